@@ -1,0 +1,38 @@
+# Shared by the scripts: folders, an X display, and a ready Wine prefix.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build
+jobs=$(nproc)
+
+ensure_display() {
+    if [ -z "${DISPLAY:-}" ]; then
+        local n=$((90 + RANDOM % 400))
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+        export DISPLAY=":$n"
+        for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    fi
+}
+
+# ensure_prefix DIR [windows-version]: creates a Wine prefix once and keeps its server running.
+ensure_prefix() {
+    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot -i >/dev/null 2>&1 || true
+        wineserver -w
+    fi
+    if [ -n "${2:-}" ]; then
+        wine reg add 'HKCU\Software\Wine' /v Version /d "$2" /f >/dev/null 2>&1
+    fi
+}
+
+build_native() {
+    cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+    cmake --build "$build/native" -j "$jobs"
+}
+
+build_windows() {
+    cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+    cmake --build "$build/win" -j "$jobs"
+}
