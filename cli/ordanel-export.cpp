@@ -1,0 +1,167 @@
+// ordanel-export: writes the addresses of index.dat files as JSON lines or CSV, through the same
+// reader the program uses, for copied or imaged files, scripts and systems other than Windows.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ExportFormat.h"
+#include "ExportProgress.h"
+#include "reader/AnsiText.h"
+#include "reader/FileSystem.h"
+#include "reader/IndexDatReading.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include "reader/SpecialFolders.h"
+#endif
+
+namespace {
+
+const char* const Usage =
+    "Usage: ordanel-export [--format jsonl|csv] [--codepage N] [--dedupe] [PATH ...]\n"
+    "\n"
+    "Writes every address that the given index.dat files hold, with its last-modified and\n"
+    "last-accessed time as stored, newest last-accessed first, to standard output.\n"
+    "\n"
+    "  PATH            an index.dat file, or a folder: its index.dat and every index.dat below it.\n"
+    "                  Without a PATH, the current user's Internet Explorer folders (Windows only).\n"
+    "  --format jsonl  one JSON object a line: url, last_modified, last_accessed (default)\n"
+    "  --format csv    CSV with the header URL,Last Modified,Last Accessed\n"
+    "  --codepage N    the code page of the stored addresses (default: the system's ANSI code page\n"
+    "                  on Windows, 1252 elsewhere)\n"
+    "  --dedupe        drop addresses that repeat one already listed (ignoring the case of A-Z)\n"
+    "\n"
+    "Times are written YYYY-MM-DDTHH:MM:SS.mmm, exactly as stored (no time zone), or left empty (null)\n"
+    "where none is stored. Exit codes: 0 done, 1 a PATH did not exist, 2 bad usage.\n";
+
+struct TOptions {
+    TExportFormat Format = TExportFormat::JsonLines;
+    uint32_t CodePage = 0;
+    bool Dedupe = false;
+    std::vector<std::wstring> Paths;
+};
+
+// Reads files and folders given on the command line as one reading, so that measuring, progress,
+// order and the removal of duplicates work across all of them.
+class TExportReading : public TIndexDatReading {
+public:
+    TExportProgress Progress;
+
+    void ReadPaths(const std::vector<std::wstring>& Paths) {
+        for (const std::wstring& Path : Paths)
+            FolderExistsAt(Path) ? SumFolderSizes(Path) : SumFileSize(Path);
+        FTotalBlocks /= 128;
+        for (const std::wstring& Path : Paths)
+            FolderExistsAt(Path) ? ReadFolder(Path) : ReadIndexDatFile(Path);
+        SortResults();
+        if (RemoveDuplicates)
+            RemoveDuplicateUrls();
+    }
+
+protected:
+    void DoProgress() override { Progress.Show(FPercent, FCurrentFile); }
+};
+
+int Fail(const std::string& Message, int Code) {
+    std::fprintf(stderr, "ordanel-export: %s\n", Message.c_str());
+    return Code;
+}
+
+int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
+    for (size_t i = 0; i < Args.size(); ++i) {
+        const std::wstring& A = Args[i];
+        if (A == L"--help" || A == L"-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (A == L"--dedupe") {
+            Options.Dedupe = true;
+        } else if (A == L"--format" || A == L"--codepage") {
+            if (i + 1 == Args.size())
+                return Fail(Utf16ToUtf8(A) + " needs a value (see --help)", 2);
+            const std::wstring Value = Args[++i];
+            if (A == L"--format") {
+                if (Value == L"jsonl")
+                    Options.Format = TExportFormat::JsonLines;
+                else if (Value == L"csv")
+                    Options.Format = TExportFormat::Csv;
+                else
+                    return Fail("unknown format '" + Utf16ToUtf8(Value) + "' (jsonl or csv)", 2);
+            } else {
+                const std::string Digits = Utf16ToUtf8(Value);
+                char* End = nullptr;
+                const unsigned long Cp = std::strtoul(Digits.c_str(), &End, 10);
+                if (Digits.empty() || *End || Cp == 0 || Cp > 65535)
+                    return Fail("--codepage takes a code page number such as 1252", 2);
+                Options.CodePage = static_cast<uint32_t>(Cp);
+            }
+        } else if (A == L"--") {
+            Options.Paths.insert(Options.Paths.end(), Args.begin() + static_cast<std::ptrdiff_t>(i) + 1, Args.end());
+            break;
+        } else if (A.size() > 1 && A[0] == L'-') {
+            return Fail("unknown option '" + Utf16ToUtf8(A) + "' (see --help)", 2);
+        } else {
+            Options.Paths.push_back(A);
+        }
+    }
+    return -1;
+}
+
+int Run(const std::vector<std::wstring>& Args) {
+    TOptions Options;
+    if (const int Code = ParseArguments(Args, Options); Code >= 0)
+        return Code;
+
+    TExportReading Reading;
+    Reading.CodePage = Options.CodePage;
+    Reading.RemoveDuplicates = Options.Dedupe;
+    int Status = 0;
+    if (Options.Paths.empty()) {
+#ifdef _WIN32
+        Reading.Read(LookUpSpecialFolders());
+#else
+        return Fail("a PATH is needed: an index.dat file or a folder holding index.dat files (see --help)", 2);
+#endif
+    } else {
+        std::vector<std::wstring> Existing;
+        for (const std::wstring& Path : Options.Paths) {
+            if (FileExistsAt(Path) || FolderExistsAt(Path)) {
+                Existing.push_back(Path);
+            } else {
+                Fail("no such file or folder: " + Utf16ToUtf8(Path), 1);
+                Status = 1;
+            }
+        }
+        Reading.ReadPaths(Existing);
+    }
+    Reading.Progress.Finish();
+
+    std::vector<const TUrlEntry*> Rows;
+    Rows.reserve(Reading.Entries().size());
+    for (const auto& Entry : Reading.Entries())
+        Rows.push_back(Entry.get());
+    SortForExport(Rows);
+    const std::string Out = FormatRows(Rows, Options.Format);
+    if (std::fwrite(Out.data(), 1, Out.size(), stdout) != Out.size() || std::fflush(stdout) != 0)
+        return Fail("could not write the output", 1);
+    return Status;
+}
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    return Run(std::vector<std::wstring>(argv + 1, argv + argc));
+}
+#else
+int main(int argc, char** argv) {
+    std::vector<std::wstring> Args;
+    for (int i = 1; i < argc; ++i)
+        Args.push_back(Utf8ToUtf16(argv[i]));
+    return Run(Args);
+}
+#endif

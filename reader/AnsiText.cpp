@@ -1,0 +1,164 @@
+#include "AnsiText.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
+#endif
+
+namespace {
+
+// Plain ASCII is by far the common case in addresses and needs no table.
+bool WidenAscii(const char* Bytes, size_t Length, std::wstring& Out) {
+    Out.resize(Length);
+    for (size_t i = 0; i < Length; ++i) {
+        const auto c = static_cast<unsigned char>(Bytes[i]);
+        if (c >= 0x80)
+            return false;
+        Out[i] = static_cast<wchar_t>(c);
+    }
+    return true;
+}
+
+#ifndef _WIN32
+// Windows-1252 bytes 0x80 to 0x9F; the five unassigned ones map to themselves as the system does.
+constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::wstring FromCp1252(const char* Bytes, size_t Length) {
+    std::wstring Out(Length, L'\0');
+    for (size_t i = 0; i < Length; ++i) {
+        const auto c = static_cast<unsigned char>(Bytes[i]);
+        Out[i] = static_cast<wchar_t>(c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c);
+    }
+    return Out;
+}
+
+std::wstring FromCodePage(const char* Bytes, size_t Length, uint32_t CodePage) {
+    const std::string Name = "CP" + std::to_string(CodePage);
+    iconv_t Cd = iconv_open("UTF-16LE", Name.c_str());
+    if (Cd == reinterpret_cast<iconv_t>(-1))
+        return FromCp1252(Bytes, Length);
+    std::vector<char> Out(Length * 4 + 8);
+    char* In = const_cast<char*>(Bytes);
+    size_t InLeft = Length;
+    char* OutPtr = Out.data();
+    size_t OutLeft = Out.size();
+    while (InLeft > 0) {
+        if (iconv(Cd, &In, &InLeft, &OutPtr, &OutLeft) != static_cast<size_t>(-1))
+            break;
+        if (errno != EILSEQ && errno != EINVAL)
+            break;
+        // A byte the code page does not define becomes U+FFFD, as the system's conversion does.
+        ++In;
+        --InLeft;
+        if (OutLeft < 2)
+            break;
+        *OutPtr++ = static_cast<char>(0xFD);
+        *OutPtr++ = static_cast<char>(0xFF);
+        OutLeft -= 2;
+    }
+    iconv_close(Cd);
+    const size_t Units = (Out.size() - OutLeft) / 2;
+    std::wstring Result(Units, L'\0');
+    for (size_t i = 0; i < Units; ++i)
+        Result[i] = static_cast<wchar_t>(static_cast<unsigned char>(Out[2 * i]) |
+                                         (static_cast<unsigned char>(Out[2 * i + 1]) << 8));
+    return Result;
+}
+#endif
+
+} // namespace
+
+std::wstring AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage) {
+    std::wstring Out;
+    if (WidenAscii(Bytes, Length, Out))
+        return Out;
+#ifdef _WIN32
+    const UINT Cp = CodePage ? CodePage : CP_ACP;
+    const int Units = MultiByteToWideChar(Cp, 0, Bytes, static_cast<int>(Length), nullptr, 0);
+    Out.assign(static_cast<size_t>(Units > 0 ? Units : 0), L'\0');
+    if (Units > 0)
+        MultiByteToWideChar(Cp, 0, Bytes, static_cast<int>(Length), Out.data(), Units);
+    return Out;
+#else
+    if (CodePage == 0 || CodePage == 1252)
+        return FromCp1252(Bytes, Length);
+    return FromCodePage(Bytes, Length, CodePage);
+#endif
+}
+
+std::string Utf16ToUtf8(const std::wstring& Text) {
+    std::string Out;
+    Out.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); ++i) {
+        uint32_t c = static_cast<uint32_t>(Text[i]) & 0xFFFF;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < Text.size()) {
+            const uint32_t Low = static_cast<uint32_t>(Text[i + 1]) & 0xFFFF;
+            if (Low >= 0xDC00 && Low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (Low - 0xDC00);
+                ++i;
+            }
+        }
+        if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD; // a lone surrogate cannot be written as UTF-8
+        if (c < 0x80) {
+            Out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            Out += static_cast<char>(0xC0 | (c >> 6));
+            Out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            Out += static_cast<char>(0xE0 | (c >> 12));
+            Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            Out += static_cast<char>(0xF0 | (c >> 18));
+            Out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            Out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return Out;
+}
+
+std::wstring Utf8ToUtf16(const std::string& Text) {
+    std::wstring Out;
+    Out.reserve(Text.size());
+    for (size_t i = 0; i < Text.size();) {
+        const auto b = static_cast<unsigned char>(Text[i]);
+        uint32_t c = 0xFFFD;
+        size_t Extra = 0;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F, Extra = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F, Extra = 2;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07, Extra = 3;
+        }
+        size_t j = 1;
+        for (; j <= Extra && i + j < Text.size(); ++j) {
+            const auto n = static_cast<unsigned char>(Text[i + j]);
+            if ((n & 0xC0) != 0x80)
+                break;
+            c = (c << 6) | (n & 0x3F);
+        }
+        if (j <= Extra)
+            c = 0xFFFD;
+        i += j;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            Out += static_cast<wchar_t>(0xD800 + (c >> 10));
+            Out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            Out += static_cast<wchar_t>(c);
+        }
+    }
+    return Out;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Conversions between the single-byte text index.dat files hold and the UTF-16 the program works in.
+// CodePage 0 means the system's ANSI code page on Windows, and Windows-1252 elsewhere.
+std::wstring AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage = 0);
+
+// UTF-16 code units (held in wchar_t on every platform) to and from UTF-8, for paths and output.
+std::string Utf16ToUtf8(const std::wstring& Text);
+std::wstring Utf8ToUtf16(const std::string& Text);

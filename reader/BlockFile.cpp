@@ -1,0 +1,89 @@
+#include "BlockFile.h"
+
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "AnsiText.h"
+#endif
+
+TBlockFile::TBlockFile() = default;
+
+TBlockFile::~TBlockFile() { Close(); }
+
+bool TBlockFile::Open(const std::wstring& Path) {
+    Close();
+#ifdef _WIN32
+    HANDLE H = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (H == INVALID_HANDLE_VALUE)
+        return false;
+    FHandle = H;
+    LARGE_INTEGER Size;
+    FSize = GetFileSizeEx(H, &Size) ? static_cast<uint64_t>(Size.QuadPart) : 0;
+#else
+    FDescriptor = ::open(Utf16ToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (FDescriptor < 0)
+        return false;
+    struct stat St;
+    FSize = fstat(FDescriptor, &St) == 0 ? static_cast<uint64_t>(St.st_size) : 0;
+#endif
+    FWindow = std::make_unique<uint8_t[]>(WindowSize);
+    FWindowStart = 0;
+    FWindowLength = 0;
+    return true;
+}
+
+void TBlockFile::Close() {
+#ifdef _WIN32
+    if (FHandle)
+        CloseHandle(FHandle);
+    FHandle = nullptr;
+#else
+    if (FDescriptor >= 0)
+        ::close(FDescriptor);
+    FDescriptor = -1;
+#endif
+}
+
+uint32_t TBlockFile::ReadAt(uint64_t Position, void* Target, uint32_t Count) {
+    uint32_t Done = 0;
+    auto* Out = static_cast<uint8_t*>(Target);
+    while (Done < Count) {
+#ifdef _WIN32
+        OVERLAPPED At{};
+        At.Offset = static_cast<DWORD>(Position + Done);
+        At.OffsetHigh = static_cast<DWORD>((Position + Done) >> 32);
+        DWORD Got = 0;
+        if (!ReadFile(static_cast<HANDLE>(FHandle), Out + Done, Count - Done, &Got, &At) || Got == 0)
+            break;
+#else
+        const ssize_t Got = ::pread(FDescriptor, Out + Done, Count - Done, static_cast<off_t>(Position + Done));
+        if (Got <= 0)
+            break;
+#endif
+        Done += static_cast<uint32_t>(Got);
+    }
+    return Done;
+}
+
+uint32_t TBlockFile::Read(uint32_t Position, void* Target, uint32_t Count) {
+    const uint64_t Start = Position;
+    const uint64_t End = Start + Count;
+    if (Start >= FWindowStart && End <= FWindowStart + FWindowLength) {
+        std::memcpy(Target, FWindow.get() + (Start - FWindowStart), Count);
+        return Count;
+    }
+    if (Count >= WindowSize)
+        return ReadAt(Start, Target, Count);
+    FWindowStart = Start;
+    FWindowLength = ReadAt(Start, FWindow.get(), WindowSize);
+    const uint32_t Got = FWindowLength < Count ? FWindowLength : Count;
+    std::memcpy(Target, FWindow.get(), Got);
+    return Got;
+}

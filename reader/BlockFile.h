@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Reads one file at 32-bit positions for the scanner, through a read-ahead window so that walking
+// 128-byte blocks does not cost a system call per block. Opened for reading only, while other
+// processes (the browser) may go on reading and writing the file.
+class TBlockFile {
+public:
+    TBlockFile();
+    ~TBlockFile();
+    TBlockFile(const TBlockFile&) = delete;
+    TBlockFile& operator=(const TBlockFile&) = delete;
+
+    bool Open(const std::wstring& Path);
+    uint64_t Size() const { return FSize; }
+    // Copies up to Count bytes from Position into Target; returns how many bytes were there.
+    // Fewer than Count means the end of the file (or an error) came first.
+    uint32_t Read(uint32_t Position, void* Target, uint32_t Count);
+
+private:
+    uint32_t ReadAt(uint64_t Position, void* Target, uint32_t Count);
+    void Close();
+
+    static constexpr uint32_t WindowSize = 1u << 20;
+#ifdef _WIN32
+    void* FHandle = nullptr;
+#else
+    int FDescriptor = -1;
+#endif
+    uint64_t FSize = 0;
+    std::unique_ptr<uint8_t[]> FWindow;
+    uint64_t FWindowStart = 0;
+    uint32_t FWindowLength = 0;
+};

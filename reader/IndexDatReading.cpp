@@ -1,0 +1,286 @@
+#include "IndexDatReading.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "AnsiText.h"
+#include "BlockFile.h"
+#include "FileSystem.h"
+#include "IndexTime.h"
+#include "UrlOrder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+constexpr uint32_t BlockSize = 128;
+constexpr uint32_t HeaderSize = 8;
+constexpr uint32_t FirstScratchSize = 1280;
+constexpr uint32_t NoText = 0x0BADF00D;
+// Record bytes as the scratch buffer holds them: it starts with the record's byte 8.
+constexpr uint32_t LastModifiedAt = 8, LastAccessedAt = 16, TextOffsetAt = 52, RedirectTextAt = 16;
+
+enum class TRecordKind { Url, Leak, Redirect, Hash, None };
+
+TRecordKind KindOf(const uint8_t* Header) {
+    if (std::memcmp(Header, "URL ", 4) == 0)
+        return TRecordKind::Url;
+    if (std::memcmp(Header, "LEAK", 4) == 0)
+        return TRecordKind::Leak;
+    if (std::memcmp(Header, "REDR", 4) == 0)
+        return TRecordKind::Redirect;
+    if (std::memcmp(Header, "HASH", 4) == 0)
+        return TRecordKind::Hash;
+    return TRecordKind::None;
+}
+
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+uint64_t Le64(const uint8_t* p) { return uint64_t{Le32(p)} | uint64_t{Le32(p + 4)} << 32; }
+
+// One block of memory per file for a record's bytes after its header; it only ever grows.
+class TScratchBuffer {
+public:
+    bool Reserve(uint32_t Size) {
+        if (Size <= FSize)
+            return true;
+        FData.reset();
+        FSize = 0;
+        FData.reset(new (std::nothrow) uint8_t[Size]);
+        if (!FData)
+            return false;
+        FSize = Size;
+        return true;
+    }
+    uint8_t* Data() const { return FData.get(); }
+
+private:
+    std::unique_ptr<uint8_t[]> FData;
+    uint32_t FSize = 0;
+};
+
+bool IsIndexDatName(const std::wstring& Name) { return SameTextAsciiFold(Name, L"index.dat"); }
+
+bool IsDotEntry(const std::wstring& Name) { return Name == L"." || Name == L".."; }
+
+} // namespace
+
+int32_t MulDivRounded(int32_t A, int32_t B, int32_t C) {
+#ifdef _WIN32
+    return MulDiv(A, B, C);
+#else
+    if (C == 0)
+        return -1;
+    const int64_t Product = int64_t{A} * B;
+    const bool Negative = (Product < 0) != (C < 0);
+    const uint64_t Magnitude = Product < 0 ? 0 - static_cast<uint64_t>(Product) : static_cast<uint64_t>(Product);
+    const uint64_t Divisor = C < 0 ? 0 - static_cast<uint64_t>(int64_t{C}) : static_cast<uint64_t>(C);
+    const uint64_t Rounded = (Magnitude + Divisor / 2) / Divisor;
+    if (Rounded > 0x7FFFFFFFu)
+        return -1;
+    return Negative ? -static_cast<int32_t>(Rounded) : static_cast<int32_t>(Rounded);
+#endif
+}
+
+void TIndexDatReading::AddProcessedBlocks(uint32_t Count) {
+    // The counter is a signed 32-bit total that wraps like the stored block counts it adds up.
+    FProcessedBlocks = static_cast<int32_t>(static_cast<uint32_t>(FProcessedBlocks) + Count);
+}
+
+void TIndexDatReading::UpdatePercent() {
+    FPercent = MulDivRounded(FProcessedBlocks, 100, static_cast<int32_t>(FTotalBlocks));
+    if (FPercent != FLastPercent) {
+        DoProgress();
+        FLastPercent = FPercent;
+    }
+}
+
+void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
+    if (!FileExistsAt(Path))
+        return;
+    FCurrentFile = Path;
+    DoProgress();
+
+    TBlockFile File;
+    if (!File.Open(Path))
+        return; // locked or unreadable: this file is skipped, the reading goes on
+    TScratchBuffer Buffer;
+    if (!Buffer.Reserve(FirstScratchSize))
+        return;
+
+    uint32_t Position = 0;
+    for (;;) {
+        uint8_t Header[HeaderSize];
+        if (File.Read(Position, Header, HeaderSize) != HeaderSize)
+            break;
+        const TRecordKind Kind = KindOf(Header);
+        uint32_t Blocks = Kind == TRecordKind::None ? 1 : Le32(Header + 4);
+        // A record claiming no blocks would never move the scan: it is stepped over as one block.
+        if (Blocks == 0)
+            Blocks = 1;
+        // Sizes and positions are 32-bit: a record that does not fit there ends the file.
+        const uint64_t Size = uint64_t{Blocks} * BlockSize;
+        if (Size > 0xFFFFFFFFu || Position + Size > 0xFFFFFFFFu)
+            break;
+
+        if (Kind == TRecordKind::Url || Kind == TRecordKind::Leak || Kind == TRecordKind::Redirect) {
+            // Only what the file holds is taken: a record that runs past the end yields what was read.
+            const uint64_t InFile = File.Size() > Position + HeaderSize ? File.Size() - Position - HeaderSize : 0;
+            const uint32_t Want = static_cast<uint32_t>(Size - HeaderSize < InFile ? Size - HeaderSize : InFile);
+            if (!Buffer.Reserve(Want + HeaderSize))
+                return; // too large to hold in memory: this file is skipped
+            const uint32_t Got = File.Read(Position + HeaderSize, Buffer.Data(), Want);
+            const uint8_t* Record = Buffer.Data() - HeaderSize; // Record[k] is the record's byte k, k >= 8
+            const uint32_t RecordEnd = Got + HeaderSize;
+
+            auto TextFrom = [&](uint32_t Start) {
+                const auto* First = reinterpret_cast<const char*>(Record + Start);
+                const void* Zero = std::memchr(First, 0, RecordEnd - Start);
+                const size_t Length = Zero ? static_cast<const char*>(Zero) - First : RecordEnd - Start;
+                return AnsiToUtf16(First, Length, CodePage);
+            };
+
+            if (Kind == TRecordKind::Redirect) {
+                // A redirect holds flags and a hash before its address, and no times.
+                if (RecordEnd > RedirectTextAt)
+                    AddUrlEntry(TextFrom(RedirectTextAt), 0, 0);
+            } else if (RecordEnd >= TextOffsetAt + 4) {
+                const uint32_t TextOffset = Le32(Record + TextOffsetAt);
+                if (TextOffset != 0 && TextOffset != NoText && TextOffset >= HeaderSize && TextOffset < Size &&
+                    TextOffset < RecordEnd)
+                    AddUrlEntry(TextFrom(TextOffset), Le64(Record + LastModifiedAt), Le64(Record + LastAccessedAt));
+            }
+        }
+        Position += static_cast<uint32_t>(Size);
+        AddProcessedBlocks(Blocks);
+        UpdatePercent();
+    }
+}
+
+void TIndexDatReading::AddUrlEntry(std::wstring Text, uint64_t LastModified, uint64_t LastAccessed) {
+    size_t First = 0, Last = Text.size();
+    while (First < Last && static_cast<uint32_t>(Text[First]) <= 32)
+        ++First;
+    while (Last > First && static_cast<uint32_t>(Text[Last - 1]) <= 32)
+        --Last;
+    if (First == Last)
+        return;
+    Text = Text.substr(First, Last - First);
+
+    // Cookie and history records put the user's name before the address: "Visited: name@address".
+    if (Text[0] == L':' || Text.compare(0, 8, L"Visited:") == 0) {
+        const size_t At = Text.find(L'@');
+        if (At != std::wstring::npos)
+            Text.erase(0, At + 1);
+    }
+
+    auto Entry = std::make_unique<TUrlEntry>();
+    Entry->Url = Text;
+    Entry->LastModified = IndexTimeToDateTime(LastModified);
+    Entry->LastAccessed = IndexTimeToDateTime(LastAccessed);
+    FUrls.push_back(std::move(Text));
+    FEntries.push_back(std::move(Entry));
+    ++FEntryCount;
+}
+
+void TIndexDatReading::SumFileSize(const std::wstring& Path) {
+    uint32_t Size;
+    if (FindEntrySize(Path, Size))
+        FTotalBlocks += Size; // wraps, as the 32-bit total always has
+}
+
+void TIndexDatReading::SumFolderSizes(const std::wstring& Folder) {
+    ListFolder(Folder, [&](const TFolderEntry& Entry) {
+        if (IsDotEntry(Entry.Name))
+            return;
+        if (IsIndexDatName(Entry.Name))
+            FTotalBlocks += Entry.SizeLow;
+        else if (Entry.IsFolder)
+            SumFolderSizes(Folder + PathDelimiter + Entry.Name);
+    });
+}
+
+void TIndexDatReading::ReadFolder(const std::wstring& Folder) {
+    ReadIndexDatFile(Folder + PathDelimiter + L"index.dat");
+    std::vector<std::wstring> Subfolders;
+    ListFolder(Folder, [&](const TFolderEntry& Entry) {
+        if (!IsDotEntry(Entry.Name) && Entry.IsFolder)
+            Subfolders.push_back(Entry.Name);
+    });
+    for (const std::wstring& Name : Subfolders)
+        ReadFolder(Folder + PathDelimiter + Name);
+}
+
+void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
+    FUrls.clear();
+    FEntries.clear();
+    FCurrentFile.clear();
+    FPercent = FEntryCount = FProcessedBlocks = FLastPercent = 0;
+    FTotalBlocks = 0;
+    DoProgress();
+
+    if (!Folder.empty()) {
+        SumFolderSizes(Folder);
+        FTotalBlocks /= BlockSize;
+        ReadFolder(Folder);
+    } else {
+        // A folder the system could not name is skipped rather than probed as a path built from nothing.
+        const std::wstring Cookies = Defaults.Cookies.empty() ? L"" : Defaults.Cookies + PathDelimiter;
+        const std::wstring& Cache = Defaults.InternetCache;
+        const std::wstring& History = Defaults.History;
+        const std::wstring Low = std::wstring(L"low") + PathDelimiter + L"index.dat";
+        if (!Cookies.empty()) {
+            SumFileSize(Cookies + L"index.dat");
+            SumFileSize(Cookies + Low);
+        }
+        if (!Cache.empty())
+            SumFolderSizes(Cache + PathDelimiter + L"Content.IE5");
+        if (!History.empty())
+            SumFolderSizes(History + PathDelimiter + L"History.IE5");
+        FTotalBlocks /= BlockSize;
+        if (!Cookies.empty()) {
+            ReadIndexDatFile(Cookies + L"index.dat");
+            ReadIndexDatFile(Cookies + Low);
+        }
+        if (!Cache.empty())
+            ReadFolder(Cache + PathDelimiter + L"Content.IE5");
+        if (!History.empty())
+            ReadFolder(History + PathDelimiter + L"History.IE5");
+    }
+    SortResults();
+    if (RemoveDuplicates)
+        RemoveDuplicateUrls();
+}
+
+void TIndexDatReading::SortResults() {
+    // Every text in FUrls is the address of the entry at the same place until now, so one order of
+    // the addresses sorts both lists.
+    std::vector<const std::wstring*> Texts;
+    Texts.reserve(FEntries.size());
+    for (const auto& Entry : FEntries)
+        Texts.push_back(&Entry->Url);
+    const std::vector<size_t> Order = UrlSortOrder(Texts);
+    std::vector<std::wstring> Urls(Order.size());
+    TUrlEntryList Entries(Order.size());
+    for (size_t i = 0; i < Order.size(); ++i) {
+        Urls[i] = std::move(FUrls[Order[i]]);
+        Entries[i] = std::move(FEntries[Order[i]]);
+    }
+    FUrls = std::move(Urls);
+    FEntries = std::move(Entries);
+}
+
+void TIndexDatReading::RemoveDuplicateUrls() {
+    // Each run of equal neighbours keeps its first member; a dropped entry is freed with its slot.
+    auto SameUrl = [](const std::wstring& A, const std::wstring& B) { return SameTextAsciiFold(A, B); };
+    FUrls.erase(std::unique(FUrls.begin(), FUrls.end(), SameUrl), FUrls.end());
+    FEntries.erase(std::unique(FEntries.begin(), FEntries.end(),
+                               [&](const auto& A, const auto& B) { return SameUrl(A->Url, B->Url); }),
+                   FEntries.end());
+}

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "UrlEntry.h"
+
+// The user's three Internet Explorer folders; an empty path is a folder that could not be resolved.
+struct TSpecialFolders {
+    std::wstring Cookies;
+    std::wstring History;
+    std::wstring InternetCache;
+};
+
+// One whole reading of index.dat files: the measuring walk, the record scan of each file, the sort and
+// the optional removal of duplicates. Portable; the reader thread runs it on Windows and the exporter
+// runs it directly. Progress goes through DoProgress, which a subclass routes where it needs.
+class TIndexDatReading {
+public:
+    virtual ~TIndexDatReading() = default;
+
+    bool RemoveDuplicates = false;
+    std::wstring Folder; // empty: the default folders
+    uint32_t CodePage = 0; // of the address texts; 0: the system's ANSI code page (Windows-1252 elsewhere)
+
+    // Resets the counters and lists, reads Folder (or the default folders) and sorts what was found.
+    void Read(const TSpecialFolders& Defaults);
+
+    void ReadIndexDatFile(const std::wstring& Path);
+    void SumFileSize(const std::wstring& Path);
+    void SumFolderSizes(const std::wstring& Folder);
+    void ReadFolder(const std::wstring& Folder);
+    void SortResults();
+    void RemoveDuplicateUrls();
+
+    const std::vector<std::wstring>& Urls() const { return FUrls; }
+    TUrlEntryList& Entries() { return FEntries; }
+    int32_t Percent() const { return FPercent; }
+    int32_t EntryCount() const { return FEntryCount; }
+    const std::wstring& CurrentFile() const { return FCurrentFile; }
+    uint32_t TotalBlocks() const { return FTotalBlocks; }
+    int32_t ProcessedBlocks() const { return FProcessedBlocks; }
+
+protected:
+    virtual void DoProgress() {}
+    void AddUrlEntry(std::wstring Text, uint64_t LastModified, uint64_t LastAccessed);
+
+    std::vector<std::wstring> FUrls;
+    TUrlEntryList FEntries;
+    std::wstring FCurrentFile;
+    uint32_t FTotalBlocks = 0;
+    int32_t FProcessedBlocks = 0;
+    int32_t FLastPercent = 0;
+    int32_t FPercent = 0;
+    int32_t FEntryCount = 0;
+
+private:
+    void AddProcessedBlocks(uint32_t Count);
+    void UpdatePercent();
+};
+
+// The system's MulDiv: A * B / C in 64 bits, rounded half away from zero; -1 when C is 0 or the
+// result does not fit a signed 32-bit integer.
+int32_t MulDivRounded(int32_t A, int32_t B, int32_t C);

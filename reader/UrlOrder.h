@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "UrlEntry.h"
+
+// Case-insensitive comparison of addresses by the user's locale (on Windows the system's linguistic
+// comparison with case ignored; elsewhere a comparison of code units with letters folded).
+int CompareUrlText(const std::wstring& A, const std::wstring& B);
+
+// Indices of Texts in the order CompareUrlText gives. On Windows each text's sort key is made once,
+// which orders exactly as the comparison does at a fraction of its cost.
+std::vector<size_t> UrlSortOrder(const std::vector<const std::wstring*>& Texts);
+
+// Equal when both are empty, or both are non-empty and equal with A-Z and a-z folded together.
+bool SameTextAsciiFold(const std::wstring& A, const std::wstring& B);

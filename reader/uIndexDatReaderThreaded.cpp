@@ -1,0 +1,39 @@
+#include "uIndexDatReaderThreaded.h"
+
+#include <windows.h>
+
+#include "SpecialFolders.h"
+
+TRecordedUrlThread::TRecordedUrlThread() : forms::TThread(true) {
+    FreeOnTerminate = true;
+    TickCount = [] { return static_cast<uint32_t>(GetTickCount()); };
+    LookUpFolders = LookUpSpecialFolders;
+}
+
+TRecordedUrlThread::~TRecordedUrlThread() = default;
+
+void TRecordedUrlThread::Execute() {
+    FElapsed = TickCount();
+    try {
+        Read(LookUpFolders());
+    } catch (...) {
+        // Out of memory in the middle of a reading: what was found so far is still handed over.
+    }
+    FElapsed = TickCount() - FElapsed; // unsigned: right across a wrap of the tick counter
+    DoDone();
+}
+
+void TRecordedUrlThread::DoProgress() {
+    if (!OnProgress)
+        return;
+    Synchronize([this] { OnProgress(this, FPercent, FEntryCount, FCurrentFile); });
+}
+
+void TRecordedUrlThread::DoDone() {
+    Synchronize([this] {
+        if (OnDone)
+            OnDone(this, FUrls, FElapsed);
+        if (OnDoneEx)
+            OnDoneEx(this, FEntries, FElapsed);
+    });
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/Thread.h"
+#include "reader/IndexDatReading.h"
+
+class TRecordedUrlThread;
+
+using TUrlProgressEvent =
+    std::function<void(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount, const std::wstring& FileName)>;
+using TUrlListDoneEvent =
+    std::function<void(TRecordedUrlThread* Sender, std::vector<std::wstring>& Urls, uint32_t Elapsed)>;
+// The receiver may take the entries out of the list (std::move) to keep them; whatever is left in the
+// list when the thread ends is freed with it.
+using TUrlEntriesDoneEvent =
+    std::function<void(TRecordedUrlThread* Sender, TUrlEntryList& Entries, uint32_t Elapsed)>;
+
+// One reading in the background. Created suspended; the creator sets Folder, RemoveDuplicates and the
+// events, then calls Start and forgets the thread, which frees itself when it has reported.
+class TRecordedUrlThread : public forms::TThread, public TIndexDatReading {
+public:
+    TRecordedUrlThread();
+    ~TRecordedUrlThread() override;
+
+    TUrlProgressEvent OnProgress;
+    TUrlListDoneEvent OnDone;
+    TUrlEntriesDoneEvent OnDoneEx;
+
+    // Where the tick count comes from; tests replace it to make the counter wrap.
+    std::function<uint32_t()> TickCount;
+    // Where the user's folders come from; tests may replace it.
+    std::function<TSpecialFolders()> LookUpFolders;
+
+protected:
+    void Execute() override;
+    void DoProgress() override;
+    void DoDone();
+
+private:
+    uint32_t FElapsed = 0;
+};

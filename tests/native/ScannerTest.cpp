@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "ReadingProbe.h"
+#include "reader/IndexDatReading.h"
+#include "support/IndexDatWriter.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using W = TIndexDatWriter;
+
+std::vector<std::wstring> UrlsOf(TIndexDatReading& R) {
+    std::vector<std::wstring> Out;
+    for (const auto& E : R.Entries())
+        Out.push_back(E->Url);
+    return Out;
+}
+
+struct TScan {
+    TTempFolder Folder;
+    TReadingProbe Reading;
+    std::wstring Path;
+
+    explicit TScan(const W& File) {
+        File.Save((Folder / "index.dat").string());
+        Path = Wide((Folder / "index.dat").string());
+        Reading.Folder = Wide(Folder.Path().string());
+        Reading.Read({});
+    }
+};
+
+struct TCleanUpCase {
+    const char* Stored;
+    bool Yields;
+    const wchar_t* Url;
+};
+
+TEST(Scanner, CleansUpAddressTexts) {
+    const TCleanUpCase Cases[] = {
+        {"Visited: someone@http://example.com/a", true, L"http://example.com/a"},
+        {"visited: someone@http://example.com/a", true, L"visited: someone@http://example.com/a"},
+        {":2013031020130311: someone@http://example.com/", true, L"http://example.com/"},
+        {":no at sign here", true, L":no at sign here"},
+        {"http://user@example.com/", true, L"http://user@example.com/"},
+        {"  \t http://example.com/  \x01", true, L"http://example.com/"},
+        {" \t\x01\x1f  ", false, L""},
+        {"Visited: someone@", true, L""},
+        {"Visited: a@ http://example.com", true, L" http://example.com"},
+        {"Cookie:someone@example.com/", true, L"Cookie:someone@example.com/"},
+    };
+    for (const TCleanUpCase& C : Cases) {
+        TScan S(W().Header(2).Url(C.Stored));
+        ASSERT_EQ(S.Reading.Entries().size(), C.Yields ? 1u : 0u) << C.Stored;
+        EXPECT_EQ(S.Reading.EntryCount(), C.Yields ? 1 : 0) << C.Stored;
+        if (C.Yields) {
+            EXPECT_EQ(S.Reading.Entries()[0]->Url, C.Url) << C.Stored;
+            EXPECT_EQ(S.Reading.Urls().at(0), C.Url) << C.Stored;
+        }
+    }
+}
+
+TEST(Scanner, WidensTextFromTheCodePage) {
+    TScan S(W().Url("http://example.com/caf\xe9/\x80"));
+    ASSERT_EQ(S.Reading.Entries().size(), 1u);
+    EXPECT_EQ(S.Reading.Entries()[0]->Url, L"http://example.com/caf\u00e9/\u20ac");
+}
+
+struct TRecordCase {
+    const char* What;
+    W File;
+    std::vector<std::wstring> Urls;
+    int32_t Blocks;
+};
+
+W UrlWithOffset(uint32_t Offset, uint32_t Blocks = 2) {
+    W::TUrl U;
+    U.Text = "http://a/";
+    U.OverrideOffset = true;
+    U.TextOffset = Offset;
+    U.Blocks = Blocks;
+    return W().Url(U);
+}
+
+TEST(Scanner, WalksRecordsByTheirRules) {
+    W::TUrl Leak;
+    Leak.Text = "http://leak/";
+    Leak.Signature = "LEAK";
+    W::TUrl Unended;
+    Unended.Text = "http://unended/";
+    Unended.Blocks = 1;
+    Unended.Terminate = false;
+    std::string LongText = "http://long/" + std::string(300, 'a');
+
+    const TRecordCase Cases[] = {
+        {"text offset 0", UrlWithOffset(0), {}, 2},
+        {"text offset 0x0BADF00D", UrlWithOffset(0x0BADF00D), {}, 2},
+        {"text offset below 8", UrlWithOffset(7), {}, 2},
+        {"text offset 8 reads from the first time field", W().Url(W::TUrl{"", 'A', 0, 1, "URL ", true, 8}), {L"A"},
+         1},
+        {"text offset at the record's size", UrlWithOffset(256), {}, 2},
+        {"text offset on the record's last byte", UrlWithOffset(255), {L"h"}, 2},
+        {"LEAK records yield like URL records", W().Url(Leak), {L"http://leak/"}, 1},
+        {"a record larger than the first buffer", W().Url(LongText), {Wide(LongText)}, 4},
+        {"two records with one address give two entries", W().Url("http://a/").Url("http://a/"),
+         {L"http://a/", L"http://a/"}, 2},
+        {"HASH records are stepped over whole", W().Hash(3).Url("http://b/"), {L"http://b/"}, 4},
+        {"blocks without a signature count one each", W().Empty(5).Raw(std::string(128, 'z')).Url("http://c/"),
+         {L"http://c/"}, 7},
+        {"signatures are case-sensitive", W().Record("url ", 2, 2).Url("http://d/"), {L"http://d/"}, 3},
+        {"a block count of 0 steps one block", W().Record("HASH", 1, 0).Url("http://e/"), {L"http://e/"}, 2},
+        {"a size beyond 32 bits ends the file", W().Record("HASH", 1, 0x02000000).Url("http://f/"), {}, 0},
+        {"a position that would wrap ends the file", W().Url("http://g/").Record("HASH", 1, 0x01FFFFFF), {L"http://g/"},
+         1},
+        {"a text with no zero byte is cut at the record's end", W().Url(Unended),
+         {L"http://unended/" + std::wstring(128 - 0x68 - 15, L'x')}, 1},
+        {"a redirect's address starts at byte 16 and has no times",
+         W().Redirect("http://go.example.com/fwlink/?LinkId=299196"), {L"http://go.example.com/fwlink/?LinkId=299196"},
+         1},
+        {"a redirect with no zero byte is cut at the record's end", W().Redirect("http://r/", 1, false),
+         {L"http://r/" + std::wstring(128 - 16 - 9, L'x')}, 1},
+        {"a record running past the end yields from the bytes read", W().Url(W::TUrl{"http://past/", 0, 0, 40}).Truncate(256),
+         {L"http://past/"}, 40},
+        {"a record cut before its text yields nothing", W().Url(W::TUrl{"http://cut/", 0, 0, 40}).Truncate(100), {}, 40},
+        {"a header cut short ends the file", W().Url("http://h/").Raw("URL "), {L"http://h/"}, 1},
+    };
+    for (const TRecordCase& C : Cases) {
+        TScan S(C.File);
+        std::vector<std::wstring> Expected = C.Urls;
+        std::sort(Expected.begin(), Expected.end());
+        std::vector<std::wstring> Got = UrlsOf(S.Reading);
+        std::sort(Got.begin(), Got.end());
+        EXPECT_EQ(Got, Expected) << C.What;
+        EXPECT_EQ(S.Reading.ProcessedBlocks(), C.Blocks) << C.What;
+    }
+}
+
+TEST(Scanner, TakesTimesFromUrlRecordsOnly) {
+    const uint64_t Modified = W::Time(2013, 3, 10, 8, 30), Accessed = W::Time(2015, 8, 25, 11, 9, 44, 326);
+    TScan S(W().Url("http://a/", Modified, Accessed).Redirect("http://b/"));
+    ASSERT_EQ(S.Reading.Entries().size(), 2u);
+    const TUrlEntry& Url = *S.Reading.Entries()[0];
+    const TUrlEntry& Redirect = *S.Reading.Entries()[1];
+    EXPECT_DOUBLE_EQ(Url.LastModified, 41343 + 8.5 / 24);
+    EXPECT_NEAR(Url.LastAccessed, 42241.4651, 1e-4);
+    EXPECT_EQ(Redirect.LastModified, 0);
+    EXPECT_EQ(Redirect.LastAccessed, 0);
+}
+
+TEST(Scanner, ReportsTheFileThenEveryChangeOfPercent) {
+    // 4 blocks measured: each block walked moves the percentage by 25.
+    TScan S(W().Empty(2).Url("http://a/").Empty(1));
+    const std::wstring& P = S.Path;
+    const std::vector<TReport> Expected = {{0, 0, L""}, {0, 0, P}, {25, 0, P}, {50, 0, P}, {75, 1, P}, {100, 1, P}};
+    EXPECT_EQ(S.Reading.Reports, Expected);
+}
+
+TEST(Scanner, EdgeFilesOfNoInterest) {
+    // A file of 16384 bytes holding no record: 128 blocks, no entries.
+    TScan Blank(W().Empty(128));
+    EXPECT_EQ(Blank.Reading.ProcessedBlocks(), 128);
+    EXPECT_TRUE(Blank.Reading.Entries().empty());
+
+    // An empty file: one report naming it, no blocks.
+    TScan Empty{W()};
+    EXPECT_EQ(Empty.Reading.Reports, (std::vector<TReport>{{0, 0, L""}, {0, 0, Empty.Path}}));
+    EXPECT_EQ(Empty.Reading.ProcessedBlocks(), 0);
+
+    // No file: nothing at all.
+    TTempFolder Folder;
+    TReadingProbe Missing;
+    Missing.ReadIndexDatFile(Wide((Folder / "index.dat").string()));
+    Missing.ReadIndexDatFile(Wide(Folder.Path().string()));
+    EXPECT_TRUE(Missing.Reports.empty());
+}
+
+TEST(Scanner, PercentIsMulDivOfTheMeasuredWork) {
+    const struct {
+        int32_t Done, Total, Percent;
+    } Cases[] = {{0, 0, -1}, {1, 0, -1}, {1, 3, 33}, {2, 3, 67}, {1, 200, 1}, {1, 201, 0}, {-1, 200, -1},
+                 {5, 4, 125}, {300, 1, 30000}, {0x7FFFFFFF, 1, -1}, {-3, 200, -2}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(MulDivRounded(C.Done, 100, C.Total), C.Percent) << C.Done << "/" << C.Total;
+}
+
+} // namespace
