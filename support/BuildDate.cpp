@@ -1,6 +1,6 @@
 #include "support/BuildDate.h"
 
-#include "support/OSError.h"
+#include "forms/SysUtils.h"
 
 #include <windows.h>
 
@@ -20,28 +20,26 @@ struct ViewUnmapper {
 };
 using UniqueView = std::unique_ptr<const void, ViewUnmapper>;
 
-[[noreturn]] void RaiseLast() { RaiseOSError(GetLastError()); }
-
 // Opens the file through its wide-character path, so that names the ANSI code page cannot express are
 // read like any other.
 UniqueView MapWholeFile(const std::wstring& FileName, uint64_t& Size) {
     HANDLE file = CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        RaiseLast();
+        forms::RaiseLastOSError();
     UniqueHandle fileGuard(file);
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size))
-        RaiseLast();
+        forms::RaiseLastOSError();
     // An empty file cannot be mapped, and it is no image either.
     if (size.QuadPart < static_cast<LONGLONG>(sizeof(IMAGE_DOS_HEADER)))
-        RaiseOSError(ERROR_BAD_EXE_FORMAT);
+        forms::RaiseLastOSError(ERROR_BAD_EXE_FORMAT);
     UniqueHandle mapping(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
     if (!mapping)
-        RaiseLast();
+        forms::RaiseLastOSError();
     UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
     if (!view)
-        RaiseLast();
+        forms::RaiseLastOSError();
     Size = static_cast<uint64_t>(size.QuadPart);
     return view;
 }
@@ -51,14 +49,14 @@ DWORD TimeDateStampOf(const void* View, uint64_t Size) {
     auto base = static_cast<const BYTE*>(View);
     auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     if (dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0)
-        RaiseOSError(ERROR_BAD_EXE_FORMAT);
+        forms::RaiseLastOSError(ERROR_BAD_EXE_FORMAT);
     uint64_t ntOffset = static_cast<uint64_t>(dos->e_lfanew);
     if (ntOffset + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER) > Size)
-        RaiseOSError(ERROR_BAD_EXE_FORMAT);
+        forms::RaiseLastOSError(ERROR_BAD_EXE_FORMAT);
     DWORD signature;
     memcpy(&signature, base + ntOffset, sizeof signature);
     if (signature != IMAGE_NT_SIGNATURE)
-        RaiseOSError(ERROR_BAD_EXE_FORMAT);
+        forms::RaiseLastOSError(ERROR_BAD_EXE_FORMAT);
     IMAGE_FILE_HEADER header;
     memcpy(&header, base + ntOffset + sizeof(DWORD), sizeof header);
     return header.TimeDateStamp;

@@ -1,7 +1,7 @@
 #include "ShellTestFiles.h"
 
 #include "support/BuildDate.h"
-#include "support/OSError.h"
+#include "forms/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ TEST(BuildDate, ReadsAFileInAFolderOutsideTheAnsiCodePage) {
 DWORD ErrorCodeOf(const std::wstring& Path) {
     try {
         GetFileBuildDate(Path);
-    } catch (const EOSError& e) {
-        EXPECT_FALSE(e.Message.empty());
+    } catch (const forms::EOSError& e) {
+        EXPECT_STRNE(e.what(), "");
         return e.ErrorCode;
     }
     ADD_FAILURE() << "no error raised";
