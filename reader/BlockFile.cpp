@@ -33,7 +33,9 @@ bool TBlockFile::Open(const std::wstring& Path) {
     struct stat St;
     FSize = fstat(FDescriptor, &St) == 0 ? static_cast<uint64_t>(St.st_size) : 0;
 #endif
-    FWindow = std::make_unique<uint8_t[]>(WindowSize);
+    // Small files get a window of their own size; the window is never filled with anything but file bytes.
+    FWindowCapacity = static_cast<uint32_t>(FSize < WindowSize ? (FSize < 4096 ? 4096 : FSize) : WindowSize);
+    FWindow.reset(new uint8_t[FWindowCapacity]);
     FWindowStart = 0;
     FWindowLength = 0;
     return true;
@@ -79,10 +81,10 @@ uint32_t TBlockFile::Read(uint32_t Position, void* Target, uint32_t Count) {
         std::memcpy(Target, FWindow.get() + (Start - FWindowStart), Count);
         return Count;
     }
-    if (Count >= WindowSize)
+    if (Count >= FWindowCapacity)
         return ReadAt(Start, Target, Count);
     FWindowStart = Start;
-    FWindowLength = ReadAt(Start, FWindow.get(), WindowSize);
+    FWindowLength = ReadAt(Start, FWindow.get(), FWindowCapacity);
     const uint32_t Got = FWindowLength < Count ? FWindowLength : Count;
     std::memcpy(Target, FWindow.get(), Got);
     return Got;

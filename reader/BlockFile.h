@@ -33,4 +33,5 @@ private:
     std::unique_ptr<uint8_t[]> FWindow;
     uint64_t FWindowStart = 0;
     uint32_t FWindowLength = 0;
+    uint32_t FWindowCapacity = 0;
 };
