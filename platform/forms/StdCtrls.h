@@ -1,0 +1,141 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Classes.h"
+#include "Controls.h"
+
+namespace forms {
+
+// Modal results: a button with one closes a modal form with it.
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
+                       mrNo = 7, mrClose = 8;
+
+// A text label without a window, painted by its parent. "&" marks an accelerator unless
+// ShowAccelChar is off. AutoSize (on by default) fits the control to its text.
+class TCustomLabel : public TGraphicControl {
+public:
+    explicit TCustomLabel(TComponent* AOwner);
+
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    TTextLayout Layout() const { return FLayout; }
+    void SetLayout(TTextLayout Value);
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    bool ShowAccelChar() const { return FShowAccelChar; }
+    void SetShowAccelChar(bool Value);
+    void AdjustSize() override;
+
+protected:
+    void Paint() override;
+    void TextChanged() override;
+    void FontChanged() override;
+    UINT DrawTextFlags() const;
+
+private:
+    bool FAutoSize = true;
+    bool FWordWrap = false;
+    TAlignment FAlignment = taLeftJustify;
+    TTextLayout FLayout = tlTop;
+    bool FTransparent = false;
+    bool FShowAccelChar = true;
+};
+
+class TLabel : public TCustomLabel {
+public:
+    using TCustomLabel::TCustomLabel;
+};
+
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* AOwner);
+    TModalResult ModalResult = mrNone;
+    // Esc anywhere on the form presses the cancel button; Enter presses the default button.
+    bool Cancel = false;
+    bool Default() const { return FDefault; }
+    void SetDefault(bool Value);
+    void Click() override;
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+
+private:
+    bool FDefault = false;
+};
+
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* AOwner);
+    std::wstring TextHint() const { return FTextHint; }
+    void SetTextHint(const std::wstring& Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    void SelectAll();
+    TNotifyEvent OnChange;
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void ColorChanged() override;
+    virtual void Change();
+
+private:
+    std::wstring FTextHint;
+    bool FReadOnly = false;
+    UniqueBrush FBrush;
+};
+
+// An edit box that can carry buttons at its ends; no buttons are shown here.
+class TButtonedEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+};
+
+enum TListBoxStyle { lbStandard, lbVirtual };
+using TLBGetDataEvent = std::function<void(TWinControl* Control, int Index, std::wstring& Data)>;
+
+class TListBox : public TWinControl {
+public:
+    explicit TListBox(TComponent* AOwner);
+    ~TListBox() override;
+    TListBoxStyle Style() const { return FStyle; }
+    void SetStyle(TListBoxStyle Value);
+    // Number of items; for the virtual style, settable.
+    int Count() const;
+    void SetCount(int Value);
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value);
+    int ItemIndex() const;
+    void SetItemIndex(int Value);
+    // The items of the standard style.
+    TStrings& Items();
+    // Asked for an item's text when the virtual style paints it.
+    TLBGetDataEvent OnData;
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    std::wstring ItemText(int Index);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+
+private:
+    class TListBoxStrings;
+    void DrawItem(const DRAWITEMSTRUCT& Item);
+    TListBoxStyle FStyle = lbStandard;
+    int FCount = 0;
+    int FItemHeight = 13;
+    int FItemIndex = -1;
+    std::unique_ptr<TListBoxStrings> FItems;
+};
+
+} // namespace forms
