@@ -1,0 +1,259 @@
+#pragma once
+
+#include "FormsAdapter.h"
+#include "Header.h"
+#include "NodeStore.h"
+#include "TreeTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <commctrl.h>
+
+namespace vtree {
+
+class TBaseVirtualTree;
+
+struct TVTColors {
+    TColor FocusedSelectionColor = clHighlight;
+    TColor FocusedSelectionBorderColor = clHighlight;
+    TColor UnfocusedSelectionColor = clBtnFace;
+    TColor UnfocusedSelectionBorderColor = clBtnFace;
+    TColor SelectionTextColor = clHighlightText;
+    TColor TreeLineColor = clBtnShadow;
+    TColor GridLineColor = clBtnFace;
+};
+
+struct TVTMargins {
+    int Left = 3;
+    int Top = 3;
+    int Right = 3;
+    int Bottom = 3;
+};
+
+// What one cell's painting hooks receive.
+struct TVTPaintInfo {
+    TCanvas* Canvas = nullptr;
+    PVirtualNode Node = nullptr;
+    TColumnIndex Column = NoColumn;
+    int Position = 0;
+    RECT CellRect{};
+    RECT ContentRect{};
+    int NodeWidth = 0;
+};
+
+// A small image list the tree draws node images from; it does not own the list.
+struct TCustomImageList {
+    HIMAGELIST Handle = nullptr;
+    int Width = 16;
+    int Height = 16;
+};
+
+using TVTGetNodeDataSizeEvent = std::function<void(TBaseVirtualTree* Sender, int& NodeDataSize)>;
+using TVTFreeNodeEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)>;
+using TVTCompareEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node1, PVirtualNode Node2,
+                                           TColumnIndex Column, int& Result)>;
+using TVTFocusChangingEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode OldNode, PVirtualNode NewNode,
+                                                 TColumnIndex OldColumn, TColumnIndex NewColumn, bool& Allowed)>;
+using TVTFocusChangeEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column)>;
+using TVTStructureChangeEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TChangeReason Reason)>;
+using TVTMeasureItemEvent = std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node,
+                                               int& NodeHeight)>;
+using TVTBeforeCellPaintEvent =
+    std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node, TColumnIndex Column,
+                       TVTCellPaintMode CellPaintMode, RECT CellRect, RECT& ContentRect)>;
+using TVTAfterItemPaintEvent =
+    std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node, RECT ItemRect)>;
+using TVTGetImageEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TVTImageKind Kind,
+                                            TColumnIndex Column, bool& Ghosted, int& ImageIndex)>;
+using TVTGetImageExEvent =
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TVTImageKind Kind, TColumnIndex Column,
+                       bool& Ghosted, int& ImageIndex, TCustomImageList*& ImageList)>;
+using TVTInitNodeEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode ParentNode, PVirtualNode Node)>;
+using TVTHeaderClickEvent = std::function<void(TBaseVirtualTree* Sender, TColumnIndex Column)>;
+
+// The tree control: nodes, update bracket, header, scrolling, selection, keyboard, mouse and the paint
+// cycle with its hooks. Texts are the string tree's business (TCustomVirtualStringTree).
+class TBaseVirtualTree : public TControlBase {
+public:
+    explicit TBaseVirtualTree(TComponent* AOwner);
+    ~TBaseVirtualTree() override;
+
+    // nodes
+    int NodeDataSize() const { return FNodeDataSize; }
+    void SetNodeDataSize(int value);
+    void* GetNodeData(PVirtualNode Node);
+    PVirtualNode AddChild(PVirtualNode Parent);
+    void Clear();
+    void ReinitNode(PVirtualNode Node, bool Recursive);
+    unsigned GetNodeLevel(PVirtualNode Node) const { return FNodes.Level(Node); }
+    PVirtualNode RootNode() { return FNodes.Root(); }
+    PVirtualNode GetFirst();
+    PVirtualNode GetFirstChild(PVirtualNode Node);
+    PVirtualNode GetNextSibling(PVirtualNode Node);
+    PVirtualNode GetLastChild(PVirtualNode Node);
+    PVirtualNode GetNextVisible(PVirtualNode Node) { return FNodes.NextVisible(Node); }
+    PVirtualNode GetPreviousVisible(PVirtualNode Node) { return FNodes.PreviousVisible(Node); }
+    std::int64_t TotalCount() const { return FNodes.TotalCount(); }
+    std::int64_t RootNodeCount() const { return const_cast<TNodeStore&>(FNodes).Root()->ChildCount; }
+    bool IsVisible(PVirtualNode Node) const { return FNodes.IsVisible(Node); }
+
+    // states
+    bool Expanded(PVirtualNode Node) const { return Node && Node->States.Contains(vsExpanded); }
+    void SetExpanded(PVirtualNode Node, bool Value);
+    void ToggleNode(PVirtualNode Node);
+    void FullExpand(PVirtualNode Node = nullptr);
+    void FullCollapse(PVirtualNode Node = nullptr);
+    bool Selected(PVirtualNode Node) const { return Node && Node->States.Contains(vsSelected); }
+    void SetSelected(PVirtualNode Node, bool Value);
+    void ClearSelection();
+    std::int64_t SelectedCount() const { return FSelectedCount; }
+    bool MultiLine(PVirtualNode Node) const { return Node && Node->States.Contains(vsMultiline); }
+    void SetMultiLine(PVirtualNode Node, bool Value);
+    TCheckType CheckType(PVirtualNode Node) const { return Node ? Node->CheckType : ctNone; }
+    void SetCheckType(PVirtualNode Node, TCheckType Value);
+    TCheckState CheckState(PVirtualNode Node) const { return Node ? Node->CheckState : csUncheckedNormal; }
+    void SetCheckState(PVirtualNode Node, TCheckState Value);
+    int NodeHeight(PVirtualNode Node) const { return Node ? Node->NodeHeight : 0; }
+    void SetNodeHeight(PVirtualNode Node, int Value);
+    PVirtualNode FocusedNode() const { return FFocusedNode; }
+    void SetFocusedNode(PVirtualNode Node);
+    TColumnIndex FocusedColumn() const { return FFocusedColumn; }
+
+    // update bracket and change reporting
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return FUpdateCount; }
+    unsigned ChangeDelay = 0;
+
+    // geometry
+    PVirtualNode GetNodeAt(int X, int Y);
+    PVirtualNode GetNodeAt(int X, int Y, bool Relative, int& NodeTop);
+    void GetHitTestInfoAt(int X, int Y, THitInfo& HitInfo);
+    RECT GetDisplayRect(PVirtualNode Node);
+    bool ScrollIntoView(PVirtualNode Node);
+    std::int64_t OffsetY() const { return FOffsetY; }
+    int OffsetX() const { return FOffsetX; }
+    void SetOffsetY(std::int64_t Value);
+    void SetOffsetX(int Value);
+    std::int64_t TotalHeight() const { return FNodes.TotalHeight(); }
+    int RowsClientWidth();
+    int RowsClientHeight();
+    // Paints the rows of the tree area [0, width) x [top, top + height) at offset top into dc, the same way
+    // WM_PAINT does; used by the window's paint handler and by anything that wants a picture of the rows.
+    void PaintRows(HDC dc, int width, int top, int height);
+
+    // settings
+    TVirtualTreeOptions TreeOptions;
+    TVTColors Colors;
+    TVTMargins Margins;
+    TVTHeader Header;
+    TCustomImageList* Images = nullptr;
+    int DefaultNodeHeight = 18;
+    int Indent = 18;
+    int TextMargin = 4;
+    int Margin = 4;
+    int SelectionCurveRadius = 0;
+    TAlignment Alignment = taLeftJustify;
+    TBiDiMode BiDiMode = bdLeftToRight;
+    TVTIncrementalSearch IncrementalSearch = isNone;
+    unsigned IncrementalSearchTimeout = 1000;
+
+    // events
+    TVTGetNodeDataSizeEvent OnGetNodeDataSize;
+    TVTFreeNodeEvent OnFreeNode;
+    TVTCompareEvent OnCompareNodes;
+    TVTFocusChangingEvent OnFocusChanging;
+    TVTFocusChangeEvent OnFocusChanged;
+    TVTStructureChangeEvent OnStructureChange;
+    TVTMeasureItemEvent OnMeasureItem;
+    TVTBeforeCellPaintEvent OnBeforeCellPaint;
+    TVTAfterItemPaintEvent OnAfterItemPaint;
+    TVTGetImageEvent OnGetImageIndex;
+    TVTGetImageExEvent OnGetImageIndexEx;
+    TVTInitNodeEvent OnInitNode;
+    TVTHeaderClickEvent OnHeaderClick;
+
+    // Sorts the children of Node (the root when none) stably by OnCompareNodes.
+    void Sort(PVirtualNode Node, TColumnIndex Column, TSortDirection Direction);
+
+    // Whether the control's window has the keyboard focus.
+    bool HasFocus() const;
+    bool FocusLookApplies() const { return HasFocus() || TreeOptions.PaintOptions.Contains(toPopupMode); }
+
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+
+    virtual void DoStructureChange(PVirtualNode Node, TChangeReason Reason);
+    virtual bool DoFocusChanging(PVirtualNode OldNode, PVirtualNode NewNode, TColumnIndex OldColumn,
+                                 TColumnIndex NewColumn);
+    virtual void DoFocusChange(PVirtualNode Node, TColumnIndex Column);
+    virtual void DoFreeNode(PVirtualNode Node);
+    virtual void DoInitNode(PVirtualNode Parent, PVirtualNode Node);
+    virtual int DoCompare(PVirtualNode Node1, PVirtualNode Node2, TColumnIndex Column);
+    virtual void HandleMouseDown(TWMMouse& Message, THitInfo& HitInfo);
+    virtual void HandleMouseDblClick(TWMMouse& Message, const THitInfo& HitInfo);
+    virtual void WMKeyDown(TWMKey& Message);
+    virtual void WMKillFocus(TWMKillFocus& Message);
+
+    // painting hooks
+    virtual void DoMeasureItem(TCanvas* TargetCanvas, PVirtualNode Node, int& NodeHeight);
+    virtual void DoBeforeCellPaint(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column,
+                                   TVTCellPaintMode CellPaintMode, RECT CellRect, RECT& ContentRect);
+    virtual void DoPaintNode(TVTPaintInfo& PaintInfo);
+    virtual void DoAfterItemPaint(TCanvas* Canvas, PVirtualNode Node, const RECT& ItemRect);
+    virtual int DoGetImageIndex(PVirtualNode Node, TVTImageKind Kind, TColumnIndex Column, bool& Ghosted,
+                                int& Index);
+    // Text of a cell as incremental search compares it; the string tree supplies it.
+    virtual std::wstring SearchText(PVirtualNode Node, TColumnIndex Column);
+
+    void StructureChange(PVirtualNode Node, TChangeReason Reason);
+    void InitNode(PVirtualNode Node);
+    void MeasureNode(TCanvas* Canvas, PVirtualNode Node);
+    TColumnIndex MainColumn() const;
+    RECT ContentRectOf(PVirtualNode Node, TColumnIndex Column, const RECT& CellRect);
+    void InvalidateTree();
+    void UpdateScrollBars();
+    bool MoveFocus(PVirtualNode Node, bool Extend);
+
+private:
+    void FlushChanges();
+    void StartChangeTimer();
+    void StopChangeTimer();
+    void PaintHeader(HDC dc, const RECT& area);
+    void PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int Width, int RowHeight);
+    void PaintTreeWindow();
+    LRESULT HeaderMouse(UINT Msg, int X, int Y);
+    void HandleScroll(int Bar, WORD Code);
+    void IncrementalSearchKey(wchar_t Ch);
+    void AutoSizeColumnToContent(TColumnIndex Column);
+    void SelectRange(PVirtualNode From, PVirtualNode To);
+    RECT HeaderWindowRect();
+
+    TNodeStore FNodes;
+    int FNodeDataSize = -1;
+    int FUpdateCount = 0;
+    int FChangeCount = 0;
+    PVirtualNode FLastChangedNode = nullptr;
+    TChangeReason FLastChangeReason = crIgnore;
+    bool FChangeTimerRunning = false;
+    PVirtualNode FFocusedNode = nullptr;
+    PVirtualNode FRangeAnchor = nullptr;
+    TColumnIndex FFocusedColumn = NoColumn;
+    std::int64_t FSelectedCount = 0;
+    std::int64_t FOffsetY = 0;
+    int FOffsetX = 0;
+    std::wstring FSearchBuffer;
+    DWORD FLastSearchTick = 0;
+    // header interaction
+    enum class THeaderDrag { None, Resize, Move } FHeaderDrag = THeaderDrag::None;
+    TColumnIndex FHeaderColumn = NoColumn;
+    int FHeaderStartX = 0;
+    int FHeaderStartWidth = 0;
+    bool FHeaderMoved = false;
+};
+
+} // namespace vtree

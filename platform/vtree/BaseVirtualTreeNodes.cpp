@@ -1,0 +1,365 @@
+#include "BaseVirtualTree.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vtree {
+
+void TBaseVirtualTree::SetNodeDataSize(int value)
+{
+    FNodeDataSize = std::max(-1, value);
+    // Nodes that already exist keep the data area they were created with; new ones get the new size.
+    FNodes.SetDataSize(static_cast<std::size_t>(std::max(0, FNodeDataSize)));
+}
+
+void* TBaseVirtualTree::GetNodeData(PVirtualNode Node)
+{
+    if (!Node || Node == FNodes.Root() || FNodeDataSize <= 0)
+        return nullptr;
+    return Node->Data();
+}
+
+PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent)
+{
+    if (FNodeDataSize < 0) {
+        int size = -1;
+        if (OnGetNodeDataSize)
+            OnGetNodeDataSize(this, size);
+        SetNodeDataSize(std::max(0, size));
+    }
+    if (Parent == FNodes.Root())
+        Parent = nullptr;
+    PVirtualNode node = FNodes.AddChild(Parent, static_cast<std::uint16_t>(DefaultNodeHeight));
+    StructureChange(Parent, crChildAdded);
+    InvalidateTree();
+    return node;
+}
+
+void TBaseVirtualTree::Clear()
+{
+    if (FNodes.Root()->ChildCount == 0)
+        return;
+    FFocusedNode = nullptr;
+    FRangeAnchor = nullptr;
+    FSelectedCount = 0;
+    FLastChangedNode = nullptr;
+    FNodes.Clear([this](PVirtualNode node) { DoFreeNode(node); });
+    FOffsetY = 0;
+    StructureChange(nullptr, crChildDeleted);
+    InvalidateTree();
+}
+
+void TBaseVirtualTree::DoFreeNode(PVirtualNode Node)
+{
+    if (OnFreeNode)
+        OnFreeNode(this, Node);
+}
+
+void TBaseVirtualTree::InitNode(PVirtualNode Node)
+{
+    if (!Node || Node->States.Contains(vsInitialized))
+        return;
+    Node->States.Include(vsInitialized);
+    DoInitNode(Node->Parent == FNodes.Root() ? nullptr : Node->Parent, Node);
+}
+
+void TBaseVirtualTree::DoInitNode(PVirtualNode Parent, PVirtualNode Node)
+{
+    if (OnInitNode)
+        OnInitNode(this, Parent, Node);
+}
+
+void TBaseVirtualTree::ReinitNode(PVirtualNode Node, bool Recursive)
+{
+    if (!Node || Node == FNodes.Root())
+        return;
+    Node->States.Exclude(vsInitialized);
+    Node->States.Exclude(vsHeightMeasured);
+    InitNode(Node);
+    if (Recursive)
+        for (PVirtualNode c = Node->FirstChild; c; c = c->NextSibling)
+            ReinitNode(c, true);
+}
+
+PVirtualNode TBaseVirtualTree::GetFirst()
+{
+    return GetFirstChild(nullptr);
+}
+
+PVirtualNode TBaseVirtualTree::GetFirstChild(PVirtualNode Node)
+{
+    if (!Node)
+        Node = FNodes.Root();
+    InitNode(Node->FirstChild);
+    return Node->FirstChild;
+}
+
+PVirtualNode TBaseVirtualTree::GetNextSibling(PVirtualNode Node)
+{
+    if (!Node)
+        return nullptr;
+    InitNode(Node->NextSibling);
+    return Node->NextSibling;
+}
+
+PVirtualNode TBaseVirtualTree::GetLastChild(PVirtualNode Node)
+{
+    if (!Node)
+        Node = FNodes.Root();
+    InitNode(Node->LastChild);
+    return Node->LastChild;
+}
+
+void TBaseVirtualTree::SetExpanded(PVirtualNode Node, bool Value)
+{
+    if (!Node || Node == FNodes.Root() || Node->States.Contains(vsExpanded) == Value)
+        return;
+    FNodes.SetExpanded(Node, Value);
+    if (!Value && FFocusedNode && !FNodes.IsVisible(FFocusedNode)) {
+        // the focus must not stay on a row that is no longer shown
+        PVirtualNode visible = FFocusedNode;
+        while (visible && !FNodes.IsVisible(visible))
+            visible = visible->Parent;
+        FFocusedNode = visible == FNodes.Root() ? nullptr : visible;
+    }
+    SetOffsetY(FOffsetY);
+    InvalidateTree();
+}
+
+void TBaseVirtualTree::ToggleNode(PVirtualNode Node)
+{
+    if (Node)
+        SetExpanded(Node, !Node->States.Contains(vsExpanded));
+}
+
+void TBaseVirtualTree::FullExpand(PVirtualNode Node)
+{
+    // Deepest first, so every expansion adds heights that are already complete.
+    std::vector<PVirtualNode> parents;
+    PVirtualNode start = Node ? Node : FNodes.Root();
+    std::vector<PVirtualNode> stack{start};
+    while (!stack.empty()) {
+        PVirtualNode n = stack.back();
+        stack.pop_back();
+        if (!n->FirstChild)
+            continue;
+        parents.push_back(n);
+        for (PVirtualNode c = n->FirstChild; c; c = c->NextSibling)
+            if (c->FirstChild)
+                stack.push_back(c);
+    }
+    BeginUpdate();
+    for (auto it = parents.rbegin(); it != parents.rend(); ++it)
+        SetExpanded(*it, true);
+    EndUpdate();
+}
+
+void TBaseVirtualTree::FullCollapse(PVirtualNode Node)
+{
+    BeginUpdate();
+    PVirtualNode start = Node ? Node : FNodes.Root();
+    std::vector<PVirtualNode> stack{start};
+    while (!stack.empty()) {
+        PVirtualNode n = stack.back();
+        stack.pop_back();
+        SetExpanded(n, false);
+        for (PVirtualNode c = n->FirstChild; c; c = c->NextSibling)
+            if (c->FirstChild)
+                stack.push_back(c);
+    }
+    EndUpdate();
+}
+
+void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value)
+{
+    if (!Node || Node == FNodes.Root() || Node->States.Contains(vsSelected) == Value)
+        return;
+    if (Value && !TreeOptions.SelectionOptions.Contains(toMultiSelect))
+        ClearSelection();
+    if (Value) {
+        Node->States.Include(vsSelected);
+        ++FSelectedCount;
+    } else {
+        Node->States.Exclude(vsSelected);
+        --FSelectedCount;
+    }
+    InvalidateTree();
+}
+
+void TBaseVirtualTree::ClearSelection()
+{
+    if (FSelectedCount == 0)
+        return;
+    // Selections are usually small, but nothing records where they are: walk until all are found.
+    PVirtualNode node = FNodes.Root()->FirstChild;
+    while (node && FSelectedCount > 0) {
+        if (node->States.Contains(vsSelected)) {
+            node->States.Exclude(vsSelected);
+            --FSelectedCount;
+        }
+        if (node->FirstChild) {
+            node = node->FirstChild;
+            continue;
+        }
+        while (node && !node->NextSibling)
+            node = node->Parent == FNodes.Root() ? nullptr : node->Parent;
+        if (node)
+            node = node->NextSibling;
+    }
+    FSelectedCount = 0;
+    InvalidateTree();
+}
+
+void TBaseVirtualTree::SetMultiLine(PVirtualNode Node, bool Value)
+{
+    if (!Node || Node == FNodes.Root() || Node->States.Contains(vsMultiline) == Value)
+        return;
+    if (Value)
+        Node->States.Include(vsMultiline);
+    else
+        Node->States.Exclude(vsMultiline);
+    Node->States.Exclude(vsHeightMeasured);
+    InvalidateTree();
+}
+
+void TBaseVirtualTree::SetCheckType(PVirtualNode Node, TCheckType Value)
+{
+    if (!Node || Node == FNodes.Root())
+        return;
+    Node->CheckType = Value;
+    InvalidateTree();
+}
+
+void TBaseVirtualTree::SetCheckState(PVirtualNode Node, TCheckState Value)
+{
+    if (!Node || Node == FNodes.Root())
+        return;
+    Node->CheckState = Value;
+    InvalidateTree();
+}
+
+void TBaseVirtualTree::SetNodeHeight(PVirtualNode Node, int Value)
+{
+    if (!Node || Node == FNodes.Root())
+        return;
+    FNodes.SetNodeHeight(Node, static_cast<std::uint16_t>(std::clamp(Value, 1, 0xFFFF)));
+    InvalidateTree();
+}
+
+void TBaseVirtualTree::SetFocusedNode(PVirtualNode Node)
+{
+    if (Node == FNodes.Root())
+        Node = nullptr;
+    if (Node == FFocusedNode)
+        return;
+    if (!DoFocusChanging(FFocusedNode, Node, FFocusedColumn, FFocusedColumn))
+        return;
+    FFocusedNode = Node;
+    if (Node) {
+        for (PVirtualNode p = Node->Parent; p && p != FNodes.Root(); p = p->Parent)
+            SetExpanded(p, true);
+        ScrollIntoView(Node);
+    }
+    DoFocusChange(Node, FFocusedColumn);
+    InvalidateTree();
+}
+
+bool TBaseVirtualTree::DoFocusChanging(PVirtualNode OldNode, PVirtualNode NewNode, TColumnIndex OldColumn,
+                                       TColumnIndex NewColumn)
+{
+    bool allowed = OldColumn == NewColumn;
+    if (!allowed) {
+        TVirtualTreeColumn* column = Header.Columns.Items(NewColumn);
+        allowed = !column || column->Options.Contains(coAllowFocus);
+    }
+    if (OnFocusChanging)
+        OnFocusChanging(this, OldNode, NewNode, OldColumn, NewColumn, allowed);
+    return allowed;
+}
+
+void TBaseVirtualTree::DoFocusChange(PVirtualNode Node, TColumnIndex Column)
+{
+    if (OnFocusChanged)
+        OnFocusChanged(this, Node, Column);
+}
+
+void TBaseVirtualTree::BeginUpdate()
+{
+    ++FUpdateCount;
+}
+
+void TBaseVirtualTree::EndUpdate()
+{
+    if (FUpdateCount == 0)
+        return;
+    if (--FUpdateCount > 0)
+        return;
+    FlushChanges();
+    SetOffsetY(FOffsetY);
+    InvalidateTree();
+}
+
+void TBaseVirtualTree::StructureChange(PVirtualNode Node, TChangeReason Reason)
+{
+    if (Node == FNodes.Root())
+        Node = nullptr;
+    if (FUpdateCount == 0 && ChangeDelay == 0) {
+        DoStructureChange(Node, Reason);
+        return;
+    }
+    ++FChangeCount;
+    FLastChangedNode = Node;
+    FLastChangeReason = Reason;
+    if (FUpdateCount == 0)
+        StartChangeTimer();
+}
+
+void TBaseVirtualTree::FlushChanges()
+{
+    StopChangeTimer();
+    if (FChangeCount == 0)
+        return;
+    // A delayed report always stands for an unknown number of changes.
+    TChangeReason reason = FChangeCount == 1 && ChangeDelay == 0 ? FLastChangeReason : crAccumulated;
+    PVirtualNode node = FLastChangedNode;
+    FChangeCount = 0;
+    FLastChangedNode = nullptr;
+    FLastChangeReason = crIgnore;
+    DoStructureChange(node, reason);
+}
+
+void TBaseVirtualTree::DoStructureChange(PVirtualNode Node, TChangeReason Reason)
+{
+    if (OnStructureChange)
+        OnStructureChange(this, Node, Reason);
+}
+
+int TBaseVirtualTree::DoCompare(PVirtualNode Node1, PVirtualNode Node2, TColumnIndex Column)
+{
+    int result = 0;
+    if (OnCompareNodes)
+        OnCompareNodes(this, Node1, Node2, Column, result);
+    return result;
+}
+
+void TBaseVirtualTree::Sort(PVirtualNode Node, TColumnIndex Column, TSortDirection Direction)
+{
+    if (!Node)
+        Node = FNodes.Root();
+    if (Node->ChildCount < 2 || !OnCompareNodes)
+        return;
+    std::vector<PVirtualNode> children;
+    children.reserve(Node->ChildCount);
+    for (PVirtualNode c = Node->FirstChild; c; c = c->NextSibling) {
+        InitNode(c);
+        children.push_back(c);
+    }
+    std::stable_sort(children.begin(), children.end(), [&](PVirtualNode a, PVirtualNode b) {
+        int r = DoCompare(a, b, Column);
+        return Direction == sdAscending ? r < 0 : r > 0;
+    });
+    FNodes.Relink(Node, children);
+    InvalidateTree();
+}
+
+} // namespace vtree

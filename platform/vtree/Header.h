@@ -1,0 +1,106 @@
+#pragma once
+
+#include "TreeTypes.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vtree {
+
+enum class TVTColumnOption {
+    coAllowClick,
+    coDraggable,
+    coEnabled,
+    coParentBidiMode,
+    coParentColor,
+    coResizable,
+    coShowDropMark,
+    coVisible,
+    coAutoSpring,
+    coFixed,
+    coSmartResize,
+    coAllowFocus,
+};
+using enum TVTColumnOption;
+using TVTColumnOptions = TOptionSet<TVTColumnOption>;
+
+enum class TVTHeaderOption {
+    hoAutoResize,
+    hoColumnResize,
+    hoDblClickResize,
+    hoDrag,
+    hoHotTrack,
+    hoOwnerDraw,
+    hoRestrictDrag,
+    hoShowHint,
+    hoShowImages,
+    hoShowSortGlyphs,
+    hoVisible,
+    hoAutoSpring,
+    hoFullRepaintOnResize,
+};
+using enum TVTHeaderOption;
+using TVTHeaderOptions = TOptionSet<TVTHeaderOption>;
+
+class TVirtualTreeColumns;
+
+class TVirtualTreeColumn {
+public:
+    std::wstring Text;
+    int Width = 50;
+    int MinWidth = 10;
+    TVTColumnOptions Options{coAllowClick, coDraggable, coEnabled, coParentBidiMode, coParentColor, coResizable,
+                             coShowDropMark, coVisible, coAllowFocus};
+    TAlignment Alignment = taLeftJustify;
+    TColumnIndex Index = 0;
+    int Position = 0;
+    // Left edge in tree coordinates, valid after the header's layout.
+    int Left = 0;
+};
+
+// Columns in creation order (Index) and in display order (Position).
+class TVirtualTreeColumns {
+public:
+    explicit TVirtualTreeColumns(std::function<void()> changed) : FChanged(std::move(changed)) {}
+    TVirtualTreeColumn* Add();
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TVirtualTreeColumn* Items(TColumnIndex index) const;
+    TVirtualTreeColumn* operator[](TColumnIndex index) const { return Items(index); }
+    // Column indexes of the visible columns in display order.
+    const std::vector<TColumnIndex>& PositionOrder() const { return FOrder; }
+    void MoveToPosition(TColumnIndex column, int position);
+    int TotalWidth() const;
+    TColumnIndex ColumnAt(int x) const;
+    void Clear();
+    // Recomputes positions and left edges; called after any change to widths or order.
+    void Layout();
+
+private:
+    std::vector<std::unique_ptr<TVirtualTreeColumn>> FItems;
+    std::vector<TColumnIndex> FOrder;
+    std::function<void()> FChanged;
+};
+
+class TVTHeader {
+public:
+    explicit TVTHeader(std::function<void()> changed);
+
+    TVirtualTreeColumns Columns;
+    TVTHeaderOptions Options{hoColumnResize, hoDrag, hoShowSortGlyphs};
+    TColumnIndex SortColumn = NoColumn;
+    TSortDirection SortDirection = sdAscending;
+    TColumnIndex AutoSizeIndex = NoColumn;
+    TColumnIndex MainColumn = 0;
+    int Height = 19;
+    std::wstring FontName = L"Tahoma";
+    int FontHeight = -11;
+
+    bool Visible() const { return Options.Contains(hoVisible); }
+    // Gives the auto-size column the room the others leave within clientWidth.
+    void AutoFit(int clientWidth);
+    void Changed() { Columns.Layout(); }
+};
+
+} // namespace vtree

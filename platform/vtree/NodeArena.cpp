@@ -1,0 +1,39 @@
+#include "NodeArena.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace vtree {
+
+namespace {
+constexpr std::size_t MinChunkSize = 256 * 1024;
+constexpr std::size_t MaxChunkSize = 16 * 1024 * 1024;
+}
+
+void* TNodeArena::Allocate(std::size_t size)
+{
+    size = (size + 15) & ~std::size_t(15);
+    if (FChunks.empty() || FUsed + size > FChunks.back().Size) {
+        // Chunks grow with the tree so a million nodes take few allocations.
+        std::size_t chunkSize = FChunks.empty() ? MinChunkSize : std::min(FChunks.back().Size * 2, MaxChunkSize);
+        chunkSize = std::max(chunkSize, size);
+        // value-initialised: new nodes and their data areas start zero-filled
+        FChunks.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[chunkSize + 15]()), chunkSize});
+        FUsed = 0;
+    }
+    unsigned char* base = FChunks.back().Memory.get();
+    auto aligned = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(base) + 15) & ~std::uintptr_t(15));
+    void* p = aligned + FUsed;
+    FUsed += size;
+    FInUse += size;
+    return p;
+}
+
+void TNodeArena::Reset()
+{
+    FChunks.clear();
+    FUsed = 0;
+    FInUse = 0;
+}
+
+} // namespace vtree

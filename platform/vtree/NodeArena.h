@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace vtree {
+
+// Bump allocator for node records with their data areas. Nodes are only ever freed all together
+// (the tree is cleared as a whole), so one allocation per node costs a pointer increment.
+class TNodeArena {
+public:
+    // Returns size bytes, 16-byte aligned and zero-filled.
+    void* Allocate(std::size_t size);
+    void Reset();
+    std::size_t BytesInUse() const { return FInUse; }
+
+private:
+    struct TChunk {
+        std::unique_ptr<unsigned char[]> Memory;
+        std::size_t Size = 0;
+    };
+    std::vector<TChunk> FChunks;
+    std::size_t FUsed = 0;
+    std::size_t FInUse = 0;
+};
+
+} // namespace vtree

@@ -1,0 +1,255 @@
+#include "NodeStore.h"
+
+#include <new>
+
+namespace vtree {
+
+TNodeStore::TNodeStore()
+{
+    FRoot = new (FRootStorage) TVirtualNode();
+    FRoot->States = {vsInitialized, vsExpanded, vsVisible};
+}
+
+TNodeStore::~TNodeStore()
+{
+    for (TChildIndex* index : FIndexes)
+        delete index;
+}
+
+PVirtualNode TNodeStore::AddChild(PVirtualNode parent, std::uint16_t height)
+{
+    if (!parent)
+        parent = FRoot;
+    void* memory = FArena.Allocate(TVirtualNode::DataOffset() + FDataSize);
+    auto node = new (memory) TVirtualNode();
+    node->Parent = parent;
+    node->NodeHeight = height;
+    node->TotalHeight = height;
+    node->States.Include(vsVisible);
+    node->Index = parent->ChildCount;
+    if (parent->LastChild) {
+        parent->LastChild->NextSibling = node;
+        node->PrevSibling = parent->LastChild;
+    } else {
+        parent->FirstChild = node;
+    }
+    parent->LastChild = node;
+    ++parent->ChildCount;
+    parent->States.Include(vsHasChildren);
+
+    if (!parent->Children) {
+        parent->Children = new TChildIndex();
+        FIndexes.push_back(parent->Children);
+    }
+    auto& blocks = parent->Children->Blocks;
+    if (node->Index % TChildIndex::BlockSize == 0)
+        blocks.push_back({node, 0});
+    for (PVirtualNode p = parent; p; p = p->Parent)
+        ++p->TotalCount;
+    Propagate(node, height);
+    return node;
+}
+
+void TNodeStore::Propagate(PVirtualNode node, std::int64_t heightDelta)
+{
+    while (heightDelta != 0 && node->Parent) {
+        PVirtualNode parent = node->Parent;
+        parent->Children->Blocks[node->Index / TChildIndex::BlockSize].Height += heightDelta;
+        parent->Children->Height += heightDelta;
+        if (!parent->States.Contains(vsExpanded))
+            break;
+        parent->TotalHeight += heightDelta;
+        node = parent;
+    }
+}
+
+void TNodeStore::Clear(const std::function<void(PVirtualNode)>& onFree)
+{
+    if (onFree) {
+        PVirtualNode node = FRoot->FirstChild;
+        while (node) {
+            if (node->FirstChild) {
+                node = node->FirstChild;
+                continue;
+            }
+            // node is a leaf or its children are done: report it, then move on
+            for (;;) {
+                onFree(node);
+                if (node->NextSibling) {
+                    node = node->NextSibling;
+                    break;
+                }
+                node = node->Parent;
+                if (node == FRoot) {
+                    node = nullptr;
+                    break;
+                }
+            }
+        }
+    }
+    for (TChildIndex* index : FIndexes)
+        delete index;
+    FIndexes.clear();
+    FArena.Reset();
+    TVirtualNodeStates rootStates = FRoot->States;
+    rootStates.Exclude(vsHasChildren);
+    FRoot = new (FRootStorage) TVirtualNode();
+    FRoot->States = rootStates;
+}
+
+void TNodeStore::SetNodeHeight(PVirtualNode node, std::uint16_t height)
+{
+    std::int64_t delta = std::int64_t(height) - node->NodeHeight;
+    node->NodeHeight = height;
+    node->TotalHeight += delta;
+    Propagate(node, delta);
+}
+
+void TNodeStore::SetExpanded(PVirtualNode node, bool expanded)
+{
+    if (node == FRoot || node->States.Contains(vsExpanded) == expanded)
+        return;
+    std::int64_t children = node->Children ? node->Children->Height : 0;
+    std::int64_t delta = expanded ? children : -children;
+    if (expanded)
+        node->States.Include(vsExpanded);
+    else
+        node->States.Exclude(vsExpanded);
+    node->TotalHeight += delta;
+    Propagate(node, delta);
+}
+
+void TNodeStore::Relink(PVirtualNode parent, const std::vector<PVirtualNode>& order)
+{
+    if (order.empty())
+        return;
+    auto& blocks = parent->Children->Blocks;
+    blocks.clear();
+    PVirtualNode previous = nullptr;
+    std::uint32_t index = 0;
+    for (PVirtualNode node : order) {
+        node->PrevSibling = previous;
+        node->NextSibling = nullptr;
+        if (previous)
+            previous->NextSibling = node;
+        node->Index = index;
+        if (index % TChildIndex::BlockSize == 0)
+            blocks.push_back({node, 0});
+        blocks.back().Height += node->TotalHeight;
+        previous = node;
+        ++index;
+    }
+    parent->FirstChild = order.front();
+    parent->LastChild = order.back();
+}
+
+bool TNodeStore::IsVisible(PVirtualNode node) const
+{
+    if (!node || node == FRoot)
+        return false;
+    for (PVirtualNode p = node->Parent; p != FRoot; p = p->Parent)
+        if (!p->States.Contains(vsExpanded))
+            return false;
+    return true;
+}
+
+PVirtualNode TNodeStore::NodeAtOffset(std::int64_t y, std::int64_t& top) const
+{
+    if (y < 0 || y >= FRoot->TotalHeight)
+        return nullptr;
+    PVirtualNode parent = FRoot;
+    std::int64_t base = 0;
+    for (;;) {
+        if (!parent->Children)
+            return nullptr;
+        PVirtualNode child = nullptr;
+        for (const auto& block : parent->Children->Blocks) {
+            if (y < base + block.Height) {
+                child = block.First;
+                break;
+            }
+            base += block.Height;
+        }
+        while (child && y >= base + child->TotalHeight) {
+            base += child->TotalHeight;
+            child = child->NextSibling;
+        }
+        if (!child)
+            return nullptr;
+        if (y < base + child->NodeHeight) {
+            top = base;
+            return child;
+        }
+        base += child->NodeHeight;
+        parent = child;
+    }
+}
+
+std::int64_t TNodeStore::NodeTop(PVirtualNode node) const
+{
+    std::int64_t top = 0;
+    for (PVirtualNode n = node; n && n != FRoot; n = n->Parent) {
+        PVirtualNode parent = n->Parent;
+        const auto& blocks = parent->Children->Blocks;
+        std::uint32_t blockNo = n->Index / TChildIndex::BlockSize;
+        for (std::uint32_t b = 0; b < blockNo; ++b)
+            top += blocks[b].Height;
+        for (PVirtualNode s = blocks[blockNo].First; s != n; s = s->NextSibling)
+            top += s->TotalHeight;
+        if (parent != FRoot)
+            top += parent->NodeHeight;
+    }
+    return top;
+}
+
+PVirtualNode TNodeStore::NextVisible(PVirtualNode node) const
+{
+    if (!node)
+        return nullptr;
+    if (node->FirstChild && node->States.Contains(vsExpanded))
+        return node->FirstChild;
+    while (node && node != FRoot) {
+        if (node->NextSibling)
+            return node->NextSibling;
+        node = node->Parent;
+    }
+    return nullptr;
+}
+
+PVirtualNode TNodeStore::PreviousVisible(PVirtualNode node) const
+{
+    if (!node || node == FRoot)
+        return nullptr;
+    if (node->PrevSibling) {
+        node = node->PrevSibling;
+        while (node->LastChild && node->States.Contains(vsExpanded))
+            node = node->LastChild;
+        return node;
+    }
+    return node->Parent == FRoot ? nullptr : node->Parent;
+}
+
+PVirtualNode TNodeStore::FirstVisible() const
+{
+    return FRoot->FirstChild;
+}
+
+PVirtualNode TNodeStore::LastVisible() const
+{
+    PVirtualNode node = FRoot->LastChild;
+    while (node && node->LastChild && node->States.Contains(vsExpanded))
+        node = node->LastChild;
+    return node;
+}
+
+unsigned TNodeStore::Level(PVirtualNode node) const
+{
+    unsigned level = 0;
+    if (!node || node == FRoot)
+        return 0;
+    for (PVirtualNode p = node->Parent; p != FRoot; p = p->Parent)
+        ++level;
+    return level;
+}
+
+} // namespace vtree

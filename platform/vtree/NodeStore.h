@@ -1,0 +1,70 @@
+#pragma once
+
+#include "NodeArena.h"
+#include "VirtualNode.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vtree {
+
+// Children of a node in blocks of consecutive siblings with the sum of their total heights, so that
+// the child at a pixel offset is found by skipping whole blocks.
+struct TChildIndex {
+    static constexpr std::uint32_t BlockSize = 256;
+    struct TBlock {
+        PVirtualNode First = nullptr;
+        std::int64_t Height = 0;
+    };
+    std::vector<TBlock> Blocks;
+    std::int64_t Height = 0;
+};
+
+// The node structure of a tree: links, heights and the row index. Knows nothing of windows or events.
+class TNodeStore {
+public:
+    TNodeStore();
+    ~TNodeStore();
+    TNodeStore(const TNodeStore&) = delete;
+    TNodeStore& operator=(const TNodeStore&) = delete;
+
+    PVirtualNode Root() { return FRoot; }
+    std::size_t DataSize() const { return FDataSize; }
+    void SetDataSize(std::size_t size) { FDataSize = size; }
+
+    PVirtualNode AddChild(PVirtualNode parent, std::uint16_t height);
+    // Calls onFree for every node, children before parents, then releases all of them.
+    void Clear(const std::function<void(PVirtualNode)>& onFree);
+
+    void SetNodeHeight(PVirtualNode node, std::uint16_t height);
+    void SetExpanded(PVirtualNode node, bool expanded);
+    // Puts the children of parent in the given order (a permutation of its children).
+    void Relink(PVirtualNode parent, const std::vector<PVirtualNode>& order);
+
+    std::int64_t TotalHeight() const { return FRoot->TotalHeight; }
+    std::int64_t TotalCount() const { return FRoot->TotalCount - 1; }
+    // Size of one node's allocation in bytes, for diagnostics.
+    std::size_t BytesInUse() const { return FArena.BytesInUse(); }
+
+    bool IsVisible(PVirtualNode node) const;
+    // The visible node whose row covers pixel offset y of the whole tree; its top in top.
+    PVirtualNode NodeAtOffset(std::int64_t y, std::int64_t& top) const;
+    std::int64_t NodeTop(PVirtualNode node) const;
+    PVirtualNode NextVisible(PVirtualNode node) const;
+    PVirtualNode PreviousVisible(PVirtualNode node) const;
+    PVirtualNode FirstVisible() const;
+    PVirtualNode LastVisible() const;
+    unsigned Level(PVirtualNode node) const;
+
+private:
+    void Propagate(PVirtualNode node, std::int64_t heightDelta);
+
+    TNodeArena FArena;
+    std::vector<TChildIndex*> FIndexes;
+    PVirtualNode FRoot;
+    alignas(16) unsigned char FRootStorage[sizeof(TVirtualNode)];
+    std::size_t FDataSize = 0;
+};
+
+} // namespace vtree

@@ -1,0 +1,77 @@
+#include "VirtualStringTree.h"
+
+#include <algorithm>
+
+namespace vtree {
+
+std::wstring TCustomVirtualStringTree::GetText(PVirtualNode Node, TColumnIndex Column)
+{
+    std::wstring text = DefaultText;
+    if (Node && Node != RootNode()) {
+        InitNode(Node);
+        DoGetText(Node, Column, ttNormal, text);
+    }
+    return text;
+}
+
+void TCustomVirtualStringTree::DoGetText(PVirtualNode Node, TColumnIndex Column, TVSTTextType TextType,
+                                         std::wstring& Text)
+{
+    if (OnGetText)
+        OnGetText(this, Node, Column, TextType, Text);
+}
+
+int TCustomVirtualStringTree::ComputeNodeHeight(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column,
+                                                std::wstring Text)
+{
+    if (Text.empty())
+        Text = GetText(Node, Column);
+    int width = RowsClientWidth();
+    int left = 0;
+    if (const TVirtualTreeColumn* column = Header.Columns.Items(Column)) {
+        width = column->Width;
+    }
+    RECT cell{0, 0, width, Node->NodeHeight};
+    RECT content = ContentRectOf(Node, Column, cell);
+    left = content.left;
+    RECT r{left + TextMargin, 0, std::max<LONG>(left + TextMargin + 1, width - TextMargin), 0};
+    Canvas->DrawText(Text.empty() ? std::wstring(L" ") : Text, r,
+                     DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    return r.bottom - r.top;
+}
+
+void TCustomVirtualStringTree::DoPaintNode(TVTPaintInfo& PaintInfo)
+{
+    std::wstring text = GetText(PaintInfo.Node, PaintInfo.Column);
+    if (text.empty())
+        return;
+    RECT r = PaintInfo.ContentRect;
+    r.left += TextMargin;
+    r.right -= TextMargin;
+    TAlignment alignment = Alignment;
+    if (const TVirtualTreeColumn* column = Header.Columns.Items(PaintInfo.Column))
+        alignment = column->Alignment;
+    UINT format = DT_NOPREFIX | DT_END_ELLIPSIS;
+    if (PaintInfo.Node->States.Contains(vsMultiline))
+        format |= DT_WORDBREAK | DT_EDITCONTROL;
+    else
+        format |= DT_SINGLELINE | DT_VCENTER;
+    format |= alignment == taRightJustify ? DT_RIGHT : alignment == taCenter ? DT_CENTER : DT_LEFT;
+    if (BiDiMode != bdLeftToRight)
+        format |= DT_RTLREADING;
+    DoTextDrawing(PaintInfo, text, r, format);
+}
+
+void TCustomVirtualStringTree::DoTextDrawing(TVTPaintInfo& PaintInfo, const std::wstring& Text, RECT CellRect,
+                                             UINT DrawFormat)
+{
+    bool defaultDraw = true;
+    if (OnDrawText)
+        OnDrawText(this, PaintInfo.Canvas, PaintInfo.Node, PaintInfo.Column, Text, CellRect, defaultDraw);
+    if (defaultDraw) {
+        SetBkMode(PaintInfo.Canvas->Handle(), TRANSPARENT);
+        PaintInfo.Canvas->DrawText(Text, CellRect, DrawFormat);
+    }
+}
+
+} // namespace vtree

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "BaseVirtualTree.h"
+
+#include <string>
+
+namespace vtree {
+
+class TCustomVirtualStringTree;
+
+using TVSTGetTextEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column,
+                                            TVSTTextType TextType, std::wstring& CellText)>;
+using TVTDrawTextEvent =
+    std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node, TColumnIndex Column,
+                       const std::wstring& Text, const RECT& CellRect, bool& DefaultDraw)>;
+
+// The tree with cell texts: asks them through OnGetText, paints, measures and searches them.
+class TCustomVirtualStringTree : public TBaseVirtualTree {
+public:
+    explicit TCustomVirtualStringTree(TComponent* AOwner) : TBaseVirtualTree(AOwner) {}
+
+    // The cell text: DefaultText as given to DoGetText.
+    std::wstring GetText(PVirtualNode Node, TColumnIndex Column);
+    // Height of Node's text in Column, word-wrapped in the column's width; Text empty = the node's own text.
+    int ComputeNodeHeight(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column, std::wstring Text = {});
+
+    std::wstring DefaultText;
+    TVSTGetTextEvent OnGetText;
+    TVTDrawTextEvent OnDrawText;
+
+protected:
+    virtual void DoGetText(PVirtualNode Node, TColumnIndex Column, TVSTTextType TextType, std::wstring& Text);
+    void DoPaintNode(TVTPaintInfo& PaintInfo) override;
+    virtual void DoTextDrawing(TVTPaintInfo& PaintInfo, const std::wstring& Text, RECT CellRect, UINT DrawFormat);
+    std::wstring SearchText(PVirtualNode Node, TColumnIndex Column) override { return GetText(Node, Column); }
+};
+
+class TVirtualStringTree : public TCustomVirtualStringTree {
+public:
+    explicit TVirtualStringTree(TComponent* AOwner) : TCustomVirtualStringTree(AOwner) {}
+};
+
+} // namespace vtree
