@@ -1,0 +1,79 @@
+#include "ShellCapture.h"
+#include "ShellTestFiles.h"
+
+#include "app/WebPage.h"
+#include "app/frmAbout.h"
+#include "support/BuildDate.h"
+#include "support/ModulePath.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool EnglishMonths() {
+    wchar_t name[40] = L"";
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1, name, 40);
+    return std::wstring(name) == L"January";
+}
+
+TEST(AboutDate, IsTheLongMonthNameTheDayAndTheYear) {
+    if (!EnglishMonths())
+        GTEST_SKIP() << "the user's month names are not English";
+    const std::pair<double, const wchar_t*> cases[] = {
+        {41663.6117, L"January 24, 2014"}, {36585.0, L"February 29, 2000"}, {36585.999, L"February 29, 2000"},
+        {2.0, L"January 1, 1900"},         {25569.0, L"January 1, 1970"},   {73050.5, L"December 31, 2099"},
+    };
+    for (const auto& [date, text] : cases)
+        EXPECT_EQ(FormatLongBuildDate(date), text) << date;
+}
+
+std::wstring ExpectedVersionLabel(const std::wstring& Version) {
+    return L"Version " + Version + L" (" + FormatLongBuildDate(GetFileBuildDate(ProgramFileName())) + L")";
+}
+
+TEST(About, ShowsVersionWithBuildLetterAndTheProgramsBuildDate) {
+    TAbout about(nullptr);
+    EXPECT_EQ(about.lblVersion->Caption(), ExpectedVersionLabel(L"4.00c"));
+    EXPECT_EQ(about.Caption(), L"About");
+    EXPECT_EQ(about.ClientWidth(), 515);
+    EXPECT_EQ(about.ClientHeight(), 396);
+    EXPECT_EQ(about.lblURL->URL(), WebSiteAddress);
+    EXPECT_EQ(about.AutoURLLabel1->URL(), std::wstring(WebSiteAddress) + L"/support");
+    EXPECT_EQ(about.AutoURLLabel2->URL(), std::wstring(WebSiteAddress) + L"/download/");
+    EXPECT_EQ(about.AutoURLLabel2->Caption(), L"Download Sweepstead and protect your privacy today!");
+    EXPECT_EQ(about.btnOK->ModalResult, forms::mrOk);
+    EXPECT_TRUE(about.btnOK->Cancel);
+    EXPECT_EQ(about.Image2->Picture()->Width(), 148);
+    EXPECT_EQ(about.ImageProgramIcon->Picture()->Width(), 64);
+    // The product name keeps its weight and height and takes the dialog font's face.
+    EXPECT_EQ(about.Label3->Font().Name(), about.Font().Name());
+    EXPECT_EQ(about.Label3->Font().Height(), -16);
+    EXPECT_EQ(about.Label3->Font().Style(), static_cast<forms::TFontStyles>(forms::fsBold));
+    EXPECT_EQ(about.lblURL->Font().Name(), about.Font().Name());
+    EXPECT_EQ(about.lblURL->Font().Color(), forms::clBlue);
+}
+
+TEST(About, VersionExeGivesTheVersionButNotTheDate) {
+    std::wstring versionExe = TestProgramFolder() + L"version.exe";
+    CopyFileOrThrow(ProbePath(L"probe_v4_0_0_50"), versionExe);
+    TScopedPath remove(versionExe);
+    TAbout about(nullptr);
+    EXPECT_EQ(about.lblVersion->Caption(), ExpectedVersionLabel(L"4.00"));
+}
+
+TEST(About, LogoOpensWhateverAddressTheWebLinkHolds) {
+    TAbout about(nullptr);
+    TShellCapture shell;
+    about.Image2Click(about.Image2);
+    about.lblURL->SetURL(L"http://elsewhere.example/");
+    about.Image2Click(about.Image2);
+    ASSERT_EQ(shell.Calls.size(), 2u);
+    EXPECT_EQ(shell.Calls[0].File, WebSiteAddress);
+    EXPECT_EQ(shell.Calls[1].File, L"http://elsewhere.example/");
+    EXPECT_EQ(shell.Calls[1].Owner, about.Handle());
+    EXPECT_EQ(shell.Calls[1].Verb, L"open");
+    EXPECT_FALSE(shell.Calls[1].HasParameters);
+    EXPECT_EQ(shell.Calls[1].Show, SW_SHOW);
+}
+
+} // namespace
