@@ -1,0 +1,120 @@
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "Forms.h"
+#include "SysUtils.h"
+#include "Thread.h"
+
+namespace forms {
+
+namespace {
+TApplication TheApplication;
+}
+
+TApplication* Application = &TheApplication;
+
+TApplication::TApplication() : TComponent(nullptr) {
+    wchar_t Path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, Path, MAX_PATH);
+    std::wstring Name = Path;
+    size_t Slash = Name.find_last_of(L"\\/");
+    if (Slash != std::wstring::npos)
+        Name.erase(0, Slash + 1);
+    size_t Dot = Name.find_last_of(L'.');
+    if (Dot != std::wstring::npos)
+        Name.erase(Dot);
+    FTitle = Name;
+}
+
+TApplication::~TApplication() {
+    FDestroying = true;
+    DestroyComponents();
+}
+
+void TApplication::Initialize() {
+    INITCOMMONCONTROLSEX Controls{sizeof(Controls), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&Controls);
+    InitSynchronizeWindow();
+}
+
+void TApplication::Run() {
+    if (FMainForm)
+        FMainForm->Show();
+    while (!FTerminated)
+        HandleMessage();
+}
+
+void TApplication::Terminate() {
+    if (FTerminated)
+        return;
+    FTerminated = true;
+    PostQuitMessage(0);
+}
+
+bool TApplication::DispatchDialogKeys(MSG& Msg) {
+    if (Msg.message != WM_KEYDOWN)
+        return false;
+    if (Msg.wParam != VK_ESCAPE && Msg.wParam != VK_RETURN && Msg.wParam != VK_TAB)
+        return false;
+    TWinControl* Control = nullptr;
+    for (HWND Window = Msg.hwnd; Window && !Control; Window = GetParent(Window))
+        Control = TWinControl::FindControl(Window);
+    for (TCustomForm* Form = GetParentForm(Control); Form; Form = GetParentForm(Form->Parent()))
+        if (Form->HandleDialogKey(static_cast<WORD>(Msg.wParam)))
+            return true;
+    return false;
+}
+
+void TApplication::HandleMessage() {
+    MSG Msg;
+    BOOL Result = GetMessageW(&Msg, nullptr, 0, 0);
+    if (Result == 0 || Result == -1) {
+        FTerminated = true;
+        return;
+    }
+    if (!DispatchDialogKeys(Msg)) {
+        TranslateMessage(&Msg);
+        DispatchMessageW(&Msg);
+    }
+}
+
+bool TApplication::ProcessMessage() {
+    MSG Msg;
+    if (!PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    if (Msg.message == WM_QUIT) {
+        FTerminated = true;
+        return false;
+    }
+    if (!DispatchDialogKeys(Msg)) {
+        TranslateMessage(&Msg);
+        DispatchMessageW(&Msg);
+    }
+    return true;
+}
+
+void TApplication::ProcessMessages() {
+    while (ProcessMessage()) {
+    }
+}
+
+void TApplication::ShowException(const std::exception& E) { ShowException(Utf8ToWide(E.what())); }
+
+void TApplication::ShowException(const std::wstring& Message) {
+    HWND Owner = ActiveWindowHandle();
+    const UINT Flags = MB_OK | MB_ICONSTOP;
+    if (ErrorBox)
+        ErrorBox(Owner, Message, FTitle, Flags);
+    else
+        MessageBoxW(Owner, Message.c_str(), FTitle.c_str(), Flags);
+}
+
+HWND TApplication::ActiveWindowHandle() const {
+    HWND Active = GetActiveWindow();
+    if (Active)
+        return Active;
+    return FMainForm ? FMainForm->WindowHandle() : nullptr;
+}
+
+} // namespace forms
