@@ -1,0 +1,82 @@
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "Dialogs.h"
+#include "Forms.h"
+
+namespace forms {
+
+TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
+
+DWORD TOpenDialog::Flags() const {
+    static const struct {
+        TOpenOption Option;
+        DWORD Flag;
+    } Map[] = {
+        {ofReadOnly, OFN_READONLY},
+        {ofOverwritePrompt, OFN_OVERWRITEPROMPT},
+        {ofHideReadOnly, OFN_HIDEREADONLY},
+        {ofNoChangeDir, OFN_NOCHANGEDIR},
+        {ofShowHelp, OFN_SHOWHELP},
+        {ofNoValidate, OFN_NOVALIDATE},
+        {ofAllowMultiSelect, OFN_ALLOWMULTISELECT},
+        {ofExtensionDifferent, OFN_EXTENSIONDIFFERENT},
+        {ofPathMustExist, OFN_PATHMUSTEXIST},
+        {ofFileMustExist, OFN_FILEMUSTEXIST},
+        {ofCreatePrompt, OFN_CREATEPROMPT},
+        {ofShareAware, OFN_SHAREAWARE},
+        {ofNoReadOnlyReturn, OFN_NOREADONLYRETURN},
+        {ofNoTestFileCreate, OFN_NOTESTFILECREATE},
+        {ofNoNetworkButton, OFN_NONETWORKBUTTON},
+        {ofNoLongNames, OFN_NOLONGNAMES},
+        {ofNoDereferenceLinks, OFN_NODEREFERENCELINKS},
+        {ofEnableIncludeNotify, OFN_ENABLEINCLUDENOTIFY},
+        {ofEnableSizing, OFN_ENABLESIZING},
+        {ofDontAddToRecent, OFN_DONTADDTORECENT},
+        {ofForceShowHidden, OFN_FORCESHOWHIDDEN},
+    };
+    DWORD Result = (Options & ofOldStyleDialog) ? 0 : OFN_EXPLORER;
+    for (const auto& Entry : Map)
+        if (Options & Entry.Option)
+            Result |= Entry.Flag;
+    return Result;
+}
+
+std::wstring TOpenDialog::FilterBuffer() const {
+    if (Filter.empty())
+        return std::wstring();
+    std::wstring Buffer = Filter;
+    for (wchar_t& C : Buffer)
+        if (C == L'|')
+            C = L'\0';
+    Buffer.push_back(L'\0');
+    Buffer.push_back(L'\0');
+    return Buffer;
+}
+
+bool TOpenDialog::Execute(HWND Owner) {
+    std::vector<wchar_t> File(32768, L'\0');
+    FileName.copy(File.data(), std::min(FileName.size(), File.size() - 1));
+    std::wstring FilterText = FilterBuffer();
+    OPENFILENAMEW Open{};
+    Open.lStructSize = sizeof(Open);
+    Open.hwndOwner = Owner ? Owner : (Application ? Application->ActiveWindowHandle() : nullptr);
+    Open.lpstrFilter = FilterText.empty() ? nullptr : FilterText.c_str();
+    Open.nFilterIndex = static_cast<DWORD>(FilterIndex);
+    Open.lpstrFile = File.data();
+    Open.nMaxFile = static_cast<DWORD>(File.size());
+    Open.lpstrInitialDir = InitialDir.empty() ? nullptr : InitialDir.c_str();
+    Open.lpstrTitle = Title.empty() ? nullptr : Title.c_str();
+    Open.lpstrDefExt = DefaultExt.empty() ? nullptr : DefaultExt.c_str();
+    Open.Flags = Flags();
+    if (!GetOpenFileNameW(&Open))
+        return false;
+    FileName = File.data();
+    FilterIndex = static_cast<int>(Open.nFilterIndex);
+    return true;
+}
+
+} // namespace forms

@@ -1,0 +1,166 @@
+#include "Menus.h"
+
+#include <algorithm>
+#include <map>
+
+#include "Forms.h"
+
+namespace forms {
+
+namespace {
+
+std::map<UINT, TMenuItem*>& Commands() {
+    static std::map<UINT, TMenuItem*> Map;
+    return Map;
+}
+
+UINT NextCommand = 0x100;
+
+} // namespace
+
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(NextCommand++) {
+    Commands()[FCommand] = this;
+}
+
+TMenuItem::~TMenuItem() {
+    Commands().erase(FCommand);
+    for (TMenuItem* Child : FItems)
+        Child->FParentItem = nullptr;
+    FItems.clear();
+    if (FParentItem)
+        FParentItem->Remove(this);
+}
+
+TMenuItem* TMenuItem::FindCommand(UINT Command) {
+    auto It = Commands().find(Command);
+    return It == Commands().end() ? nullptr : It->second;
+}
+
+void TMenuItem::Changed() {
+    TMenuItem* Root = this;
+    while (Root->FParentItem)
+        Root = Root->FParentItem;
+    if (Root->FMenu)
+        Root->FMenu->MenuChanged();
+}
+
+void TMenuItem::SetCaption(const std::wstring& Value) {
+    FCaption = Value;
+    Changed();
+}
+
+void TMenuItem::SetVisible(bool Value) {
+    FVisible = Value;
+    Changed();
+}
+
+void TMenuItem::SetEnabled(bool Value) {
+    FEnabled = Value;
+    Changed();
+}
+
+void TMenuItem::SetChecked(bool Value) {
+    FChecked = Value;
+    Changed();
+}
+
+void TMenuItem::Add(TMenuItem* Item) { Insert(Count(), Item); }
+
+void TMenuItem::Insert(int Index, TMenuItem* Item) {
+    if (Item->FParentItem)
+        Item->FParentItem->Remove(Item);
+    Index = std::clamp(Index, 0, Count());
+    FItems.insert(FItems.begin() + Index, Item);
+    Item->FParentItem = this;
+    Changed();
+}
+
+void TMenuItem::Remove(TMenuItem* Item) {
+    auto It = std::find(FItems.begin(), FItems.end(), Item);
+    if (It == FItems.end())
+        return;
+    FItems.erase(It);
+    Item->FParentItem = nullptr;
+    Changed();
+}
+
+void TMenuItem::Click() {
+    if (FEnabled && OnClick)
+        OnClick(this);
+}
+
+void TMenuItem::AppendTo(HMENU Menu) const {
+    for (const TMenuItem* Item : FItems) {
+        if (!Item->FVisible)
+            continue;
+        if (Item->IsLine()) {
+            AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        UINT Flags = MF_STRING;
+        if (!Item->FEnabled)
+            Flags |= MF_GRAYED;
+        if (Item->FChecked)
+            Flags |= MF_CHECKED;
+        if (!Item->FItems.empty()) {
+            HMENU Sub = CreatePopupMenu();
+            Item->AppendTo(Sub);
+            AppendMenuW(Menu, Flags | MF_POPUP, reinterpret_cast<UINT_PTR>(Sub), Item->FCaption.c_str());
+        } else {
+            AppendMenuW(Menu, Flags, Item->FCommand, Item->FCaption.c_str());
+        }
+    }
+}
+
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {
+    FItems->FMenu = this;
+}
+
+TMenu::~TMenu() { FItems->FMenu = nullptr; }
+
+HMENU TMenu::Handle() {
+    if (!FHandle) {
+        HMENU Menu = CreateMenuHandle();
+        FItems->AppendTo(Menu);
+        FHandle.reset(Menu);
+    }
+    return FHandle.get();
+}
+
+void TMenu::MenuChanged() { FHandle.reset(); }
+
+TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+
+TMainMenu::~TMainMenu() {
+    if (FForm)
+        FForm->SetMenu(nullptr);
+}
+
+HMENU TMainMenu::CreateMenuHandle() { return CreateMenu(); }
+
+void TMainMenu::MenuChanged() {
+    HWND Window = FForm && !FForm->Parent() ? FForm->WindowHandle() : nullptr;
+    if (!Window) {
+        FHandle.reset();
+        return;
+    }
+    // The window lets go of the old menu before it is destroyed.
+    auto Old = std::move(FHandle);
+    ::SetMenu(Window, Handle());
+    DrawMenuBar(Window);
+}
+
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
+
+HMENU TPopupMenu::CreateMenuHandle() { return CreatePopupMenu(); }
+
+void TPopupMenu::Popup(int X, int Y) {
+    HWND Owner = Application ? Application->ActiveWindowHandle() : nullptr;
+    UINT Command = static_cast<UINT>(
+        TrackPopupMenu(Handle(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN, X, Y, 0, Owner, nullptr));
+    if (Command)
+        if (TMenuItem* Item = TMenuItem::FindCommand(Command))
+            Item->Click();
+}
+
+} // namespace forms
