@@ -6,13 +6,41 @@
 #include "reader/AnsiText.h"
 #include "reader/IndexTime.h"
 
-std::string FormatStoredTime(double DateValue) {
+namespace {
+
+void AppendDigits(std::string& Out, int Value, int Width) {
+    char Digits[8];
+    for (int i = Width - 1; i >= 0; --i, Value /= 10)
+        Digits[i] = static_cast<char>('0' + Value % 10);
+    Out.append(Digits, static_cast<size_t>(Width));
+}
+
+// Appends the time text; false (nothing appended) for no time.
+bool AppendStoredTime(std::string& Out, double DateValue) {
     TCalendarTime T;
     if (DateValue == 0 || !DecodeDateTime(DateValue, T))
-        return "";
-    char Text[32];
-    std::snprintf(Text, sizeof Text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", T.Year, T.Month, T.Day, T.Hour, T.Minute,
-                  T.Second, T.Millisecond);
+        return false;
+    AppendDigits(Out, T.Year, 4);
+    Out += '-';
+    AppendDigits(Out, T.Month, 2);
+    Out += '-';
+    AppendDigits(Out, T.Day, 2);
+    Out += 'T';
+    AppendDigits(Out, T.Hour, 2);
+    Out += ':';
+    AppendDigits(Out, T.Minute, 2);
+    Out += ':';
+    AppendDigits(Out, T.Second, 2);
+    Out += '.';
+    AppendDigits(Out, T.Millisecond, 3);
+    return true;
+}
+
+} // namespace
+
+std::string FormatStoredTime(double DateValue) {
+    std::string Text;
+    AppendStoredTime(Text, DateValue);
     return Text;
 }
 
@@ -51,11 +79,13 @@ void AppendJsonString(std::string& Out, const std::string& Utf8) {
 }
 
 void AppendJsonTime(std::string& Out, double DateValue) {
-    const std::string Text = FormatStoredTime(DateValue);
-    if (Text.empty())
-        Out += "null";
-    else
-        Out += '"' + Text + '"';
+    Out += '"';
+    if (!AppendStoredTime(Out, DateValue)) {
+        Out.back() = 'n';
+        Out += "ull";
+        return;
+    }
+    Out += '"';
 }
 
 void AppendCsvField(std::string& Out, const std::string& Utf8) {
@@ -74,13 +104,16 @@ void AppendCsvField(std::string& Out, const std::string& Utf8) {
 
 } // namespace
 
-std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format) {
+void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
+               const std::function<void(const std::string&)>& Write) {
+    constexpr size_t Chunk = 1 << 20;
     std::string Out;
-    Out.reserve(Rows.size() * 120);
+    Out.reserve(Chunk + 4096);
     if (Format == TExportFormat::Csv)
         Out += "URL,Last Modified,Last Accessed\r\n";
+    std::string Url;
     for (const TUrlEntry* Row : Rows) {
-        const std::string Url = Utf16ToUtf8(Row->Url);
+        Url = Utf16ToUtf8(Row->Url);
         if (Format == TExportFormat::JsonLines) {
             Out += "{\"url\":";
             AppendJsonString(Out, Url);
@@ -91,8 +124,22 @@ std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat 
             Out += "}\n";
         } else {
             AppendCsvField(Out, Url);
-            Out += ',' + FormatStoredTime(Row->LastModified) + ',' + FormatStoredTime(Row->LastAccessed) + "\r\n";
+            Out += ',';
+            AppendStoredTime(Out, Row->LastModified);
+            Out += ',';
+            AppendStoredTime(Out, Row->LastAccessed);
+            Out += "\r\n";
+        }
+        if (Out.size() >= Chunk) {
+            Write(Out);
+            Out.clear();
         }
     }
-    return Out;
+    Write(Out);
+}
+
+std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format) {
+    std::string All;
+    WriteRows(Rows, Format, [&](const std::string& Part) { All += Part; });
+    return All;
 }

@@ -56,9 +56,11 @@ public:
         FTotalBlocks /= 128;
         for (const std::wstring& Path : Paths)
             FolderExistsAt(Path) ? ReadFolder(Path) : ReadIndexDatFile(Path);
-        SortResults();
-        if (RemoveDuplicates)
+        // The rows are ordered by time at the end; the address order is only needed to find duplicates.
+        if (RemoveDuplicates) {
+            SortResults();
             RemoveDuplicateUrls();
+        }
     }
 
 protected:
@@ -121,7 +123,7 @@ int Run(const std::vector<std::wstring>& Args) {
     int Status = 0;
     if (Options.Paths.empty()) {
 #ifdef _WIN32
-        Reading.Read(LookUpSpecialFolders());
+        Reading.Read(LookUpSpecialFolders()); // the reader thread's own reading, sort included
 #else
         return Fail("a PATH is needed: an index.dat file or a folder holding index.dat files (see --help)", 2);
 #endif
@@ -144,8 +146,11 @@ int Run(const std::vector<std::wstring>& Args) {
     for (const auto& Entry : Reading.Entries())
         Rows.push_back(Entry.get());
     SortForExport(Rows);
-    const std::string Out = FormatRows(Rows, Options.Format);
-    if (std::fwrite(Out.data(), 1, Out.size(), stdout) != Out.size() || std::fflush(stdout) != 0)
+    bool Written = true;
+    WriteRows(Rows, Options.Format, [&](const std::string& Part) {
+        Written = Written && std::fwrite(Part.data(), 1, Part.size(), stdout) == Part.size();
+    });
+    if (!Written || std::fflush(stdout) != 0)
         return Fail("could not write the output", 1);
     return Status;
 }

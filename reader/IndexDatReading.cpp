@@ -164,14 +164,16 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
 }
 
 void TIndexDatReading::AddUrlEntry(std::wstring Text, uint64_t LastModified, uint64_t LastAccessed) {
-    size_t First = 0, Last = Text.size();
+    size_t Last = Text.size();
+    while (Last > 0 && static_cast<uint32_t>(Text[Last - 1]) <= 32)
+        --Last;
+    size_t First = 0;
     while (First < Last && static_cast<uint32_t>(Text[First]) <= 32)
         ++First;
-    while (Last > First && static_cast<uint32_t>(Text[Last - 1]) <= 32)
-        --Last;
     if (First == Last)
         return;
-    Text = Text.substr(First, Last - First);
+    Text.resize(Last);
+    Text.erase(0, First);
 
     // Cookie and history records put the user's name before the address: "Visited: name@address".
     if (Text[0] == L':' || Text.compare(0, 8, L"Visited:") == 0) {
@@ -181,10 +183,9 @@ void TIndexDatReading::AddUrlEntry(std::wstring Text, uint64_t LastModified, uin
     }
 
     auto Entry = std::make_unique<TUrlEntry>();
-    Entry->Url = Text;
+    Entry->Url = std::move(Text);
     Entry->LastModified = IndexTimeToDateTime(LastModified);
     Entry->LastAccessed = IndexTimeToDateTime(LastAccessed);
-    FUrls.push_back(std::move(Text));
     FEntries.push_back(std::move(Entry));
     ++FEntryCount;
 }
@@ -218,7 +219,6 @@ void TIndexDatReading::ReadFolder(const std::wstring& Folder) {
 }
 
 void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
-    FUrls.clear();
     FEntries.clear();
     FCurrentFile.clear();
     FPercent = FEntryCount = FProcessedBlocks = FLastPercent = 0;
@@ -259,28 +259,28 @@ void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
 }
 
 void TIndexDatReading::SortResults() {
-    // Every text in FUrls is the address of the entry at the same place until now, so one order of
-    // the addresses sorts both lists.
     std::vector<const std::wstring*> Texts;
     Texts.reserve(FEntries.size());
     for (const auto& Entry : FEntries)
         Texts.push_back(&Entry->Url);
     const std::vector<size_t> Order = UrlSortOrder(Texts);
-    std::vector<std::wstring> Urls(Order.size());
     TUrlEntryList Entries(Order.size());
-    for (size_t i = 0; i < Order.size(); ++i) {
-        Urls[i] = std::move(FUrls[Order[i]]);
+    for (size_t i = 0; i < Order.size(); ++i)
         Entries[i] = std::move(FEntries[Order[i]]);
-    }
-    FUrls = std::move(Urls);
     FEntries = std::move(Entries);
 }
 
 void TIndexDatReading::RemoveDuplicateUrls() {
     // Each run of equal neighbours keeps its first member; a dropped entry is freed with its slot.
-    auto SameUrl = [](const std::wstring& A, const std::wstring& B) { return SameTextAsciiFold(A, B); };
-    FUrls.erase(std::unique(FUrls.begin(), FUrls.end(), SameUrl), FUrls.end());
     FEntries.erase(std::unique(FEntries.begin(), FEntries.end(),
-                               [&](const auto& A, const auto& B) { return SameUrl(A->Url, B->Url); }),
+                               [](const auto& A, const auto& B) { return SameTextAsciiFold(A->Url, B->Url); }),
                    FEntries.end());
+}
+
+std::vector<std::wstring> TIndexDatReading::Urls() const {
+    std::vector<std::wstring> Texts;
+    Texts.reserve(FEntries.size());
+    for (const auto& Entry : FEntries)
+        Texts.push_back(Entry->Url);
+    return Texts;
 }

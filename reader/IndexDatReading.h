@@ -33,7 +33,10 @@ public:
     void SortResults();
     void RemoveDuplicateUrls();
 
-    const std::vector<std::wstring>& Urls() const { return FUrls; }
+    // The address texts found, in the entries' order. Every text is its entry's address from the moment
+    // it is found through sorting and thinning (both lists always ordered and thinned alike), so the
+    // list is made from the entries when it is asked for instead of being kept twice.
+    std::vector<std::wstring> Urls() const;
     TUrlEntryList& Entries() { return FEntries; }
     int32_t Percent() const { return FPercent; }
     int32_t EntryCount() const { return FEntryCount; }
@@ -45,7 +48,6 @@ protected:
     virtual void DoProgress() {}
     void AddUrlEntry(std::wstring Text, uint64_t LastModified, uint64_t LastAccessed);
 
-    std::vector<std::wstring> FUrls;
     TUrlEntryList FEntries;
     std::wstring FCurrentFile;
     uint32_t FTotalBlocks = 0;

@@ -31,8 +31,10 @@ void TRecordedUrlThread::DoProgress() {
 
 void TRecordedUrlThread::DoDone() {
     Synchronize([this] {
-        if (OnDone)
-            OnDone(this, FUrls, FElapsed);
+        if (OnDone) {
+            std::vector<std::wstring> Texts = Urls();
+            OnDone(this, Texts, FElapsed);
+        }
         if (OnDoneEx)
             OnDoneEx(this, FEntries, FElapsed);
     });

@@ -31,6 +31,13 @@ build_native() {
     cmake --build "$build/native" -j "$jobs"
 }
 
+# The exporter and the benchmarks run from an optimised build without the sanitizers the tests use.
+build_release() {
+    cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORDANEL_SANITIZE=OFF \
+        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+    cmake --build "$build/release" -j "$jobs" --target ordanel-export make-bench-file ${1:-}
+}
+
 build_windows() {
     cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null

@@ -98,8 +98,8 @@ public:
         Put32(FHeaderAt + 32, HashAt);
         Put32(FHeaderAt + 36, static_cast<uint32_t>(FBytes.size() / 4096));
         Put32(FHeaderAt + 40, static_cast<uint32_t>(FBytes.size() / Block));
-        Put32(FHeaderAt + 80, 1);
-        std::memcpy(&FBytes[FHeaderAt + 88], "ABCDEFGH", 8);
+        Put32(FHeaderAt + 72, 1); // one cache folder: a file count and an 8-letter name
+        std::memcpy(&FBytes[FHeaderAt + 80], "ABCDEFGH", 8);
         return *this;
     }
 

@@ -1,0 +1,42 @@
+// Scanner throughput on 256 MiB generated files, read from the page cache.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "BenchFiles.h"
+#include "reader/AnsiText.h"
+#include "reader/IndexDatReading.h"
+
+namespace {
+
+const std::string& BenchFile(bool Dense) {
+    static const std::string Paths[2] = {"/tmp/ordanel-bench-sparse.dat", "/tmp/ordanel-bench-dense.dat"};
+    const std::string& Path = Paths[Dense];
+    if (!std::filesystem::exists(Path) || std::filesystem::file_size(Path) < (255u << 20))
+        MakeBenchFile(Dense, size_t{256} << 20).Save(Path);
+    return Path;
+}
+
+void Scan(benchmark::State& State, bool Dense) {
+    const std::wstring Path = Utf8ToUtf16(BenchFile(Dense));
+    size_t Entries = 0;
+    for (auto _ : State) {
+        TIndexDatReading Reading;
+        Reading.SumFileSize(Path);
+        Reading.ReadIndexDatFile(Path);
+        Entries = Reading.Entries().size();
+        benchmark::DoNotOptimize(Entries);
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(BenchFile(Dense))));
+    State.counters["entries"] = static_cast<double>(Entries);
+}
+
+void BM_ScanDense(benchmark::State& State) { Scan(State, true); }
+void BM_ScanSparse(benchmark::State& State) { Scan(State, false); }
+BENCHMARK(BM_ScanDense)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ScanSparse)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
