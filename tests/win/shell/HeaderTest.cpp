@@ -153,11 +153,10 @@ TEST(MwHeader, ShadowIsBottomAlignedWithItsFirstHundredColumnsHidden) {
         TPaintedHeader painted(header, 1000, 65);
         // Drawn at the panel's left edge, the strip would have faded to almost nothing at column 0.
         EXPECT_LT(Brightness(painted.Pixel(0, 64)), 3 * 230);
-        int darkest = 0;
-        for (int x = 0; x < 1000; ++x)
-            if (Brightness(painted.Pixel(x, 64)) < Brightness(painted.Pixel(darkest, 64)))
-                darkest = x;
-        EXPECT_NEAR(darkest, 459 - 100, 4);
+        // The strip is symmetric about its middle column 458.5, which lands on panel column 358.5.
+        for (int x : {0, 50, 200, 350})
+            EXPECT_NEAR(Brightness(painted.Pixel(x, 64)), Brightness(painted.Pixel(717 - x, 64)), 3) << x;
+        EXPECT_LT(Brightness(painted.Pixel(358, 64)), Brightness(painted.Pixel(0, 64)));
         for (int x = 818; x < 1000; ++x)
             ASSERT_EQ(painted.Pixel(x, 64), RGB(255, 255, 255)) << x;
         for (int x = 0; x < 1000; ++x)
