@@ -54,8 +54,11 @@ int TBaseVirtualTree::RowsClientHeight()
 
 void TBaseVirtualTree::InvalidateTree()
 {
-    if (FUpdateCount == 0 && HandleAllocated())
+    // Bulk operations invalidate once per node; one pending invalidation covers them all.
+    if (FUpdateCount == 0 && HandleAllocated() && !FInvalidated) {
+        FInvalidated = true;
         InvalidateRect(WindowHandle(), nullptr, FALSE);
+    }
 }
 
 void TBaseVirtualTree::UpdateScrollBars()
@@ -162,6 +165,7 @@ void TBaseVirtualTree::PaintHeader(HDC dc, const RECT& area)
 void TBaseVirtualTree::PaintTreeWindow()
 {
     PAINTSTRUCT ps;
+    FInvalidated = false;
     HDC dc = BeginPaint(WindowHandle(), &ps);
     RECT client{};
     GetClientRect(WindowHandle(), &client);

@@ -254,6 +254,7 @@ private:
     int FHeaderStartX = 0;
     int FHeaderStartWidth = 0;
     bool FHeaderMoved = false;
+    bool FInvalidated = false;
 };
 
 } // namespace vtree

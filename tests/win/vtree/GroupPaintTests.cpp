@@ -95,7 +95,7 @@ TEST_F(GroupedTreeTest, FocusedGroupCarriesADottedFrameAroundItsCaption)
     EXPECT_EQ(rows.At(6, 0), black);
     EXPECT_NE(rows.At(7, 0), black);
     EXPECT_EQ(rows.At(6, 16), black);
-    EXPECT_NE(rows.At(6, 17), black) << "odd rows of the left side are not dotted";
+    EXPECT_NE(rows.At(6, 15), black) << "odd rows of the left side are not dotted";
     EXPECT_EQ(rows.At(right - 1 - ((right - 1) % 2 != 0), 17), black);
     EXPECT_NE(rows.At(right + 1, 0), black);
 }

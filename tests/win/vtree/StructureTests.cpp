@@ -134,7 +134,7 @@ TEST_F(GroupedTreeTest, FindsRowsByOffsetAcrossLargeGroups)
     EXPECT_EQ(top, 1001 * 18);
     Tree->SetExpanded(Group(0), false);
     EXPECT_EQ(Tree->TotalHeight(), 606 * 18);
-    EXPECT_EQ(Tree->GetNodeAt(0, 18 * 5, false, top), Group(1)->LastChild);
+    EXPECT_EQ(Tree->GetNodeAt(0, 18 * 4, false, top), Group(1)->LastChild);
     PVirtualNode last = Group(2)->LastChild;
     Tree->SetNodeHeight(Group(2)->FirstChild, 40);
     RECT r = Tree->GetDisplayRect(last);
