@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <thread>
 #endif
 
 namespace {
@@ -31,30 +33,83 @@ int CompareUrlText(const std::wstring& A, const std::wstring& B) {
            CSTR_EQUAL;
 }
 
-std::vector<size_t> UrlSortOrder(const std::vector<const std::wstring*>& Texts) {
-    // All keys live in one block; each text's key is found by its offset.
-    std::vector<unsigned char> Keys;
-    std::vector<size_t> Offsets(Texts.size() + 1);
-    Keys.reserve(Texts.size() * 64);
-    for (size_t i = 0; i < Texts.size(); ++i) {
-        const std::wstring& T = *Texts[i];
-        Offsets[i] = Keys.size();
-        const int Need = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, T.data(),
-                                      static_cast<int>(T.size()), nullptr, 0);
-        if (Need > 0) {
-            Keys.resize(Keys.size() + static_cast<size_t>(Need));
-            LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, T.data(), static_cast<int>(T.size()),
-                         reinterpret_cast<LPWSTR>(Keys.data() + Offsets[i]), Need);
+namespace {
+
+// The sort keys of Texts[First, Last) in one block of memory, each found by its offset.
+struct TSortKeys {
+    std::vector<unsigned char> Bytes;
+    std::vector<size_t> Offsets;
+
+    void Make(const std::vector<const std::wstring*>& Texts, size_t First, size_t Last) {
+        constexpr DWORD Flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+        Offsets.resize(Last - First + 1);
+        Bytes.reserve((Last - First) * 128);
+        for (size_t i = First; i < Last; ++i) {
+            const std::wstring& T = *Texts[i];
+            const size_t At = Bytes.size();
+            Offsets[i - First] = At;
+            // A key is rarely longer than this guess, so one call usually does it; otherwise it is sized.
+            size_t Room = T.size() * 6 + 32;
+            Bytes.resize(At + Room);
+            int Made = LCMapStringW(LOCALE_USER_DEFAULT, Flags, T.data(), static_cast<int>(T.size()),
+                                    reinterpret_cast<LPWSTR>(Bytes.data() + At), static_cast<int>(Room));
+            if (Made == 0) {
+                Room = static_cast<size_t>(
+                    LCMapStringW(LOCALE_USER_DEFAULT, Flags, T.data(), static_cast<int>(T.size()), nullptr, 0));
+                Bytes.resize(At + Room);
+                Made = Room ? LCMapStringW(LOCALE_USER_DEFAULT, Flags, T.data(), static_cast<int>(T.size()),
+                                           reinterpret_cast<LPWSTR>(Bytes.data() + At), static_cast<int>(Room))
+                            : 0;
+            }
+            Bytes.resize(At + static_cast<size_t>(Made > 0 ? Made : 0));
         }
+        Offsets[Last - First] = Bytes.size();
     }
-    Offsets[Texts.size()] = Keys.size();
-    std::vector<size_t> Order(Texts.size());
-    std::iota(Order.begin(), Order.end(), size_t{0});
-    std::sort(Order.begin(), Order.end(), [&](size_t L, size_t R) {
-        const size_t LenL = Offsets[L + 1] - Offsets[L], LenR = Offsets[R + 1] - Offsets[R];
-        const int c = std::memcmp(Keys.data() + Offsets[L], Keys.data() + Offsets[R], std::min(LenL, LenR));
-        return c < 0 || (c == 0 && LenL < LenR);
+};
+
+struct TKeyRef {
+    uint64_t Prefix; // the key's first eight bytes, big-endian, so most comparisons are one integer compare
+    const unsigned char* Key;
+    uint32_t Length;
+    uint32_t Index;
+};
+
+} // namespace
+
+std::vector<size_t> UrlSortOrder(const std::vector<const std::wstring*>& Texts) {
+    // Making the keys is most of the work and each is independent: half of them on a second thread.
+    const size_t Half = Texts.size() / 2;
+    TSortKeys Low, High;
+    if (Texts.size() >= 20000) {
+        std::thread Helper([&] { High.Make(Texts, Half, Texts.size()); });
+        Low.Make(Texts, 0, Half);
+        Helper.join();
+    } else {
+        Low.Make(Texts, 0, Half);
+        High.Make(Texts, Half, Texts.size());
+    }
+
+    std::vector<TKeyRef> Refs(Texts.size());
+    for (size_t i = 0; i < Texts.size(); ++i) {
+        const TSortKeys& K = i < Half ? Low : High;
+        const size_t j = i < Half ? i : i - Half;
+        TKeyRef& R = Refs[i];
+        R.Key = K.Bytes.data() + K.Offsets[j];
+        R.Length = static_cast<uint32_t>(K.Offsets[j + 1] - K.Offsets[j]);
+        R.Index = static_cast<uint32_t>(i);
+        R.Prefix = 0;
+        for (uint32_t b = 0; b < 8; ++b)
+            R.Prefix = (R.Prefix << 8) | (b < R.Length ? R.Key[b] : 0);
+    }
+    std::sort(Refs.begin(), Refs.end(), [](const TKeyRef& L, const TKeyRef& R) {
+        if (L.Prefix != R.Prefix)
+            return L.Prefix < R.Prefix;
+        const int c = std::memcmp(L.Key, R.Key, std::min(L.Length, R.Length));
+        return c < 0 || (c == 0 && L.Length < R.Length);
     });
+    std::vector<size_t> Order(Texts.size());
+    for (size_t i = 0; i < Refs.size(); ++i)
+        Order[i] = Refs[i].Index;
     return Order;
 }
 

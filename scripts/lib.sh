@@ -43,3 +43,12 @@ build_windows() {
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
     cmake --build "$build/win" -j "$jobs"
 }
+
+# prepare_demo_prefix DIR [extra entries]: a Windows 7 prefix with Internet Explorer 8 in the registry
+# and the demo index.dat files in the user's folders.
+prepare_demo_prefix() {
+    ensure_prefix "$1" win7
+    wine reg add 'HKLM\Software\Microsoft\Internet Explorer' /v svcVersion /d 8.0.7601.17514 /f >/dev/null 2>&1
+    wine reg add 'HKLM\Software\Microsoft\Internet Explorer' /v Version /d 8.0.7601.17514 /f >/dev/null 2>&1
+    wine "$build/win/demo/ordanel-demo-files.exe" ${2:-}
+}
