@@ -26,6 +26,13 @@ ensure_prefix() {
     fi
 }
 
+# Keeps the prefix's server and its services running for the tests. Started here, with no output,
+# the services do not hold on to a test's output pipe (which would keep CTest waiting for ever).
+start_wine_services() {
+    wineserver -p >/dev/null 2>&1 || true
+    wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
 build_native() {
     cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
     cmake --build "$build/native" -j "$jobs"

@@ -82,7 +82,10 @@ void TCustomLabel::TextChanged() {
     Invalidate();
 }
 
-void TCustomLabel::FontChanged() { TGraphicControl::FontChanged(); }
+void TCustomLabel::FontChanged() {
+    TGraphicControl::FontChanged();
+    AdjustSize(); // an auto-sized label fits its text in the new font
+}
 
 void TCustomLabel::SetAutoSize(bool Value) {
     FAutoSize = Value;
