@@ -82,10 +82,7 @@ void TCustomLabel::TextChanged() {
     Invalidate();
 }
 
-void TCustomLabel::FontChanged() {
-    TGraphicControl::FontChanged();
-    AdjustSize(); // an auto-sized label fits its text in the new font
-}
+void TCustomLabel::FontChanged() { TGraphicControl::FontChanged(); }
 
 void TCustomLabel::SetAutoSize(bool Value) {
     FAutoSize = Value;
