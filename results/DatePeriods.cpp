@@ -1,0 +1,63 @@
+#include "DatePeriods.h"
+
+#include <windows.h>
+
+#include <cmath>
+
+#include "reader/IndexTime.h"
+
+const wchar_t* const DatePeriodCaptions[8] = {L"ERROR",     L"Today",      L"Yesterday",  L"This week",
+                                              L"Last week", L"This month", L"Last month", L"Older"};
+
+namespace {
+
+// The day of a date value: its whole part, toward zero, as the run-time library takes it.
+double DayOf(double Value) { return std::trunc(Value); }
+
+// Monday 00:00 of the value's week: the day minus (ISO weekday - 1). Day 0 (30 December 1899) was a
+// Saturday.
+double StartOfTheWeek(double Value) {
+    const int64_t Day = static_cast<int64_t>(DayOf(Value));
+    const int64_t IsoWeekday = ((Day + 5) % 7 + 7) % 7 + 1; // Monday 1 .. Sunday 7
+    return static_cast<double>(Day - (IsoWeekday - 1));
+}
+
+double StartOfTheMonth(double Value) {
+    TCalendarTime T;
+    if (!DecodeDateTime(DayOf(Value), T))
+        return DayOf(Value);
+    T.Day = 1;
+    T.Hour = T.Minute = T.Second = T.Millisecond = 0;
+    return EncodeDateTime(T);
+}
+
+} // namespace
+
+TDatePeriod GetDatePeriodAt(double Value, double Now) {
+    const double Date = DayOf(Now);
+    if (Date <= Value && Value < Date + 1)
+        return dpToday;
+    if (DayOf(Value) == Date - 1)
+        return dpYesterday;
+    const double WeekStart = StartOfTheWeek(Now);
+    if (StartOfTheWeek(Value) == WeekStart)
+        return dpThisWeek;
+    if (Value > WeekStart - 7)
+        return dpLastWeek;
+    const double MonthStart = StartOfTheMonth(Now);
+    if (Value > MonthStart)
+        return dpThisMonth;
+    if (Value > StartOfTheMonth(MonthStart - 1))
+        return dpLastMonth;
+    return dpOlder;
+}
+
+double NowDateValue() {
+    SYSTEMTIME St;
+    GetLocalTime(&St);
+    return EncodeDateTime({St.wYear, St.wMonth, St.wDay, St.wHour, St.wMinute, St.wSecond, St.wMilliseconds});
+}
+
+TDatePeriod GetDatePeriod(double Value) { return GetDatePeriodAt(Value, NowDateValue()); }
+
+std::wstring GetDatePeriodCaption(TDatePeriod Period) { return DatePeriodCaptions[Period]; }

@@ -1,0 +1,423 @@
+#include "frmOrdanel.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "reader/uIndexDatReaderThreaded.h"
+#include "results/DatePeriods.h"
+#include "results/UrlNodeData.h"
+#include "support/DialogFont.h"
+
+using namespace forms;
+
+namespace {
+
+template <typename T> T* Place(TComponent* Owner, TWinControl* Parent, int Left, int Top, int Width, int Height) {
+    T* Control = new T(Owner);
+    Control->SetParent(Parent);
+    Control->SetBounds(Left, Top, Width, Height);
+    return Control;
+}
+
+// Locale lower-casing, unit by unit; plain ASCII (nearly every address) needs no call into the system.
+std::wstring LowerCase(const std::wstring& Text) {
+    std::wstring Out(Text);
+    bool Ascii = true;
+    for (wchar_t& c : Out) {
+        if (c >= 0x80) {
+            Ascii = false;
+            break;
+        }
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c + 32);
+    }
+    if (!Ascii && !Text.empty())
+        LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, Text.data(), static_cast<int>(Text.size()), Out.data(),
+                     static_cast<int>(Out.size()));
+    return Out;
+}
+
+bool SameTextAscii(const std::wstring& A, const std::wstring& B) {
+    if (A.size() != B.size())
+        return false;
+    for (size_t i = 0; i < A.size(); ++i) {
+        const wchar_t a = (A[i] >= L'A' && A[i] <= L'Z') ? A[i] + 32 : A[i];
+        const wchar_t b = (B[i] >= L'A' && B[i] <= L'Z') ? B[i] + 32 : B[i];
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// Times compare equal to the millisecond, as the run-time library's date-time comparison has it.
+int64_t Milliseconds(double DateValue) { return std::llround(DateValue * 86400000.0); }
+
+} // namespace
+
+TOrdanel2::TOrdanel2(TComponent* AOwner) : TForm(AOwner), FAlive(std::make_shared<TOrdanel2*>(this)) {
+    SetCaption(L"Ordanel");
+    SetClientWidth(600);
+    SetClientHeight(521);
+    SetColor(clBtnFace);
+    Font().SetName(L"MS Shell Dlg 2");
+    Font().SetHeight(-11);
+    SetPosition(poOwnerFormCenter);
+    SetScaled(false);
+    BuildLayout();
+    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
+    OnShow = [this](TObject* Sender) { FormShow(Sender); };
+    DoCreate();
+}
+
+TOrdanel2::~TOrdanel2() { *FAlive = nullptr; }
+
+void TOrdanel2::BuildLayout() {
+    PanelTop = Place<TPanel>(this, this, 0, 0, 600, 64);
+    PanelTop->SetAlign(alTop);
+    PanelTop->SetBevelOuter(bvNone);
+    PanelTop->SetColor(clWhite);
+    PanelTop->SetParentBackground(false);
+    PanelTop->SetShowCaption(false);
+
+    Label8 = Place<TLabel>(this, PanelTop, 8, 4, 585, 29);
+    Label8->SetAnchors(akLeft | akRight | akBottom);
+    Label8->SetAutoSize(false);
+    Label8->SetWordWrap(true);
+    Label8->SetTransparent(true);
+    Label8->SetCaption(L"Ordanel reads the index.dat files directly. This ensures that the data you get is exactly "
+                       L"what's stored inside the index.dat files.");
+
+    Bevel2 = Place<TBevel>(this, PanelTop, 0, 56, 600, 8);
+    Bevel2->SetAlign(alBottom);
+    Bevel2->SetShape(bsBottomLine);
+
+    BuildHiddenControls();
+
+    txtFilter = Place<TButtonedEdit>(this, PanelTop, 448, 32, 145, 21);
+    txtFilter->SetAnchors(akTop | akRight);
+    txtFilter->SetTextHint(L"Enter text to search for");
+    txtFilter->OnChange = [this](TObject* Sender) { txtFilterChange(Sender); };
+
+    PanelMain = Place<TPanel>(this, this, 0, 64, 600, 457);
+    PanelMain->SetAnchors(akLeft | akTop | akRight | akBottom);
+    PanelMain->SetBevelOuter(bvNone);
+    PanelMain->SetParentBackground(false);
+    PanelMain->SetShowCaption(false);
+
+    GVST = Place<TGroupedVirtualStringTree>(this, PanelMain, 8, 8, 585, 409);
+    GVST->SetAnchors(akLeft | akTop | akRight | akBottom);
+    const struct {
+        const wchar_t* Text;
+        int Width;
+    } Columns[] = {{L"Name", 310}, {L"Last Modified Date", 120}, {L"Last Accessed Date", 120}};
+    for (const auto& C : Columns) {
+        vtree::TVirtualTreeColumn* Column = GVST->Header.Columns.Add();
+        Column->Text = C.Text;
+        Column->Width = C.Width;
+    }
+    GVST->Header.Columns.Items(0)->Options.Include(vtree::coSmartResize);
+    GVST->Header.Options = {vtree::hoColumnResize, vtree::hoDblClickResize, vtree::hoDrag, vtree::hoShowSortGlyphs,
+                            vtree::hoVisible};
+    GVST->Header.SortColumn = 0;
+    GVST->Header.AutoSizeIndex = 0;
+    GVST->Header.FontName = L"Tahoma";
+    GVST->Header.FontHeight = -11;
+    GVST->IncrementalSearch = vtree::isVisibleOnly;
+    GVST->TreeOptions.MiscOptions = {vtree::toAcceptOLEDrop, vtree::toCheckSupport, vtree::toFullRepaintOnResize,
+                                     vtree::toInitOnSave,    vtree::toToggleOnDblClick, vtree::toWheelPanning,
+                                     vtree::toEditOnClick};
+    GVST->TreeOptions.PaintOptions = {vtree::toHideFocusRect, vtree::toShowButtons, vtree::toShowDropmark,
+                                      vtree::toThemeAware, vtree::toUseBlendedImages};
+    GVST->TreeOptions.SelectionOptions = {vtree::toFullRowSelect};
+    GVST->SetGroupOptions({goGroupCountShow, goGroupCloseable, goGroupHeaderFocusable, goDrawGroupSelection,
+                           goShowGroups});
+    GVST->SetGroupsEnabled(false);
+    GVST->OnCompareNodes = [](vtree::TBaseVirtualTree*, vtree::PVirtualNode, vtree::PVirtualNode, vtree::TColumnIndex,
+                              int&) {};
+    GVST->OnFreeNode = [](vtree::TBaseVirtualTree*, vtree::PVirtualNode) {};
+    GVST->OnGetText = [this](vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
+                             vtree::TVSTTextType TextType,
+                             std::wstring& CellText) { GVSTGetText(Sender, Node, Column, TextType, CellText); };
+    GVST->OnGetNodeDataSize = [](vtree::TBaseVirtualTree*, int& NodeDataSize) {
+        NodeDataSize = static_cast<int>(sizeof(TUrlNodeData));
+    };
+
+    PanelReading = Place<TPanel>(this, PanelMain, 10, 120, 579, 81);
+    PanelReading->SetAnchors(akLeft | akTop | akRight);
+    PanelReading->SetBevelOuter(bvNone);
+    PanelReading->SetColor(clWindow);
+    PanelReading->SetParentBackground(false);
+    PanelReading->SetShowCaption(false);
+
+    Label5 = Place<TLabel>(this, PanelReading, 0, 0, 579, 13);
+    Label5->SetAlign(alTop);
+    Label5->SetAutoSize(false);
+    Label5->SetAlignment(taCenter);
+    Label5->SetCaption(L"Reading index.dat files contents. Please wait...");
+
+    ProgressBar1 = Place<TProgressBar>(this, PanelReading, 16, 24, 551, 17);
+    ProgressBar1->SetAnchors(akLeft | akRight | akBottom);
+    ProgressBar1->SetRange(0, 100);
+
+    Label1 = Place<TLabel>(this, PanelReading, 0, 48, 579, 33);
+    Label1->SetAnchors(akLeft | akRight | akBottom);
+    Label1->SetAutoSize(false);
+    Label1->SetAlignment(taCenter);
+    Label1->SetWordWrap(true);
+    Label1->SetCaption(L"Current FileName");
+
+    Label2 = Place<TLabel>(this, PanelMain, 8, 423, 74, 13);
+    Label2->SetAnchors(akLeft | akBottom);
+    Label2->SetCaption(L"Items Found:");
+    Label2->Font().SetStyle(fsBold);
+
+    Label3 = Place<TLabel>(this, PanelMain, 90, 423, 7, 13);
+    Label3->SetAnchors(akLeft | akBottom);
+    Label3->SetCaption(L"0");
+    Label3->Font().SetStyle(fsBold);
+
+    btnClose = Place<TButton>(this, PanelMain, 520, 425, 75, 25);
+    btnClose->SetAnchors(akRight | akBottom);
+    btnClose->SetCaption(L"Close");
+    btnClose->SetEnabled(false);
+    btnClose->ModalResult = mrOk;
+    btnClose->OnClick = [this](TObject* Sender) { btnCloseClick(Sender); };
+
+    ListBoxIndexdatContents = Place<TListBox>(this, PanelMain, 8, 10, 585, 409);
+    ListBoxIndexdatContents->SetAnchors(akLeft | akTop | akRight | akBottom);
+    ListBoxIndexdatContents->SetVisible(false);
+    ListBoxIndexdatContents->SetStyle(lbVirtual);
+    ListBoxIndexdatContents->SetItemHeight(13);
+    ListBoxIndexdatContents->OnData = [this](TWinControl* Control, int Index, std::wstring& Data) {
+        ListBoxIndexdatContentsData(Control, Index, Data);
+    };
+}
+
+// The period filter and the find row: kept hidden, nothing shows them.
+void TOrdanel2::BuildHiddenControls() {
+    Label6 = Place<TLabel>(this, PanelTop, 8, 40, 28, 13);
+    Label6->SetCaption(L"Filter:");
+    btnFilter = Place<TButton>(this, PanelTop, 48, 36, 73, 22);
+    btnFilter->SetCaption(L"All entries");
+    btnFilter->OnClick = [this](TObject* Sender) { btnFilterClick(Sender); };
+    PopupMenuFilter = new TPopupMenu(this);
+    for (const wchar_t* Caption :
+         {L"All entries", L"Today", L"Yesterday", L"This week", L"Last week", L"This month", L"Last month"}) {
+        auto* Item = new TMenuItem(this);
+        Item->SetCaption(Caption);
+        PopupMenuFilter->Items().Add(Item);
+    }
+
+    Label4 = Place<TLabel>(this, PanelTop, 240, 40, 28, 13);
+    Label4->SetCaption(L"Find:");
+    Label4->Font().SetStyle(fsBold);
+    txtFind = Place<TEdit>(this, PanelTop, 272, 36, 145, 21);
+    txtFind->OnChange = [this](TObject* Sender) { txtFindChange(Sender); };
+    btnFindNext = Place<TButton>(this, PanelTop, 424, 36, 83, 21);
+    btnFindNext->SetCaption(L"Find &Next");
+    btnFindNext->OnClick = [this](TObject* Sender) { btnFindNextClick(Sender); };
+    btnFindPrevious = Place<TButton>(this, PanelTop, 512, 36, 83, 21);
+    btnFindPrevious->SetCaption(L"Find &Previous");
+    btnFindPrevious->OnClick = [this](TObject* Sender) { btnFindPreviousClick(Sender); };
+    imgNotFound = Place<TImage>(this, PanelTop, 152, 39, 16, 16);
+    lblNotFound = Place<TLabel>(this, PanelTop, 172, 32, 61, 31);
+    lblNotFound->SetAutoSize(false);
+    lblNotFound->SetWordWrap(true);
+    lblNotFound->SetCaption(L"Phrase not found");
+    for (TControl* C : std::initializer_list<TControl*>{Label6, btnFilter, Label4, txtFind, btnFindNext,
+                                                        btnFindPrevious, imgNotFound, lblNotFound}) {
+        C->SetAnchors(C == Label6 || C == btnFilter ? akLeft | akTop : akTop | akRight);
+        C->SetVisible(false);
+    }
+}
+
+void TOrdanel2::FormCreate(TObject*) {
+    ApplyDialogFont(*this);
+    FUrlStrings.clear();
+    FUrlEntries.clear();
+    PanelTop->SetDoubleBuffered(true);
+}
+
+void TOrdanel2::FormDestroy(TObject*) {
+    FUrlStrings.clear();
+    FUrlEntries.clear();
+}
+
+void TOrdanel2::FormShow(TObject*) {
+    ListBoxIndexdatContents->SetStyle(lbVirtual);
+    ProgressBar1->SetPosition(0);
+    PanelReading->SetVisible(true);
+    PanelTop->SetEnabled(false);
+    StartReading(L"");
+}
+
+void TOrdanel2::StartReading(const std::wstring& Folder) {
+    ListBoxIndexdatContents->SetCount(0);
+    FUrlStrings.clear();
+    auto* Thread = new TRecordedUrlThread;
+    Thread->RemoveDuplicates = false;
+    Thread->Folder = Folder;
+    // A reading that outlives the window reports to nobody; its entries are then freed with it.
+    std::shared_ptr<TOrdanel2*> Alive = FAlive;
+    Thread->OnProgress = [Alive](TRecordedUrlThread* Sender, int32_t Percent, int32_t Count, const std::wstring& File) {
+        if (*Alive)
+            (*Alive)->ThreadProgress(Sender, Percent, Count, File);
+    };
+    Thread->OnDoneEx = [Alive](TRecordedUrlThread* Sender, TUrlEntryList& Entries, uint32_t Elapsed) {
+        if (*Alive)
+            (*Alive)->ThreadDoneEx(Sender, Entries, Elapsed);
+    };
+    Thread->Start();
+}
+
+void TOrdanel2::ThreadProgress(TRecordedUrlThread*, int32_t Percent, int32_t EntryCount, const std::wstring& FileName) {
+    ProgressBar1->SetPosition(std::clamp(Percent, 0, 100));
+    Label1->SetCaption(FileName);
+    Label3->SetCaption(std::to_wstring(EntryCount));
+}
+
+void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryList& Entries, uint32_t Elapsed) {
+    FUrlEntries.clear();
+    for (const auto& Entry : Entries)
+        FUrlEntries.push_back(Entry.get());
+    // The window keeps these entries until the next reading hands over its own.
+    FEntryBatch = std::move(Entries);
+    std::sort(FUrlEntries.begin(), FUrlEntries.end(), [](const TUrlEntry* A, const TUrlEntry* B) {
+        return Milliseconds(B->LastAccessed) < Milliseconds(A->LastAccessed);
+    });
+    PopulateTree();
+    SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FUrlEntries.size()), Elapsed));
+}
+
+void TOrdanel2::PopulateTree() {
+    struct TCompletion {
+        TOrdanel2* Window;
+        ~TCompletion() { Window->CompleteReading(); }
+    } Completion{this};
+
+    GVST->BeginUpdate();
+    struct TEndUpdate {
+        TGroupedVirtualStringTree* Tree;
+        ~TEndUpdate() { Tree->EndUpdate(); }
+    } EndUpdate{GVST};
+    GVST->Clear();
+    // A finished reading that found nothing leaves an empty tree: rows of an earlier folder must not
+    // pass for this one's.
+    if (FUrlEntries.empty())
+        return;
+    GVST->SetNodeDataSize(static_cast<int>(sizeof(TUrlNodeData)));
+
+    TDateTimeTexts Texts;
+    TDatePeriod PreviousPeriod = dpError;
+    vtree::PVirtualNode Group = nullptr;
+    for (const TUrlEntry* Entry : FUrlEntries) {
+        if (!FFilterText.empty() && LowerCase(Entry->Url).find(FFilterText) == std::wstring::npos)
+            continue;
+        const TDatePeriod Period = GetDatePeriod(Entry->LastAccessed);
+        if (Period != PreviousPeriod) {
+            Group = GVST->AddChild(nullptr);
+            static_cast<TUrlNodeData*>(GVST->GetNodeData(Group))->Name.Assign(GetDatePeriodCaption(Period));
+            PreviousPeriod = Period;
+        }
+        vtree::PVirtualNode Node = GVST->AddChild(Group);
+        auto* Data = static_cast<TUrlNodeData*>(GVST->GetNodeData(Node));
+        Data->Name.Assign(Entry->Url);
+        Data->LastModifiedText.Assign(Texts.Format(Entry->LastModified));
+        Data->LastAccessedText.Assign(Texts.Format(Entry->LastAccessed));
+        Data->LastModified = Entry->LastModified;
+        Data->LastAccessed = Entry->LastAccessed;
+    }
+    GVST->FullExpand();
+}
+
+void TOrdanel2::CompleteReading() {
+    Label3->SetCaption(std::to_wstring(FUrlEntries.size()));
+    PanelReading->SetVisible(false);
+    ProgressBar1->SetVisible(false);
+    Label1->SetVisible(false);
+    PanelTop->SetEnabled(true);
+    btnClose->SetEnabled(true);
+}
+
+void TOrdanel2::SetFilterText(const std::wstring& Text) {
+    if (SameTextAscii(FFilterText, Text))
+        return;
+    FFilterText = LowerCase(Text);
+    PopulateTree();
+}
+
+void TOrdanel2::txtFilterChange(TObject*) { SetFilterText(txtFilter->Text()); }
+
+void TOrdanel2::btnCloseClick(TObject*) { Close(); }
+
+void TOrdanel2::ListBoxIndexdatContentsData(TWinControl*, int Index, std::wstring& Data) {
+    if (Index >= 0 && static_cast<size_t>(Index) < FUrlStrings.size())
+        Data = FUrlStrings[static_cast<size_t>(Index)];
+}
+
+void TOrdanel2::GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
+                            vtree::TVSTTextType, std::wstring& CellText) {
+    const auto* Data = static_cast<const TUrlNodeData*>(Sender->GetNodeData(Node));
+    if (!Data)
+        return;
+    switch (Column) {
+    case 0: CellText = Data->Name.ToWide(); break;
+    case 1: CellText = Data->LastModifiedText.ToWide(); break;
+    case 2: CellText = Data->LastAccessedText.ToWide(); break;
+    default: break;
+    }
+}
+
+void TOrdanel2::btnFilterClick(TObject*) {
+    POINT At;
+    if (GetCursorPos(&At))
+        PopupMenuFilter->Popup(At.x, At.y);
+}
+
+void TOrdanel2::ResetFindState() {
+    if (txtFind->Color() == clWindow)
+        return;
+    txtFind->SetColor(clWindow);
+    imgNotFound->SetVisible(false);
+    lblNotFound->SetVisible(false);
+    btnFindNext->SetEnabled(true);
+    btnFindPrevious->SetEnabled(true);
+}
+
+void TOrdanel2::txtFindChange(TObject*) { ResetFindState(); }
+
+void TOrdanel2::FindFrom(int First, int Last, int Step, TButton* Pressed) {
+    ResetFindState();
+    const std::wstring Wanted = txtFind->Text();
+    auto Upper = [](std::wstring Text) {
+        if (!Text.empty())
+            CharUpperBuffW(Text.data(), static_cast<DWORD>(Text.size()));
+        return Text;
+    };
+    const std::wstring Needle = Upper(Wanted);
+    for (int i = First; Step > 0 ? i <= Last : i >= Last; i += Step) {
+        std::wstring Item;
+        ListBoxIndexdatContentsData(ListBoxIndexdatContents, i, Item);
+        if (Upper(Item).find(Needle) != std::wstring::npos) {
+            ListBoxIndexdatContents->SetItemIndex(i);
+            return;
+        }
+    }
+    txtFind->SetColor(static_cast<TColor>(RGB(255, 102, 102)));
+    imgNotFound->SetVisible(true);
+    lblNotFound->SetVisible(true);
+    Pressed->SetEnabled(false);
+}
+
+void TOrdanel2::btnFindNextClick(TObject*) {
+    FindFrom(ListBoxIndexdatContents->ItemIndex() + 1, ListBoxIndexdatContents->Count() - 1, 1, btnFindNext);
+}
+
+void TOrdanel2::btnFindPreviousClick(TObject*) {
+    const int Selected = ListBoxIndexdatContents->ItemIndex();
+    const int Start = Selected <= 0 ? ListBoxIndexdatContents->Count() - 1 : Selected - 1;
+    FindFrom(Start, 0, -1, btnFindPrevious);
+}
