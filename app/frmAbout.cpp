@@ -12,16 +12,11 @@
 #include <cwchar>
 #include <memory>
 
+#include "forms/Placement.h"
+
 using namespace forms;
 
 namespace {
-
-template <typename T> T* Place(TComponent* Owner, TWinControl* Parent, int Left, int Top, int Width, int Height) {
-    T* control = new T(Owner);
-    control->SetParent(Parent);
-    control->SetBounds(Left, Top, Width, Height);
-    return control;
-}
 
 TLabel* PlaceLabel(TForm* Form, int Left, int Top, int Width, int Height, const std::wstring& Caption) {
     TLabel* label = Place<TLabel>(Form, Form, Left, Top, Width, Height);

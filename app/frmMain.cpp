@@ -4,6 +4,7 @@
 
 #include "app/WebPage.h"
 #include "app/frmAbout.h"
+#include "forms/Placement.h"
 #include "forms/Pictures.h"
 #include "reader/FileSystem.h"
 #include "results/frmOrdanel.h"
@@ -13,13 +14,6 @@ using namespace forms;
 TfrmOrdanelMain* frmOrdanelMain = nullptr;
 
 namespace {
-
-template <typename T> T* Place(TComponent* Owner, TWinControl* Parent, int Left, int Top, int Width, int Height) {
-    T* Control = new T(Owner);
-    Control->SetParent(Parent);
-    Control->SetBounds(Left, Top, Width, Height);
-    return Control;
-}
 
 void SetFont(TControl* Control, int Height, TFontStyles Style, TColor Color) {
     Control->Font().SetName(L"MS Shell Dlg 2");

@@ -10,16 +10,11 @@
 #include "results/UrlNodeData.h"
 #include "support/DialogFont.h"
 
+#include "forms/Placement.h"
+
 using namespace forms;
 
 namespace {
-
-template <typename T> T* Place(TComponent* Owner, TWinControl* Parent, int Left, int Top, int Width, int Height) {
-    T* Control = new T(Owner);
-    Control->SetParent(Parent);
-    Control->SetBounds(Left, Top, Width, Height);
-    return Control;
-}
 
 // Locale lower-casing, unit by unit; plain ASCII (nearly every address) needs no call into the system.
 std::wstring LowerCase(const std::wstring& Text) {
