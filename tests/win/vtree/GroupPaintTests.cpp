@@ -117,10 +117,12 @@ TEST_F(GroupedTreeTest, ItemHeightGrowthShiftsContentsByHalf)
                                       RECT cell, RECT& content) { seen.push_back({node, content.top - cell.top}); };
         TRowPicture rows(*Tree, Tree->ClientWidth(), 200);
         for (auto [node, shift] : seen) {
-            if (node == group || node == multi)
+            if (node == group || node == multi) {
                 EXPECT_EQ(shift, growth / 2) << growth;
-            if (node == single)
+            }
+            if (node == single) {
                 EXPECT_EQ(shift, 0);
+            }
         }
         EXPECT_GE(seen.size(), 4u);
     }
