@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ResultsTestSupport.h"
+
+namespace {
+
+std::vector<std::wstring> EntryNames(TOrdanel2& Window) {
+    std::vector<std::wstring> Names;
+    for (const TGroupRow& Row : Rows(Window))
+        Names.insert(Names.end(), Row.Names.begin(), Row.Names.end());
+    return Names;
+}
+
+// A window after one reading, counting the tree's rebuilds (each ends in one structure report).
+struct TFilteredWindow : ::testing::Test {
+    TOrdanel2 Window{nullptr};
+    int Rebuilds = 0;
+
+    void Load(const std::vector<TEntrySpec>& Specs) {
+        TUrlEntryList Entries = MakeEntries(Specs);
+        Window.ThreadDoneEx(nullptr, Entries, 0);
+        Window.GVST->OnStructureChange = [this](vtree::TBaseVirtualTree*, vtree::PVirtualNode, vtree::TChangeReason) {
+            ++Rebuilds;
+        };
+    }
+};
+
+const std::wstring Long = L"http://long.example/" + std::wstring(260, L'x') + L"needle";
+
+TEST_F(TFilteredWindow, FilterCases) {
+    Load({
+        {L"http://www.Example.com/Path", 5},
+        {L"http://other.org/a b", 4},
+        {L"http://caf\u00e9.example/", 3},
+        {Long, 2},
+        {L"http://plain.net/", 1},
+    });
+
+    Window.SetFilterText(L"eXaMpLe");
+    EXPECT_EQ(Window.FilterText(), L"example");
+    EXPECT_EQ(EntryNames(Window), (std::vector<std::wstring>{L"http://www.Example.com/Path",
+                                                             ThroughAnsi(L"http://caf\u00e9.example/", 255),
+                                                             Long.substr(0, 255)}));
+    EXPECT_EQ(Window.Label3->Caption(), L"5");
+
+    Window.SetFilterText(L" ");
+    EXPECT_EQ(EntryNames(Window), std::vector<std::wstring>{L"http://other.org/a b"});
+
+    Window.SetFilterText(L"needle");
+    EXPECT_EQ(EntryNames(Window), std::vector<std::wstring>{Long.substr(0, 255)});
+
+    Window.SetFilterText(L"CAF\u00c9");
+    EXPECT_EQ(Window.FilterText(), L"caf\u00e9");
+    EXPECT_EQ(EntryNames(Window), std::vector<std::wstring>{ThroughAnsi(L"http://caf\u00e9.example/", 255)});
+
+    Window.SetFilterText(L"nowhere");
+    EXPECT_EQ(Window.GVST->TotalCount(), 0);
+    EXPECT_EQ(Window.Label3->Caption(), L"5");
+
+    Window.SetFilterText(L"");
+    EXPECT_EQ(EntryNames(Window).size(), 5u);
+    EXPECT_EQ(Window.Label3->Caption(), L"5");
+}
+
+TEST_F(TFilteredWindow, OnlyAChangeBeyondAsciiCaseRebuilds) {
+    // Every filter below matches, so every rebuild adds rows and reports a structure change.
+    Load({{L"http://abcdx\u00e9/", 1}});
+    const struct {
+        const wchar_t* Typed;
+        bool Rebuilt;
+    } Steps[] = {
+        {L"", false},          {L"abc", true},           {L"ABC", false},         {L"aBc", false},
+        {L"abcd", true},       {L"abc", true},           {L"", true},             {L"", false},
+        {L"\u00e9", true},     {L"\u00c9", true},        {L"x\u00e9", true},      {L"X\u00e9", false},
+    };
+    for (size_t i = 0; i < std::size(Steps); ++i) {
+        const int Before = Rebuilds;
+        Window.SetFilterText(Steps[i].Typed);
+        EXPECT_EQ(Rebuilds > Before, Steps[i].Rebuilt) << "step " << i;
+    }
+}
+
+TEST_F(TFilteredWindow, FilterOutlivesReadingsAndTypingSetsIt) {
+    Load({{L"http://keep.me/", 2}, {L"http://drop/", 1}});
+    Window.txtFilter->Handle();
+    Window.txtFilter->SetText(L"KEEP");
+    EXPECT_EQ(Window.FilterText(), L"keep");
+    EXPECT_EQ(EntryNames(Window), std::vector<std::wstring>{L"http://keep.me/"});
+
+    TUrlEntryList Next = MakeEntries({{L"http://keep.too/", 2}, {L"http://gone/", 1}});
+    Window.ThreadDoneEx(nullptr, Next, 0);
+    EXPECT_EQ(EntryNames(Window), std::vector<std::wstring>{L"http://keep.too/"});
+    EXPECT_EQ(Window.Label3->Caption(), L"2");
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+
+#include "app/frmMain.h"
+
+namespace {
+
+using forms::TColor;
+
+TEST(MainWindow, BrightnessAndContrastTextColour) {
+    const struct {
+        uint32_t Color;
+        int Brightness;
+        uint32_t Text;
+    } Cases[] = {
+        {RGB(25, 93, 163), 80, 0xFFFFFF},   {RGB(128, 128, 128), 128, 0x000000}, {RGB(127, 127, 127), 127, 0xFFFFFF},
+        {RGB(0, 0, 0), 0, 0xFFFFFF},        {RGB(255, 255, 255), 255, 0x000000}, {RGB(255, 0, 0), 76, 0xFFFFFF},
+        {RGB(0, 255, 0), 150, 0x000000},    {RGB(0, 0, 255), 27, 0xFFFFFF},
+        // A system colour constant is taken as it is stored: 0xFF00000F has R = 15, G = B = 0.
+        {0xFF00000Fu, 4, 0xFFFFFF},
+    };
+    for (const auto& C : Cases) {
+        EXPECT_EQ(BrightnessOf(static_cast<TColor>(C.Color)), C.Brightness) << std::hex << C.Color;
+        EXPECT_EQ(static_cast<uint32_t>(ContrastTextColor(static_cast<TColor>(C.Color))), C.Text) << std::hex << C.Color;
+    }
+}
+
+TEST(VersionGate, MajorVersionOfAVersionText) {
+    const struct {
+        const wchar_t* Text;
+        int Major;
+    } Cases[] = {
+        {L"11.0.9600.16428", 11}, {L"9.0", 9},   {L"8.0.7601.17514", 8}, {L"10", 0}, {L"abc.1", 0},
+        {L".5", 0},               {L"", 0},      {L"1x.0", 0},           {L"10.", 10}, {L"99999999999.0", 0},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(MajorVersionOf(C.Text), C.Major) << std::wstring(C.Text).size();
+}
+
+TEST(VersionGate, IndexDatFilesPossible) {
+    const struct {
+        TSystemVersion Windows;
+        std::optional<std::wstring> Ie; // none: the registry must not be consulted
+        bool Possible;
+    } Cases[] = {
+        {{6, 1}, L"8.0.7601.17514", true}, {{6, 1}, L"9.0", true},  {{6, 1}, L"", true},
+        {{6, 1}, L"10", true},             {{6, 1}, L"10.0", false}, {{6, 1}, L"11.0.9600", false},
+        {{6, 0}, L"7.0", true},            {{5, 1}, L"6.0", true},   {{6, 2}, std::nullopt, false},
+        {{6, 3}, std::nullopt, false},     {{10, 0}, std::nullopt, false},
+    };
+    for (const auto& C : Cases) {
+        const auto Ie = [&C]() -> std::wstring {
+            if (!C.Ie)
+                ADD_FAILURE() << "IE version read on Windows " << C.Windows.Major << "." << C.Windows.Minor;
+            return C.Ie.value_or(L"");
+        };
+        EXPECT_EQ(IndexDatFilesPossible(C.Windows, Ie), C.Possible) << C.Windows.Major << "." << C.Windows.Minor;
+    }
+}
+
+// HKEY_LOCAL_MACHINE replaced, for this process, by a volatile key of the current user, so the gate
+// reads what a test writes without touching the prefix's own machine settings.
+class TScratchMachine {
+public:
+    TScratchMachine() {
+        FName = L"Software\\OrdanelTests\\Machine" + std::to_wstring(GetCurrentProcessId());
+        RegCreateKeyExW(HKEY_CURRENT_USER, FName.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        &FRoot, nullptr);
+        Ready = FRoot && RegOverridePredefKey(HKEY_LOCAL_MACHINE, FRoot) == ERROR_SUCCESS;
+    }
+    ~TScratchMachine() {
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+        if (FRoot) {
+            RegDeleteTreeW(FRoot, nullptr);
+            RegCloseKey(FRoot);
+        }
+        RegDeleteKeyW(HKEY_CURRENT_USER, FName.c_str());
+    }
+    TScratchMachine(const TScratchMachine&) = delete;
+    TScratchMachine& operator=(const TScratchMachine&) = delete;
+
+    void Set(const wchar_t* Name, const std::wstring& Text) {
+        Write(Name, REG_SZ, Text.c_str(), static_cast<DWORD>((Text.size() + 1) * sizeof(wchar_t)));
+    }
+    void SetNumber(const wchar_t* Name, DWORD Value) { Write(Name, REG_DWORD, &Value, sizeof Value); }
+
+    bool Ready = false;
+
+private:
+    void Write(const wchar_t* Name, DWORD Type, const void* Data, DWORD Size) {
+        HKEY Key = nullptr;
+        RegCreateKeyExW(FRoot, L"SOFTWARE\\Microsoft\\Internet Explorer", 0, nullptr, REG_OPTION_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &Key, nullptr);
+        RegSetValueExW(Key, Name, 0, Type, static_cast<const BYTE*>(Data), Size);
+        RegCloseKey(Key);
+    }
+    std::wstring FName;
+    HKEY FRoot = nullptr;
+};
+
+TEST(VersionGate, InternetExplorerVersionFromTheRegistry) {
+    {
+        TScratchMachine Machine;
+        ASSERT_TRUE(Machine.Ready);
+        EXPECT_EQ(InternetExplorerVersionText(), L"") << "no Internet Explorer key";
+        Machine.Set(L"Version", L"9.0.8112.16421");
+        EXPECT_EQ(InternetExplorerVersionText(), L"9.0.8112.16421");
+        Machine.Set(L"svcVersion", L"11.0.9600.16428");
+        EXPECT_EQ(InternetExplorerVersionText(), L"11.0.9600.16428");
+        Machine.Set(L"svcVersion", L"");
+        EXPECT_EQ(InternetExplorerVersionText(), L"") << "an empty svcVersion still hides Version";
+        Machine.SetNumber(L"svcVersion", 11);
+        EXPECT_EQ(InternetExplorerVersionText(), L"") << "a svcVersion that is no text counts as no version";
+    }
+    {
+        TScratchMachine Machine;
+        Machine.SetNumber(L"Version", 9);
+        EXPECT_EQ(InternetExplorerVersionText(), L"");
+    }
+}
+
+TEST(MainWindow, InternetExplorer11ShowsTheNoticeAndNoResultsWindow) {
+    TScratchMachine Machine;
+    ASSERT_TRUE(Machine.Ready);
+    Machine.Set(L"svcVersion", L"11.0.9600.16428");
+    TfrmOrdanelMain Main(nullptr);
+    EXPECT_EQ(Main.ResultsWindow(), nullptr);
+    EXPECT_TRUE(Main.lblIndexDatNotAvailble->Visible());
+    Main.Show();
+    EXPECT_EQ(static_cast<uint32_t>(Main.Label1->Font().Color()), 0xFFFFFFu);
+    EXPECT_EQ(static_cast<uint32_t>(Main.Label2->Font().Color()), 0xFFFFFFu);
+}
+
+} // namespace

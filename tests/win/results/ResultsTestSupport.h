@@ -1,0 +1,73 @@
+#pragma once
+// Entry lists built in memory and a look at the results tree as the user sees it.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reader/IndexTime.h"
+#include "reader/UrlEntry.h"
+#include "results/DatePeriods.h"
+#include "results/frmOrdanel.h"
+
+struct TEntrySpec {
+    std::wstring Url;
+    double LastAccessed = 0;
+    double LastModified = 0;
+};
+
+inline TUrlEntryList MakeEntries(const std::vector<TEntrySpec>& Specs) {
+    TUrlEntryList List;
+    for (const TEntrySpec& S : Specs) {
+        auto Entry = std::make_unique<TUrlEntry>();
+        Entry->Url = S.Url;
+        Entry->LastAccessed = S.LastAccessed;
+        Entry->LastModified = S.LastModified;
+        List.push_back(std::move(Entry));
+    }
+    return List;
+}
+
+inline double At(int Y, int M, int D, int h = 0, int m = 0, int s = 0, int ms = 0) {
+    return EncodeDateTime({Y, M, D, h, m, s, ms});
+}
+
+// One group row as shown: its caption cell (with the count the tree adds), whether it is expanded,
+// and the first cell of each of its entries.
+struct TGroupRow {
+    std::wstring Caption;
+    bool Expanded;
+    std::vector<std::wstring> Names;
+    bool operator==(const TGroupRow&) const = default;
+};
+
+inline std::vector<TGroupRow> Rows(TOrdanel2& Window) {
+    std::vector<TGroupRow> Out;
+    TGroupedVirtualStringTree& Tree = *Window.GVST;
+    for (vtree::PVirtualNode Group = Tree.GetFirst(); Group; Group = Tree.GetNextSibling(Group)) {
+        TGroupRow Row{Tree.GetText(Group, 0), Tree.Expanded(Group), {}};
+        for (vtree::PVirtualNode Node = Tree.GetFirstChild(Group); Node; Node = Tree.GetNextSibling(Node))
+            Row.Names.push_back(Tree.GetText(Node, 0));
+        Out.push_back(std::move(Row));
+    }
+    return Out;
+}
+
+// Text as a node record keeps it: through the ANSI code page, at most MaxBytes bytes.
+inline std::wstring ThroughAnsi(const std::wstring& Text, int MaxBytes) {
+    char Bytes[1024] = {};
+    int Length = WideCharToMultiByte(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), Bytes, sizeof Bytes,
+                                     nullptr, nullptr);
+    if (Length > MaxBytes)
+        Length = MaxBytes;
+    wchar_t Wide[1024] = {};
+    const int WideLength = MultiByteToWideChar(CP_ACP, 0, Bytes, Length, Wide, 1024);
+    return std::wstring(Wide, static_cast<size_t>(WideLength > 0 ? WideLength : 0));
+}
+
+inline std::wstring LocaleText(LCTYPE Type) {
+    wchar_t Buffer[64] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, Type, Buffer, 64);
+    return Buffer;
+}
