@@ -251,7 +251,9 @@ void TfrmOrdanelMain::Browseindexdat1Click(TObject*) {
         return;
     const std::wstring& Chosen = OpenDialog->FileName;
     const size_t Slash = Chosen.find_last_of(L"\\/");
-    const std::wstring Folder = Slash == std::wstring::npos ? L"" : Chosen.substr(0, Slash);
+    // A file at a drive's root lies in "C:\", not in "C:" (which names the drive's current folder).
+    const bool AtRoot = Slash != std::wstring::npos && Slash > 0 && Chosen[Slash - 1] == L':';
+    const std::wstring Folder = Slash == std::wstring::npos ? L"" : Chosen.substr(0, AtRoot ? Slash + 1 : Slash);
     if (!Folder.empty() && FolderExistsAt(Folder) && FResultsWindow)
         FResultsWindow->StartReading(Folder);
 }

@@ -33,24 +33,29 @@ double StartOfTheMonth(double Value) {
 
 } // namespace
 
-TDatePeriod GetDatePeriodAt(double Value, double Now) {
-    const double Date = DayOf(Now);
-    if (Date <= Value && Value < Date + 1)
+TDatePeriodClassifier::TDatePeriodClassifier(double Now)
+    : FToday(DayOf(Now)), FWeekStart(StartOfTheWeek(Now)), FMonthStart(StartOfTheMonth(Now)),
+      FPreviousMonthStart(StartOfTheMonth(FMonthStart - 1)) {}
+
+TDatePeriod TDatePeriodClassifier::Classify(double Value) const {
+    if (FToday <= Value && Value < FToday + 1)
         return dpToday;
-    if (DayOf(Value) == Date - 1)
+    const double Day = DayOf(Value);
+    if (Day == FToday - 1)
         return dpYesterday;
-    const double WeekStart = StartOfTheWeek(Now);
-    if (StartOfTheWeek(Value) == WeekStart)
+    // The same week start as now's: a day of this week (only days after 1899 can be).
+    if (Day >= FWeekStart && Day < FWeekStart + 7)
         return dpThisWeek;
-    if (Value > WeekStart - 7)
+    if (Value > FWeekStart - 7)
         return dpLastWeek;
-    const double MonthStart = StartOfTheMonth(Now);
-    if (Value > MonthStart)
+    if (Value > FMonthStart)
         return dpThisMonth;
-    if (Value > StartOfTheMonth(MonthStart - 1))
+    if (Value > FPreviousMonthStart)
         return dpLastMonth;
     return dpOlder;
 }
+
+TDatePeriod GetDatePeriodAt(double Value, double Now) { return TDatePeriodClassifier(Now).Classify(Value); }
 
 double NowDateValue() {
     SYSTEMTIME St;

@@ -13,5 +13,15 @@ TDatePeriod GetDatePeriod(double Value);
 TDatePeriod GetDatePeriodAt(double Value, double Now);
 std::wstring GetDatePeriodCaption(TDatePeriod Period);
 
+// Classifies many times against one moment: the period boundaries are worked out once.
+class TDatePeriodClassifier {
+public:
+    explicit TDatePeriodClassifier(double Now);
+    TDatePeriod Classify(double Value) const;
+
+private:
+    double FToday, FWeekStart, FMonthStart, FPreviousMonthStart;
+};
+
 // The local date and time now as a date value.
 double NowDateValue();

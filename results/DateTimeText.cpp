@@ -48,61 +48,98 @@ std::wstring DateTimeToTextBySystem(double Value) {
     return IsMidnight(T) ? ShortDate(St) : ShortDate(St) + L" " + LongTime(St);
 }
 
-TDateTimeTexts::TDateTimeTexts()
-    : FTimePicture(LocaleText(LOCALE_STIMEFORMAT)), FAm(LocaleText(LOCALE_S1159)), FPm(LocaleText(LOCALE_S2359)) {}
+namespace {
 
-// The time picture's elements as the system reads them: h/hh (12-hour), H/HH, m/mm, s/ss, t/tt, and
-// text in single quotes; anything else stands as it is.
-std::wstring TDateTimeTexts::TimeText(int Hour, int Minute, int Second) {
-    std::wstring Out;
-    const std::wstring& P = FTimePicture;
+std::string ToAnsi(const std::wstring& Text) {
+    if (Text.empty())
+        return {};
+    const int Need = WideCharToMultiByte(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr, nullptr);
+    std::string Out(static_cast<size_t>(Need > 0 ? Need : 0), '\0');
+    if (Need > 0)
+        WideCharToMultiByte(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), Out.data(), Need, nullptr, nullptr);
+    return Out;
+}
+
+void AppendNumber(std::string& Out, int Value, bool TwoDigits) {
+    if (Value >= 10 || TwoDigits)
+        Out += static_cast<char>('0' + Value / 10 % 10);
+    Out += static_cast<char>('0' + Value % 10);
+}
+
+} // namespace
+
+// The locale's time picture read once into its elements as the system reads them: h/hh (12-hour),
+// H/HH, m/mm, s/ss, t/tt, and text in single quotes; anything else stands as it is.
+TDateTimeTexts::TDateTimeTexts() : FAm(ToAnsi(LocaleText(LOCALE_S1159))), FPm(ToAnsi(LocaleText(LOCALE_S2359))) {
+    const std::wstring P = LocaleText(LOCALE_STIMEFORMAT);
     for (size_t i = 0; i < P.size();) {
         const wchar_t c = P[i];
         size_t Run = 1;
         while (i + Run < P.size() && P[i + Run] == c)
             ++Run;
-        auto Number = [&](int Value, bool TwoDigits) {
-            if (TwoDigits && Value < 10)
-                Out += L'0';
-            Out += std::to_wstring(Value);
-        };
-        switch (c) {
-        case L'h': Number(Hour % 12 == 0 ? 12 : Hour % 12, Run > 1); break;
-        case L'H': Number(Hour, Run > 1); break;
-        case L'm': Number(Minute, Run > 1); break;
-        case L's': Number(Second, Run > 1); break;
-        case L't': {
-            const std::wstring& Marker = Hour < 12 ? FAm : FPm;
-            Out += Run > 1 ? Marker : Marker.substr(0, 1);
-            break;
-        }
-        case L'\'': {
+        if (c == L'h' || c == L'H' || c == L'm' || c == L's' || c == L't') {
+            FTime.push_back({c, Run > 1, {}});
+        } else if (c == L'\'') {
             size_t End = P.find(L'\'', i + 1);
             if (End == std::wstring::npos)
                 End = P.size();
-            Out += P.substr(i + 1, End - i - 1);
+            FTime.push_back({0, false, ToAnsi(P.substr(i + 1, End - i - 1))});
             Run = End - i + 1;
-            break;
-        }
-        default: Out.append(Run, c);
+        } else {
+            FTime.push_back({0, false, ToAnsi(std::wstring(Run, c))});
         }
         i += Run;
     }
-    return Out;
+}
+
+void TDateTimeTexts::AppendTime(std::string& Out, int Hour, int Minute, int Second) const {
+    for (const TToken& T : FTime) {
+        switch (T.Kind) {
+        case L'h': AppendNumber(Out, Hour % 12 == 0 ? 12 : Hour % 12, T.Long); break;
+        case L'H': AppendNumber(Out, Hour, T.Long); break;
+        case L'm': AppendNumber(Out, Minute, T.Long); break;
+        case L's': AppendNumber(Out, Second, T.Long); break;
+        case L't': {
+            const std::string& Marker = Hour < 12 ? FAm : FPm;
+            Out += T.Long ? Marker : Marker.substr(0, 1);
+            break;
+        }
+        default: Out += T.Literal;
+        }
+    }
+}
+
+const std::string& TDateTimeTexts::DayText(const SYSTEMTIME& St, int64_t Day) {
+    auto Found = FDays.find(Day);
+    if (Found == FDays.end())
+        Found = FDays.emplace(Day, ToAnsi(ShortDate(St))).first;
+    return Found->second;
+}
+
+size_t TDateTimeTexts::FormatAnsi(double Value, char* Out, size_t Capacity) {
+    SYSTEMTIME St;
+    TCalendarTime T;
+    FText.clear();
+    if (ToSystemTime(Value, St, T)) {
+        FText = DayText(St, (int64_t{T.Year} * 13 + T.Month) * 32 + T.Day);
+        if (!IsMidnight(T)) {
+            FText += ' ';
+            AppendTime(FText, T.Hour, T.Minute, T.Second);
+        }
+    }
+    const size_t Length = FText.size() < Capacity ? FText.size() : Capacity;
+    FText.copy(Out, Length);
+    return Length;
 }
 
 std::wstring TDateTimeTexts::Format(double Value) {
-    SYSTEMTIME St;
-    TCalendarTime T;
-    if (!ToSystemTime(Value, St, T))
-        return L"";
-    const int64_t Day = (int64_t{T.Year} * 13 + T.Month) * 32 + T.Day;
-    auto Found = FDays.find(Day);
-    if (Found == FDays.end())
-        Found = FDays.emplace(Day, ShortDate(St)).first;
-    if (IsMidnight(T))
-        return Found->second;
-    return Found->second + L" " + TimeText(T.Hour, T.Minute, T.Second);
+    char Text[128];
+    const size_t Length = FormatAnsi(Value, Text, sizeof Text);
+    const int Units = MultiByteToWideChar(CP_ACP, 0, Text, static_cast<int>(Length), nullptr, 0);
+    std::wstring Out(static_cast<size_t>(Units > 0 ? Units : 0), L'\0');
+    if (Units > 0)
+        MultiByteToWideChar(CP_ACP, 0, Text, static_cast<int>(Length), Out.data(), Units);
+    return Out;
 }
 
 std::wstring FoundEntriesText(int Count, uint32_t ElapsedMs) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // Date-time text under the user's regional settings: the short date, then, unless the time of day is
 // exactly 00:00:00.000, a space and the long time. A population formats up to a million of them, so
@@ -10,12 +11,22 @@ class TDateTimeTexts {
 public:
     TDateTimeTexts();
     std::wstring Format(double Value);
+    // The same text in the ANSI code page, cut to Capacity bytes; returns its length.
+    size_t FormatAnsi(double Value, char* Out, size_t Capacity);
 
 private:
-    std::wstring TimeText(int Hour, int Minute, int Second);
-    std::unordered_map<int64_t, std::wstring> FDays;
-    std::wstring FTimePicture;
-    std::wstring FAm, FPm;
+    struct TToken {
+        wchar_t Kind; // h H m s t, or 0 for literal text
+        bool Long;    // hh, mm, ss, tt
+        std::string Literal;
+    };
+    void AppendTime(std::string& Out, int Hour, int Minute, int Second) const;
+    const std::string& DayText(const struct _SYSTEMTIME& St, int64_t Day);
+
+    std::unordered_map<int64_t, std::string> FDays;
+    std::vector<TToken> FTime;
+    std::string FAm, FPm;
+    std::string FText;
 };
 
 // The same text made by the system for every call, for comparison.

@@ -26,6 +26,16 @@ std::string ToAnsiShort(const std::wstring& Text, int MaxBytes);
 std::wstring FromAnsi(const char* Bytes, int Length);
 
 template <int N> void TShortString<N>::Assign(const std::wstring& Text) {
+    // Plain ASCII, nearly every address and time text, goes straight in: its first N characters are
+    // the first N bytes of its conversion, whatever follows them.
+    const size_t Units = Text.size() < static_cast<size_t>(N) ? Text.size() : static_cast<size_t>(N);
+    size_t i = 0;
+    for (; i < Units && Text[i] < 0x80; ++i)
+        Chars[i] = static_cast<char>(Text[i]);
+    if (i == Units) {
+        Length = static_cast<uint8_t>(Units);
+        return;
+    }
     const std::string Bytes = ToAnsiShort(Text, N);
     Length = static_cast<uint8_t>(Bytes.size());
     Bytes.copy(Chars, Bytes.size());

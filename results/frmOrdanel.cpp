@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "reader/uIndexDatReaderThreaded.h"
 #include "results/DatePeriods.h"
@@ -32,6 +33,17 @@ std::wstring LowerCase(const std::wstring& Text) {
         LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, Text.data(), static_cast<int>(Text.size()), Out.data(),
                      static_cast<int>(Out.size()));
     return Out;
+}
+
+// Whether the lower-cased Text holds Filter (already lower-cased). An ASCII address is searched in
+// place, folding A-Z as it goes, which is what lower-casing it first would give.
+bool LowerCaseHolds(const std::wstring& Text, const std::wstring& Filter) {
+    for (const wchar_t c : Text)
+        if (c >= 0x80)
+            return LowerCase(Text).find(Filter) != std::wstring::npos;
+    auto Fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; };
+    return std::search(Text.begin(), Text.end(), Filter.begin(), Filter.end(),
+                       [&](wchar_t a, wchar_t b) { return Fold(a) == b; }) != Text.end();
 }
 
 bool SameTextAscii(const std::wstring& A, const std::wstring& B) {
@@ -280,9 +292,14 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryList& Entries, uint32
         FUrlEntries.push_back(Entry.get());
     // The window keeps these entries until the next reading hands over its own.
     FEntryBatch = std::move(Entries);
-    std::sort(FUrlEntries.begin(), FUrlEntries.end(), [](const TUrlEntry* A, const TUrlEntry* B) {
-        return Milliseconds(B->LastAccessed) < Milliseconds(A->LastAccessed);
-    });
+    // Each time is turned into whole milliseconds once, not at every comparison.
+    std::vector<std::pair<int64_t, TUrlEntry*>> Keyed;
+    Keyed.reserve(FUrlEntries.size());
+    for (TUrlEntry* Entry : FUrlEntries)
+        Keyed.emplace_back(Milliseconds(Entry->LastAccessed), Entry);
+    std::sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return B.first < A.first; });
+    for (size_t i = 0; i < Keyed.size(); ++i)
+        FUrlEntries[i] = Keyed[i].second;
     PopulateTree();
     SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FUrlEntries.size()), Elapsed));
 }
@@ -306,12 +323,14 @@ void TOrdanel2::PopulateTree() {
     GVST->SetNodeDataSize(static_cast<int>(sizeof(TUrlNodeData)));
 
     TDateTimeTexts Texts;
+    // The clock is read once per population, so that all of it is grouped from one moment.
+    const TDatePeriodClassifier Periods(NowDateValue());
     TDatePeriod PreviousPeriod = dpError;
     vtree::PVirtualNode Group = nullptr;
     for (const TUrlEntry* Entry : FUrlEntries) {
-        if (!FFilterText.empty() && LowerCase(Entry->Url).find(FFilterText) == std::wstring::npos)
+        if (!FFilterText.empty() && !LowerCaseHolds(Entry->Url, FFilterText))
             continue;
-        const TDatePeriod Period = GetDatePeriod(Entry->LastAccessed);
+        const TDatePeriod Period = Periods.Classify(Entry->LastAccessed);
         if (Period != PreviousPeriod) {
             Group = GVST->AddChild(nullptr);
             static_cast<TUrlNodeData*>(GVST->GetNodeData(Group))->Name.Assign(GetDatePeriodCaption(Period));
@@ -320,8 +339,10 @@ void TOrdanel2::PopulateTree() {
         vtree::PVirtualNode Node = GVST->AddChild(Group);
         auto* Data = static_cast<TUrlNodeData*>(GVST->GetNodeData(Node));
         Data->Name.Assign(Entry->Url);
-        Data->LastModifiedText.Assign(Texts.Format(Entry->LastModified));
-        Data->LastAccessedText.Assign(Texts.Format(Entry->LastAccessed));
+        Data->LastModifiedText.Length = static_cast<uint8_t>(
+            Texts.FormatAnsi(Entry->LastModified, Data->LastModifiedText.Chars, sizeof Data->LastModifiedText.Chars));
+        Data->LastAccessedText.Length = static_cast<uint8_t>(
+            Texts.FormatAnsi(Entry->LastAccessed, Data->LastAccessedText.Chars, sizeof Data->LastAccessedText.Chars));
         Data->LastModified = Entry->LastModified;
         Data->LastAccessed = Entry->LastAccessed;
     }

@@ -1,7 +1,10 @@
 #include "NodeArena.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace vtree {
 
@@ -17,8 +20,11 @@ void* TNodeArena::Allocate(std::size_t size)
         // Chunks grow with the tree so a million nodes take few allocations.
         std::size_t chunkSize = FChunks.empty() ? MinChunkSize : std::min(FChunks.back().Size * 2, MaxChunkSize);
         chunkSize = std::max(chunkSize, size);
-        // value-initialised: new nodes and their data areas start zero-filled
-        FChunks.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[chunkSize + 15]()), chunkSize});
+        auto* memory = static_cast<unsigned char*>(
+            VirtualAlloc(nullptr, chunkSize + 15, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        if (!memory)
+            throw std::bad_alloc();
+        FChunks.push_back({std::unique_ptr<unsigned char[], TSystemPages>(memory), chunkSize});
         FUsed = 0;
     }
     unsigned char* base = FChunks.back().Memory.get();
@@ -27,6 +33,11 @@ void* TNodeArena::Allocate(std::size_t size)
     FUsed += size;
     FInUse += size;
     return p;
+}
+
+void TNodeArena::TSystemPages::operator()(unsigned char* Memory) const
+{
+    VirtualFree(Memory, 0, MEM_RELEASE);
 }
 
 void TNodeArena::Reset()

@@ -16,8 +16,13 @@ public:
     std::size_t BytesInUse() const { return FInUse; }
 
 private:
+    // Chunks come straight from the system, which hands out pages already zero-filled, so a million
+    // nodes cost no separate clearing pass.
+    struct TSystemPages {
+        void operator()(unsigned char* Memory) const;
+    };
     struct TChunk {
-        std::unique_ptr<unsigned char[]> Memory;
+        std::unique_ptr<unsigned char[], TSystemPages> Memory;
         std::size_t Size = 0;
     };
     std::vector<TChunk> FChunks;
