@@ -113,6 +113,8 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     TScratchBuffer Buffer;
     if (!Buffer.Reserve(FirstScratchSize))
         return;
+    // A file cannot hold more entries than blocks: room for them up front spares the list's regrowth.
+    FEntries.reserve(FEntries.size() + static_cast<size_t>(std::min<uint64_t>(File.Size() / BlockSize, 1u << 22)));
 
     uint32_t Position = 0;
     for (;;) {
