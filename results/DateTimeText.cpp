@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "reader/IndexTime.h"
 
 namespace {
@@ -117,18 +119,34 @@ const std::string& TDateTimeTexts::DayText(const SYSTEMTIME& St, int64_t Day) {
 }
 
 size_t TDateTimeTexts::FormatAnsi(double Value, char* Out, size_t Capacity) {
-    SYSTEMTIME St;
     TCalendarTime T;
-    FText.clear();
-    if (ToSystemTime(Value, St, T)) {
-        FText = DayText(St, (int64_t{T.Year} * 13 + T.Month) * 32 + T.Day);
-        if (!IsMidnight(T)) {
-            FText += ' ';
-            AppendTime(FText, T.Hour, T.Minute, T.Second);
-        }
+    if (!DecodeDateTime(Value, T))
+        return 0;
+    const int64_t Day = (int64_t{T.Year} * 13 + T.Month) * 32 + T.Day;
+    auto Found = FDays.find(Day);
+    if (Found == FDays.end()) {
+        SYSTEMTIME St;
+        ToSystemTime(Value, St, T);
+        Found = FDays.emplace(Day, ToAnsi(ShortDate(St))).first;
     }
-    const size_t Length = FText.size() < Capacity ? FText.size() : Capacity;
-    FText.copy(Out, Length);
+    const std::string* Time = nullptr;
+    if (!IsMidnight(T)) {
+        if (FTimes.empty())
+            FTimes.resize(86400);
+        std::string& Cached = FTimes[static_cast<size_t>(T.Hour * 3600 + T.Minute * 60 + T.Second)];
+        if (Cached.empty()) {
+            Cached = ' ';
+            AppendTime(Cached, T.Hour, T.Minute, T.Second);
+        }
+        Time = &Cached;
+    }
+    size_t Length = std::min(Found->second.size(), Capacity);
+    Found->second.copy(Out, Length);
+    if (Time) {
+        const size_t More = std::min(Time->size(), Capacity - Length);
+        Time->copy(Out + Length, More);
+        Length += More;
+    }
     return Length;
 }
 

@@ -24,9 +24,9 @@ private:
     const std::string& DayText(const struct _SYSTEMTIME& St, int64_t Day);
 
     std::unordered_map<int64_t, std::string> FDays;
+    std::vector<std::string> FTimes; // by second of the day, made when first needed
     std::vector<TToken> FTime;
     std::string FAm, FPm;
-    std::string FText;
 };
 
 // The same text made by the system for every call, for comparison.
