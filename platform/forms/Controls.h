@@ -119,6 +119,9 @@ public:
     virtual void MouseLeave() {}
 
     virtual bool IsWindowed() const { return false; }
+    // What the control shows, for test drivers and accessibility tools (see Automation.h): by default
+    // its text followed by " visible=0|1 enabled=0|1 screen=left,top,width,height" (its place on screen).
+    virtual std::wstring AutomationText() const;
     // Re-measures an auto-sized control.
     virtual void AdjustSize() {}
 

@@ -9,9 +9,11 @@ namespace forms {
 
 namespace {
 
+// Never destroyed: the application object, a global made before the first item, frees the forms and
+// their items at exit, after a function-local static would already be gone.
 std::map<UINT, TMenuItem*>& Commands() {
-    static std::map<UINT, TMenuItem*> Map;
-    return Map;
+    static auto* Map = new std::map<UINT, TMenuItem*>;
+    return *Map;
 }
 
 UINT NextCommand = 0x100;

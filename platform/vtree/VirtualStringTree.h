@@ -24,6 +24,11 @@ public:
     // Height of Node's text in Column, word-wrapped in the column's width; Text empty = the node's own text.
     int ComputeNodeHeight(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column, std::wstring Text = {});
 
+    // "rows=N|text|text..." : the number of rows that expanding lets show and the first column's text
+    // of the first AutomationRowCount of them, then the control's visible and enabled flags.
+    std::wstring AutomationText() const override;
+    static constexpr int AutomationRowCount = 20;
+
     std::wstring DefaultText;
     TVSTGetTextEvent OnGetText;
     TVTDrawTextEvent OnDrawText;

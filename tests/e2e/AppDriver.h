@@ -1,0 +1,89 @@
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+
+// Drives a running ordanel.exe from another process, the way a user would: its windows are found by
+// title, what they show is read through the forms' automation reply, commands go in as window messages.
+namespace e2e {
+
+using namespace std::chrono_literals;
+using TDuration = std::chrono::milliseconds;
+
+// One line of a form's automation listing, split into the text and the flags after it.
+struct TShown {
+    std::wstring Text;
+    bool Visible = false;
+    bool Enabled = false;
+    RECT Screen{};    // controls only
+    UINT Command = 0; // menu items only
+};
+
+using TListing = std::map<std::wstring, TShown>;
+
+TListing ParseListing(const std::wstring& Listing);
+
+// The first entry of Listing found under one of Keys: the windows' names, or the path of owner
+// indices while a window leaves its controls unnamed. Fails the test when none is there.
+TShown Find(const TListing& Listing, std::initializer_list<const wchar_t*> Keys);
+
+// Polls Condition until it holds or Timeout passes; the result of the last poll.
+bool WaitUntil(const std::function<bool()>& Condition, TDuration Timeout);
+
+class TApp {
+public:
+    // Starts the program (path in ORDANEL_EXE).
+    TApp();
+    ~TApp();
+    TApp(const TApp&) = delete;
+    TApp& operator=(const TApp&) = delete;
+
+    // A visible top-level window of the program with this title (or window class), null after Timeout.
+    HWND WaitForWindow(const wchar_t* Title, const wchar_t* ClassName = nullptr, TDuration Timeout = 20s) const;
+    HWND MainWindow();
+    // What a form (a top-level window of the program) shows; empty when it does not answer.
+    TListing Read(HWND Form) const;
+    TListing ReadMain() { return Read(MainWindow()); }
+
+    // Chooses a menu item of the main window, found by its caption in the listing.
+    void ChooseMenu(const wchar_t* Key, const wchar_t* FallbackKey);
+    // A left click at a point of the screen, sent to the window under it.
+    static void ClickAt(POINT Screen);
+    static POINT Centre(const RECT& Screen) { return {Screen.left + Screen.right / 2, Screen.top + Screen.bottom / 2}; }
+    // Types Text into the edit window at a point of the screen, one WM_CHAR per character.
+    static void TypeAt(POINT Screen, const std::wstring& Text);
+
+    // Waits for the program to end; its exit code, or STILL_ACTIVE after Timeout.
+    DWORD WaitForExit(TDuration Timeout);
+    DWORD ProcessId() const { return FInfo.dwProcessId; }
+
+private:
+    PROCESS_INFORMATION FInfo{};
+    HWND FMain = nullptr;
+};
+
+// A file name beside this driver.
+std::wstring BesideDriver(const wchar_t* Name);
+std::wstring Environment(const wchar_t* Name);
+
+// Sets a registry value for the life of the object and restores what was there.
+class TRegistryValue {
+public:
+    TRegistryValue(HKEY Root, const wchar_t* Key, const wchar_t* Name, const std::wstring& Value);
+    ~TRegistryValue();
+    TRegistryValue(const TRegistryValue&) = delete;
+    TRegistryValue& operator=(const TRegistryValue&) = delete;
+
+private:
+    HKEY FRoot;
+    std::wstring FKey, FName, FOld;
+    bool FHadOld = false;
+};
+
+// Saves the screen as a PNG named Name in E2E_SCREENSHOT_DIR, when that is set.
+void Screenshot(const wchar_t* Name);
+
+} // namespace e2e

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "AppDriver.h"
+#include "support/IndexDatWriter.h"
+
+namespace e2e {
+namespace {
+
+constexpr const wchar_t* FoundSuffix = L" - Found ";
+
+// The results window's line: its caption gains the suffix when a reading ends.
+TShown ResultsWindow(const TListing& Shown) { return Find(Shown, {L"Ordanel2", L"#23"}); }
+TShown ItemsFound(const TListing& Shown) { return Find(Shown, {L"Ordanel2.Label3", L"#23.#27"}); }
+TShown Tree(const TListing& Shown) { return Find(Shown, {L"Ordanel2.GVST", L"#23.#21"}); }
+TShown Filter(const TListing& Shown) { return Find(Shown, {L"Ordanel2.txtFilter", L"#23.#19"}); }
+
+size_t Occurrences(const std::wstring& Text, const std::wstring& Part) {
+    size_t Count = 0;
+    for (size_t At = Text.find(Part); At != std::wstring::npos; At = Text.find(Part, At + 1))
+        ++Count;
+    return Count;
+}
+
+// "rows=N|first|second..." as the tree lists itself.
+struct TRows {
+    long Count = -1;
+    std::vector<std::wstring> Texts;
+};
+
+TRows RowsOf(const TShown& Tree) {
+    TRows Rows;
+    std::wstring Text = Tree.Text + L"|";
+    if (Text.rfind(L"rows=", 0) != 0)
+        return Rows;
+    Rows.Count = std::wcstol(Text.c_str() + 5, nullptr, 10);
+    for (size_t At = Text.find(L'|'); At + 1 < Text.size(); At = Text.find(L'|', At + 1))
+        Rows.Texts.push_back(Text.substr(At + 1, Text.find(L'|', At + 1) - At - 1));
+    return Rows;
+}
+
+// Waits for the number of finished readings the results window's caption tells.
+TListing WaitForReadings(TApp& App, size_t Readings, TDuration Timeout = 60s) {
+    TListing Shown;
+    WaitUntil(
+        [&] {
+            Shown = App.ReadMain();
+            auto It = Shown.find(L"Ordanel2");
+            if (It == Shown.end())
+                It = Shown.find(L"#23");
+            return It != Shown.end() && Occurrences(It->second.Text, FoundSuffix) >= Readings;
+        },
+        Timeout);
+    return Shown;
+}
+
+void CloseAndExpectCleanExit(TApp& App) {
+    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(App.WaitForExit(15s), 0u);
+}
+
+long DemoEntries() { return std::wcstol(Environment(L"E2E_DEMO_ENTRIES").c_str(), nullptr, 10); }
+
+TEST(Reading, ListsEveryEntryOfTheDemoFilesAndTellsTheCount) {
+    const long Expected = DemoEntries();
+    ASSERT_GT(Expected, 0) << "E2E_DEMO_ENTRIES: the number of entries run-e2e.sh placed";
+    TApp App;
+    ASSERT_NE(App.MainWindow(), nullptr);
+    const TListing Shown = WaitForReadings(App, 1);
+    const std::wstring Caption = ResultsWindow(Shown).Text;
+    EXPECT_EQ(Caption.rfind(L"Ordanel - Found " + std::to_wstring(Expected) + L" entries in ", 0), 0u) << Caption;
+    EXPECT_EQ(Caption.substr(Caption.size() - 8), L" seconds");
+    EXPECT_EQ(ItemsFound(Shown).Text, std::to_wstring(Expected));
+    const TRows Rows = RowsOf(Tree(Shown));
+    EXPECT_GT(Rows.Count, Expected) << "every entry and its period's group row";
+    EXPECT_TRUE(Filter(Shown).Enabled);
+    Screenshot(L"main-after-reading");
+    CloseAndExpectCleanExit(App);
+}
+
+TEST(Reading, FilterNarrowsTheRowsAsTheUserTypesAndClearingBringsThemBack) {
+    TApp App;
+    ASSERT_NE(App.MainWindow(), nullptr);
+    const TListing Before = WaitForReadings(App, 1);
+    const TRows All = RowsOf(Tree(Before));
+    ASSERT_GT(All.Count, 2);
+
+    const POINT Edit = TApp::Centre(Filter(Before).Screen);
+    TApp::TypeAt(Edit, L"WEATHER");
+    TRows Narrowed;
+    EXPECT_TRUE(WaitUntil([&] { return (Narrowed = RowsOf(Tree(App.ReadMain()))).Count < All.Count; }, 10s));
+    ASSERT_EQ(Narrowed.Count, 2) << "one group row and the one address with weather in it";
+    EXPECT_NE(Narrowed.Texts.at(1).find(L"weather"), std::wstring::npos) << Narrowed.Texts.at(1);
+    EXPECT_EQ(ItemsFound(App.ReadMain()).Text, ItemsFound(Before).Text);
+
+    TApp::TypeAt(Edit, std::wstring(7, L'\b'));
+    EXPECT_TRUE(WaitUntil([&] { return RowsOf(Tree(App.ReadMain())).Count == All.Count; }, 10s));
+    CloseAndExpectCleanExit(App);
+}
+
+// The open dialog's file name box: a combo box in the Explorer-style dialog, an edit in the old one.
+void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path) {
+    if (!SetDlgItemTextW(Dialog, 1148, Path.c_str()))
+        SetDlgItemTextW(Dialog, 1152, Path.c_str());
+    PostMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+std::filesystem::path WriteCustomFolder() {
+    wchar_t Temp[MAX_PATH];
+    const std::filesystem::path Folder = std::filesystem::path(std::wstring(Temp, GetTempPathW(MAX_PATH, Temp))) /
+                                         L"ordanel-e2e-custom";
+    std::filesystem::create_directories(Folder / L"below");
+    const auto Write = [](const std::filesystem::path& File, int Count) {
+        TIndexDatWriter Writer;
+        Writer.Header(128);
+        for (int i = 0; i < Count; ++i)
+            Writer.Url("http://custom.example/" + std::to_string(i), 130000000000000000ull + i,
+                       130000000000000000ull + i);
+        Writer.FinishHeader(0);
+        Writer.Save(File.string());
+    };
+    Write(Folder / L"index.dat", 5);
+    Write(Folder / L"below" / L"index.dat", 3);
+    return Folder;
+}
+
+TEST(Reading, CustomFolderCommandReadsTheChosenFolderAndEverythingBelowIt) {
+    const std::filesystem::path Folder = WriteCustomFolder();
+    TApp App;
+    ASSERT_NE(App.MainWindow(), nullptr);
+    WaitForReadings(App, 1);
+
+    App.ChooseMenu(L"Browseindexdat1", L"#11");
+    HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
+    ASSERT_NE(Dialog, nullptr) << "no open dialog";
+    ChooseInOpenDialog(Dialog, (Folder / L"index.dat").wstring());
+
+    const TListing Shown = WaitForReadings(App, 2);
+    const std::wstring Caption = ResultsWindow(Shown).Text;
+    ASSERT_EQ(Occurrences(Caption, FoundSuffix), 2u) << Caption;
+    EXPECT_NE(Caption.find(L" - Found 8 entries in ", Caption.rfind(FoundSuffix)), std::wstring::npos) << Caption;
+    EXPECT_EQ(ItemsFound(Shown).Text, L"8");
+    CloseAndExpectCleanExit(App);
+}
+
+TEST(Links, CheckForUpdatesOpensTheUpdateAddressWithTheBrowserCommand) {
+    const std::wstring Recorder = BesideDriver(L"e2e_recorder.exe");
+    const std::wstring Record = BesideDriver(L"recorded-arguments.txt");
+    DeleteFileW(Record.c_str());
+    TRegistryValue Browser(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", nullptr,
+                           L"\"" + Recorder + L"\" -nohome \"%1\"");
+    TApp App;
+    ASSERT_NE(App.MainWindow(), nullptr);
+    const TShown Link = Find(App.ReadMain(), {L"pnlBottom.Label2", L"#0.#1"});
+    ASSERT_EQ(Link.Text, L"Check for Updates");
+    TApp::ClickAt(TApp::Centre(Link.Screen));
+
+    std::wstring Arguments;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::ifstream Raw(std::filesystem::path(Record), std::ios::binary);
+            std::string Data((std::istreambuf_iterator<char>(Raw)), std::istreambuf_iterator<char>());
+            Arguments.assign(reinterpret_cast<const wchar_t*>(Data.data()), Data.size() / sizeof(wchar_t));
+            return !Arguments.empty();
+        },
+        15s));
+    EXPECT_EQ(Arguments, L"http://www.merrowind.example/go/check-for-update/?product=ordanel&version=4.0.0.51\n");
+    CloseAndExpectCleanExit(App);
+}
+
+// The build date as the About box shows it: the day of the program file's header time stamp (UTC).
+std::wstring BuildDateText() {
+    std::ifstream File(std::filesystem::path(Environment(L"ORDANEL_EXE")), std::ios::binary);
+    IMAGE_DOS_HEADER Dos{};
+    File.read(reinterpret_cast<char*>(&Dos), sizeof Dos);
+    File.seekg(Dos.e_lfanew + 4 + offsetof(IMAGE_FILE_HEADER, TimeDateStamp));
+    DWORD Stamp = 0;
+    File.read(reinterpret_cast<char*>(&Stamp), sizeof Stamp);
+    const ULONGLONG Ticks = (ULONGLONG{Stamp} + 11644473600ull) * 10000000ull;
+    const FILETIME Time{static_cast<DWORD>(Ticks), static_cast<DWORD>(Ticks >> 32)};
+    SYSTEMTIME Day{};
+    FileTimeToSystemTime(&Time, &Day);
+    wchar_t Text[64] = {};
+    GetDateFormatW(LOCALE_USER_DEFAULT, 0, &Day, L"MMMM d, yyyy", Text, 64);
+    return Text;
+}
+
+TEST(About, ShowsTheVersionWithItsBuildLetterAndBuildDate) {
+    TApp App;
+    ASSERT_NE(App.MainWindow(), nullptr);
+    App.ChooseMenu(L"About1", L"#22");
+    HWND About = App.WaitForWindow(L"About");
+    ASSERT_NE(About, nullptr);
+    const TShown Version = Find(App.Read(About), {L"lblVersion", L"#1"});
+    EXPECT_EQ(Version.Text, L"Version 4.00c (" + BuildDateText() + L")");
+    Screenshot(L"about");
+    PostMessageW(About, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(About); }, 10s));
+    CloseAndExpectCleanExit(App);
+}
+
+struct TGateCase {
+    const char* Name;
+    const wchar_t* Key;
+    const wchar_t* Value;
+    const wchar_t* Data;
+};
+
+class VersionGate : public testing::TestWithParam<TGateCase> {};
+
+TEST_P(VersionGate, ShowsTheNoticeAndReadsNothing) {
+    const TGateCase& Case = GetParam();
+    HKEY Root = wcsncmp(Case.Key, L"Software\\Wine", 13) == 0 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    TRegistryValue Setting(Root, Case.Key, Case.Value, Case.Data);
+    TApp App;
+    ASSERT_NE(App.MainWindow(), nullptr);
+    TListing Shown;
+    ASSERT_TRUE(WaitUntil([&] { return !(Shown = App.ReadMain()).empty(); }, 10s));
+    const TShown Notice = Find(Shown, {L"lblIndexDatNotAvailble", L"#2"});
+    EXPECT_TRUE(Notice.Visible);
+    EXPECT_EQ(Notice.Text.rfind(L"No index.dat files where found on your PC.", 0), 0u);
+    Sleep(1000);
+    for (const auto& [Path, Control] : App.ReadMain())
+        EXPECT_NE(Control.Text, L"Items Found:") << "a results window at " << testing::PrintToString(Path);
+    if (std::string(Case.Name) == "Windows10")
+        Screenshot(L"notice");
+    CloseAndExpectCleanExit(App);
+}
+
+INSTANTIATE_TEST_SUITE_P(, VersionGate,
+                         testing::Values(TGateCase{"Windows8", L"Software\\Wine", L"Version", L"win8"},
+                                         TGateCase{"Windows10", L"Software\\Wine", L"Version", L"win10"},
+                                         TGateCase{"InternetExplorer11", L"Software\\Microsoft\\Internet Explorer",
+                                                   L"svcVersion", L"11.0.9600.19036"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(LongReading, ClosingWhileAReadingRunsEndsTheProgramPromptly) {
+    if (Environment(L"E2E_LONG_READING").empty())
+        GTEST_SKIP() << "needs the demo files with a million extra entries (run-e2e.sh)";
+    TApp App;
+    ASSERT_NE(App.MainWindow(), nullptr);
+    TListing Shown;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Shown = App.ReadMain();
+            auto It = Shown.find(L"Ordanel2.Label3");
+            if (It == Shown.end())
+                It = Shown.find(L"#23.#27");
+            return It != Shown.end() && std::wcstol(It->second.Text.c_str(), nullptr, 10) > 0;
+        },
+        60s));
+    ASSERT_EQ(Occurrences(ResultsWindow(Shown).Text, FoundSuffix), 0u) << "the reading ended before the close";
+    CloseAndExpectCleanExit(App);
+}
+
+TEST(Listing, DISABLED_Print) {
+    TApp App;
+    ASSERT_NE(App.MainWindow(), nullptr);
+    Sleep(3000);
+    for (const auto& [Path, Control] : App.ReadMain())
+        std::wcout << Path << L" = [" << Control.Text << L"] visible=" << Control.Visible << L" command="
+                   << Control.Command << L"\n";
+    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
+}
+
+} // namespace
+} // namespace e2e

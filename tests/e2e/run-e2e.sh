@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# run-e2e.sh ORDANEL_EXE DEMO_FILES_EXE DRIVER_EXE PREFIX: runs the end-to-end scenarios. The prefix is
+# made once (Windows 7, Internet Explorer 8) and kept in the build folder; each run places the demo
+# files afresh. The driver sets, and restores, what a scenario needs in the registry itself.
+set -euo pipefail
+ordanel=$1 demo_files=$2 driver=$3 prefix=$4
+source "$(dirname "$0")/../../scripts/lib.sh"
+ensure_display
+ensure_prefix "$prefix" win7
+wine reg add 'HKLM\Software\Microsoft\Internet Explorer' /v svcVersion /d 8.0.7601.17514 /f >/dev/null 2>&1
+wine reg add 'HKLM\Software\Microsoft\Internet Explorer' /v Version /d 8.0.7601.17514 /f >/dev/null 2>&1
+# A crash must end the program with its code, not wait in the crash dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+start_wine_services
+trap 'wineserver -k >/dev/null 2>&1 || true; kill ${xvfb_pid:-} 2>/dev/null || true' EXIT
+
+export ORDANEL_EXE=$(winepath -w "$ordanel" 2>/dev/null)
+export E2E_DEMO_ENTRIES=$(wine "$demo_files" </dev/null | tr -d '\r')
+status=0
+wine "$driver" --gtest_filter='-LongReading.*' </dev/null || status=1
+
+wine "$demo_files" 1000000 </dev/null >/dev/null
+E2E_LONG_READING=1 wine "$driver" --gtest_filter='LongReading.*' </dev/null || status=1
+# The long demo file is large; the next run writes the small set again.
+wine "$demo_files" </dev/null >/dev/null
+exit $status
