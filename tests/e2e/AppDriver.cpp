@@ -264,6 +264,8 @@ void Screenshot(const wchar_t* Name) {
     const std::wstring Folder = Environment(L"E2E_SCREENSHOT_DIR");
     if (Folder.empty())
         return;
+    // Wine hands what the windows painted to the X server a little later.
+    Sleep(2000);
     // Wine starts a Unix program given by its Unix path; it shoots the X screen the windows are on.
     std::wstring CommandLine = L"import -window root \"" + Folder + L"/" + Name + L".png\"";
     STARTUPINFOW Startup{};

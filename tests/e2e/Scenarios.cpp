@@ -63,6 +63,13 @@ void CloseAndExpectCleanExit(TApp& App) {
     EXPECT_EQ(App.WaitForExit(15s), 0u);
 }
 
+COLORREF ScreenPixel(POINT At) {
+    HDC Screen = GetDC(nullptr);
+    const COLORREF Colour = GetPixel(Screen, At.x, At.y);
+    ReleaseDC(nullptr, Screen);
+    return Colour;
+}
+
 long DemoEntries() { return std::wcstol(Environment(L"E2E_DEMO_ENTRIES").c_str(), nullptr, 10); }
 
 TEST(Reading, ListsEveryEntryOfTheDemoFilesAndTellsTheCount) {
@@ -223,6 +230,9 @@ TEST_P(VersionGate, ShowsTheNoticeAndReadsNothing) {
     const TShown Notice = Find(Shown, {L"lblIndexDatNotAvailble", L"#2"});
     EXPECT_TRUE(Notice.Visible);
     EXPECT_EQ(Notice.Text.rfind(L"No index.dat files where found on your PC.", 0), 0u);
+    // The notice lies on the white container panel, below the header: the panel must be painted.
+    const RECT Panel = Find(Shown, {L"ContainerPanel", L"#1"}).Screen;
+    EXPECT_EQ(ScreenPixel({Panel.left + 4, Notice.Screen.top - 8}), RGB(255, 255, 255)) << "container not painted";
     Sleep(1000);
     for (const auto& [Path, Control] : App.ReadMain())
         EXPECT_NE(Control.Text, L"Items Found:") << "a results window at " << testing::PrintToString(Path);
