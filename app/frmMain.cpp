@@ -187,6 +187,16 @@ void TfrmOrdanelMain::BuildLayout() {
     Image1->SetCursor(crHandPoint);
     Image1->OnClick = [this](TObject* Sender) { MerrowindSoftwareWebSite1Click(Sender); };
 
+    pnlBottom->SetName(L"pnlBottom");
+    Label1->SetName(L"Label1");
+    Label2->SetName(L"Label2");
+    ContainerPanel->SetName(L"ContainerPanel");
+    lblIndexDatNotAvailble->SetName(L"lblIndexDatNotAvailble");
+    MwHeader1->SetName(L"MwHeader1");
+    Label9->SetName(L"Label9");
+    Label10->SetName(L"Label10");
+    Image1->SetName(L"Image1");
+
     OpenDialog = new TOpenDialog(this);
     OpenDialog->Filter = L"index.dat files|index.dat";
     OpenDialog->Options = ofHideReadOnly | ofPathMustExist | ofEnableSizing;
@@ -220,6 +230,10 @@ void TfrmOrdanelMain::BuildMenu() {
         Item(*Help1, L"Find out more about Sweepstead", true, &TfrmOrdanelMain::FindoutmoreaboutSweepstead1Click);
     N2 = Item(*Help1, L"-", true, nullptr);
     About1 = Item(*Help1, L"About", true, &TfrmOrdanelMain::About1Click);
+    Browseindexdat1->SetName(L"Browseindexdat1");
+    Close1->SetName(L"Close1");
+    CheckforUpdates1->SetName(L"CheckforUpdates1");
+    About1->SetName(L"About1");
     SetMenu(MainMenu1);
 }
 
@@ -229,6 +243,7 @@ void TfrmOrdanelMain::FormCreate(TObject*) {
         return;
     }
     FResultsWindow = new TOrdanel2(this);
+    FResultsWindow->SetName(L"Ordanel2");
     FResultsWindow->OnClose = [this](TObject* Sender, TCloseAction& Action) { ResultsWindowClose(Sender, Action); };
     FResultsWindow->SetVisible(false);
     FResultsWindow->SetBorderStyle(bsNone);

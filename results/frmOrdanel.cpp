@@ -193,6 +193,12 @@ void TOrdanel2::BuildLayout() {
     btnClose->ModalResult = mrOk;
     btnClose->OnClick = [this](TObject* Sender) { btnCloseClick(Sender); };
 
+    for (auto [Control, Name] : std::initializer_list<std::pair<TControl*, const wchar_t*>>{
+             {PanelTop, L"PanelTop"}, {Label8, L"Label8"}, {txtFilter, L"txtFilter"}, {PanelMain, L"PanelMain"},
+             {GVST, L"GVST"}, {PanelReading, L"PanelReading"}, {Label5, L"Label5"}, {ProgressBar1, L"ProgressBar1"},
+             {Label1, L"Label1"}, {Label2, L"Label2"}, {Label3, L"Label3"}, {btnClose, L"btnClose"}})
+        Control->SetName(Name);
+
     ListBoxIndexdatContents = Place<TListBox>(this, PanelMain, 8, 10, 585, 409);
     ListBoxIndexdatContents->SetAnchors(akLeft | akTop | akRight | akBottom);
     ListBoxIndexdatContents->SetVisible(false);
