@@ -117,11 +117,10 @@ TListing ParseListing(const std::wstring& Listing) {
     return Result;
 }
 
-TShown Find(const TListing& Listing, std::initializer_list<const wchar_t*> Keys) {
-    for (const wchar_t* Key : Keys)
-        if (auto It = Listing.find(Key); It != Listing.end())
-            return It->second;
-    ADD_FAILURE() << "none of the controls is listed: " << testing::PrintToString(std::wstring(*Keys.begin()));
+TShown Find(const TListing& Listing, const wchar_t* Name) {
+    if (auto It = Listing.find(Name); It != Listing.end())
+        return It->second;
+    ADD_FAILURE() << "the control is not listed: " << testing::PrintToString(std::wstring(Name));
     return {};
 }
 
@@ -195,8 +194,8 @@ TListing TApp::Read(HWND Form) const {
     return Reply.Answered ? ParseListing(Reply.Reply) : TListing{};
 }
 
-void TApp::ChooseMenu(const wchar_t* Key, const wchar_t* FallbackKey) {
-    const TShown Item = Find(ReadMain(), {Key, FallbackKey});
+void TApp::ChooseMenu(const wchar_t* Name) {
+    const TShown Item = Find(ReadMain(), Name);
     ASSERT_NE(Item.Command, 0u);
     PostMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(Item.Command, 0), 0);
 }

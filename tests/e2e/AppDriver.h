@@ -26,9 +26,9 @@ using TListing = std::map<std::wstring, TShown>;
 
 TListing ParseListing(const std::wstring& Listing);
 
-// The first entry of Listing found under one of Keys: the windows' names, or the path of owner
-// indices while a window leaves its controls unnamed. Fails the test when none is there.
-TShown Find(const TListing& Listing, std::initializer_list<const wchar_t*> Keys);
+// The entry of Listing for the control with this path of names (owners first, joined by ".").
+// Fails the test when it is not there.
+TShown Find(const TListing& Listing, const wchar_t* Name);
 
 // Polls Condition until it holds or Timeout passes; the result of the last poll.
 bool WaitUntil(const std::function<bool()>& Condition, TDuration Timeout);
@@ -48,8 +48,8 @@ public:
     TListing Read(HWND Form) const;
     TListing ReadMain() { return Read(MainWindow()); }
 
-    // Chooses a menu item of the main window, found by its caption in the listing.
-    void ChooseMenu(const wchar_t* Key, const wchar_t* FallbackKey);
+    // Chooses a menu item of the main window, found by its name in the listing.
+    void ChooseMenu(const wchar_t* Name);
     // A left click at a point of the screen, sent to the window under it.
     static void ClickAt(POINT Screen);
     static POINT Centre(const RECT& Screen) { return {Screen.left + Screen.right / 2, Screen.top + Screen.bottom / 2}; }

@@ -14,10 +14,10 @@ namespace {
 constexpr const wchar_t* FoundSuffix = L" - Found ";
 
 // The results window's line: its caption gains the suffix when a reading ends.
-TShown ResultsWindow(const TListing& Shown) { return Find(Shown, {L"Ordanel2", L"#23"}); }
-TShown ItemsFound(const TListing& Shown) { return Find(Shown, {L"Ordanel2.Label3", L"#23.#27"}); }
-TShown Tree(const TListing& Shown) { return Find(Shown, {L"Ordanel2.GVST", L"#23.#21"}); }
-TShown Filter(const TListing& Shown) { return Find(Shown, {L"Ordanel2.txtFilter", L"#23.#19"}); }
+TShown ResultsWindow(const TListing& Shown) { return Find(Shown, L"Ordanel2"); }
+TShown ItemsFound(const TListing& Shown) { return Find(Shown, L"Ordanel2.Label3"); }
+TShown Tree(const TListing& Shown) { return Find(Shown, L"Ordanel2.GVST"); }
+TShown Filter(const TListing& Shown) { return Find(Shown, L"Ordanel2.txtFilter"); }
 
 size_t Occurrences(const std::wstring& Text, const std::wstring& Part) {
     size_t Count = 0;
@@ -141,7 +141,7 @@ TEST(Reading, CustomFolderCommandReadsTheChosenFolderAndEverythingBelowIt) {
     ASSERT_NE(App.MainWindow(), nullptr);
     WaitForReadings(App, 1);
 
-    App.ChooseMenu(L"Browseindexdat1", L"#11");
+    App.ChooseMenu(L"Browseindexdat1");
     HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
     ASSERT_NE(Dialog, nullptr) << "no open dialog";
     ChooseInOpenDialog(Dialog, (Folder / L"index.dat").wstring());
@@ -162,7 +162,7 @@ TEST(Links, CheckForUpdatesOpensTheUpdateAddressWithTheBrowserCommand) {
                            L"\"" + Recorder + L"\" -nohome \"%1\"");
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    const TShown Link = Find(App.ReadMain(), {L"pnlBottom.Label2", L"#0.#1"});
+    const TShown Link = Find(App.ReadMain(), L"pnlBottom.Label2");
     ASSERT_EQ(Link.Text, L"Check for Updates");
     TApp::ClickAt(TApp::Centre(Link.Screen));
 
@@ -199,10 +199,10 @@ std::wstring BuildDateText() {
 TEST(About, ShowsTheVersionWithItsBuildLetterAndBuildDate) {
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    App.ChooseMenu(L"About1", L"#22");
+    App.ChooseMenu(L"About1");
     HWND About = App.WaitForWindow(L"About");
     ASSERT_NE(About, nullptr);
-    const TShown Version = Find(App.Read(About), {L"lblVersion", L"#1"});
+    const TShown Version = Find(App.Read(About), L"lblVersion");
     EXPECT_EQ(Version.Text, L"Version 4.00c (" + BuildDateText() + L")");
     Screenshot(L"about");
     PostMessageW(About, WM_CLOSE, 0, 0);
@@ -227,11 +227,11 @@ TEST_P(VersionGate, ShowsTheNoticeAndReadsNothing) {
     ASSERT_NE(App.MainWindow(), nullptr);
     TListing Shown;
     ASSERT_TRUE(WaitUntil([&] { return !(Shown = App.ReadMain()).empty(); }, 10s));
-    const TShown Notice = Find(Shown, {L"lblIndexDatNotAvailble", L"#2"});
+    const TShown Notice = Find(Shown, L"lblIndexDatNotAvailble");
     EXPECT_TRUE(Notice.Visible);
     EXPECT_EQ(Notice.Text.rfind(L"No index.dat files where found on your PC.", 0), 0u);
     // The notice lies on the white container panel, below the header: the panel must be painted.
-    const RECT Panel = Find(Shown, {L"ContainerPanel", L"#1"}).Screen;
+    const RECT Panel = Find(Shown, L"ContainerPanel").Screen;
     EXPECT_EQ(ScreenPixel({Panel.left + 4, Notice.Screen.top - 8}), RGB(255, 255, 255)) << "container not painted";
     Sleep(1000);
     for (const auto& [Path, Control] : App.ReadMain())
@@ -258,8 +258,6 @@ TEST(LongReading, ClosingWhileAReadingRunsEndsTheProgramPromptly) {
         [&] {
             Shown = App.ReadMain();
             auto It = Shown.find(L"Ordanel2.Label3");
-            if (It == Shown.end())
-                It = Shown.find(L"#23.#27");
             return It != Shown.end() && std::wcstol(It->second.Text.c_str(), nullptr, 10) > 0;
         },
         60s));
