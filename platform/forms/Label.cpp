@@ -1,6 +1,48 @@
 #include "StdCtrls.h"
 
+#include "Handles.h"
+
 namespace forms {
+
+namespace {
+
+// How far a single line of text really reaches when drawn: the rightmost painted column + 1, or
+// Extent when nothing shows beyond it. Some renderers (Wine's, for one) draw glyphs a few pixels past
+// the extent they report, which would cut the end off a label sized to that extent.
+int DrawnWidth(const TFont& Font, const std::wstring& Text, UINT Flags, int Extent, int Height) {
+    const int Width = Extent + Height; // room for an overhang of up to a line's height
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof Info.bmiHeader;
+    Info.bmiHeader.biWidth = Width;
+    Info.bmiHeader.biHeight = -Height;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    void* Bits = nullptr;
+    UniqueMemoryDC DC(CreateCompatibleDC(nullptr));
+    UniqueBitmap Bitmap(CreateDIBSection(DC.get(), &Info, DIB_RGB_COLORS, &Bits, nullptr, 0));
+    if (!DC || !Bitmap || !Bits)
+        return Extent;
+    HGDIOBJ OldBitmap = SelectObject(DC.get(), Bitmap.get());
+    HGDIOBJ OldFont = SelectObject(DC.get(), Font.Handle());
+    SetBkMode(DC.get(), TRANSPARENT);
+    SetTextColor(DC.get(), RGB(255, 255, 255));
+    RECT R{0, 0, Width, Height};
+    DrawTextW(DC.get(), Text.c_str(), static_cast<int>(Text.size()), &R, (Flags & ~(DT_RIGHT | DT_CENTER)) | DT_NOCLIP);
+    GdiFlush();
+    int Reach = Extent;
+    const auto* Pixels = static_cast<const uint32_t*>(Bits);
+    for (int y = 0; y < Height; ++y)
+        for (int x = Width - 1; x >= Reach; --x)
+            if (Pixels[y * Width + x] & 0xFFFFFF) {
+                Reach = x + 1;
+                break;
+            }
+    SelectObject(DC.get(), OldFont);
+    SelectObject(DC.get(), OldBitmap);
+    return Reach;
+}
+
+} // namespace
 
 TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
     FParentColor = true;
@@ -39,6 +81,12 @@ void TCustomLabel::AdjustSize() {
     Measure.DrawText(Text, R, DrawTextFlags() | DT_CALCRECT);
     int W = Caption().empty() && !FWordWrap ? FWidth : R.right;
     int H = R.bottom;
+    FOverhang = 0;
+    if (!FWordWrap && !Caption().empty()) {
+        const int Drawn = DrawnWidth(Measure.Font(), Text, DrawTextFlags(), W, H);
+        FOverhang = Drawn - W;
+        W = Drawn;
+    }
     int X = FLeft;
     // A right-aligned label keeps its right edge, a centred one its middle.
     if (!FWordWrap && FAlignment == taRightJustify)
@@ -58,8 +106,12 @@ void TCustomLabel::Paint() {
     }
     C.Brush().SetStyle(bsClear);
     std::wstring Text = Caption();
-    UINT Flags = DrawTextFlags();
+    // The parent already clips the label to its bounds; DrawText's own clipping to the text's reported
+    // extent would cut off glyphs that reach a little further.
+    UINT Flags = DrawTextFlags() | DT_NOCLIP;
     RECT R = Client;
+    if (FAlignment != taLeftJustify)
+        R.right -= FOverhang;
     if (FLayout != tlTop) {
         RECT Calc = Client;
         C.DrawText(Text, Calc, Flags | DT_CALCRECT);

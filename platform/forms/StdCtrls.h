@@ -46,6 +46,9 @@ private:
     TTextLayout FLayout = tlTop;
     bool FTransparent = false;
     bool FShowAccelChar = true;
+    // How far the drawn text reaches past its reported extent (see AdjustSize); a right-aligned or
+    // centred line is moved left by it so that its end stays inside the label.
+    int FOverhang = 0;
 };
 
 class TLabel : public TCustomLabel {
