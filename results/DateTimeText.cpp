@@ -33,22 +33,10 @@ std::wstring ShortDate(const SYSTEMTIME& St) {
     return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &St, nullptr, Buffer, 128) > 0 ? Buffer : L"";
 }
 
-std::wstring LongTime(const SYSTEMTIME& St) {
-    wchar_t Buffer[128] = {};
-    return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &St, nullptr, Buffer, 128) > 0 ? Buffer : L"";
-}
-
 bool IsMidnight(const TCalendarTime& T) { return T.Hour == 0 && T.Minute == 0 && T.Second == 0 && T.Millisecond == 0; }
 
 } // namespace
 
-std::wstring DateTimeToTextBySystem(double Value) {
-    SYSTEMTIME St;
-    TCalendarTime T;
-    if (!ToSystemTime(Value, St, T))
-        return L"";
-    return IsMidnight(T) ? ShortDate(St) : ShortDate(St) + L" " + LongTime(St);
-}
 
 namespace {
 
@@ -109,13 +97,6 @@ void TDateTimeTexts::AppendTime(std::string& Out, int Hour, int Minute, int Seco
         default: Out += T.Literal;
         }
     }
-}
-
-const std::string& TDateTimeTexts::DayText(const SYSTEMTIME& St, int64_t Day) {
-    auto Found = FDays.find(Day);
-    if (Found == FDays.end())
-        Found = FDays.emplace(Day, ToAnsi(ShortDate(St))).first;
-    return Found->second;
 }
 
 size_t TDateTimeTexts::FormatAnsi(double Value, char* Out, size_t Capacity) {

@@ -21,16 +21,12 @@ private:
         std::string Literal;
     };
     void AppendTime(std::string& Out, int Hour, int Minute, int Second) const;
-    const std::string& DayText(const struct _SYSTEMTIME& St, int64_t Day);
 
     std::unordered_map<int64_t, std::string> FDays;
     std::vector<std::string> FTimes; // by second of the day, made when first needed
     std::vector<TToken> FTime;
     std::string FAm, FPm;
 };
-
-// The same text made by the system for every call, for comparison.
-std::wstring DateTimeToTextBySystem(double Value);
 
 // "Found %d entries in %n seconds": the count in plain decimal, the seconds with two decimals and the
 // user's thousands and decimal separators.
