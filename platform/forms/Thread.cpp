@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "Forms.h"
+
 namespace forms {
 namespace {
 
@@ -12,7 +14,14 @@ DWORD SyncThreadId = 0;
 LRESULT CALLBACK SyncWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_SYNCHRONIZE) {
         auto* Method = reinterpret_cast<const std::function<void()>*>(LParam);
-        (*Method)();
+        // An error in a handler must not unwind through the system's message dispatch.
+        try {
+            (*Method)();
+        } catch (const std::exception& E) {
+            if (Application)
+                Application->ShowException(E);
+        } catch (...) {
+        }
         return 0;
     }
     return DefWindowProcW(Wnd, Msg, WParam, LParam);
