@@ -35,12 +35,16 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         RequestParentLayout();
 }
 
-void TControl::UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+bool TControl::BoundsChange(int ALeft, int ATop, int& AWidth, int& AHeight) const {
     if (AWidth < 0)
         AWidth = 0;
     if (AHeight < 0)
         AHeight = 0;
-    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight)
+    return ALeft != FLeft || ATop != FTop || AWidth != FWidth || AHeight != FHeight;
+}
+
+void TControl::UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (!BoundsChange(ALeft, ATop, AWidth, AHeight))
         return;
     Invalidate();
     FLeft = ALeft;
@@ -252,19 +256,29 @@ void TControl::DblClick() {
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
 
+namespace {
+
+// Lends Canvas the DC for one paint, with the control's font and colour, and takes it back whatever
+// the paint does.
+template <typename TPaint> void PaintOn(TCanvas& Canvas, HDC DC, const TControl& Control, TPaint&& Paint) {
+    Canvas.SetHandle(DC);
+    struct TRelease {
+        TCanvas& Canvas;
+        ~TRelease() { Canvas.SetHandle(nullptr); }
+    } Release{Canvas};
+    if (!Canvas.Font().SameAs(Control.Font()))
+        Canvas.Font().Assign(Control.Font());
+    Canvas.Brush().SetColor(Control.Color());
+    Paint();
+}
+
+} // namespace
+
 void TGraphicControl::PaintTo(HDC DC) {
-    FCanvas.SetHandle(DC);
-    if (!FCanvas.Font().SameAs(Font()))
-        FCanvas.Font().Assign(Font());
-    FCanvas.Brush().SetColor(Color());
-    FCanvas.Pen().SetColor(clBlack);
-    try {
+    PaintOn(FCanvas, DC, *this, [this] {
+        FCanvas.Pen().SetColor(clBlack);
         Paint();
-    } catch (...) {
-        FCanvas.SetHandle(nullptr);
-        throw;
-    }
-    FCanvas.SetHandle(nullptr);
+    });
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
@@ -276,17 +290,7 @@ void TCustomControl::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-    FCanvas.SetHandle(DC);
-    if (!FCanvas.Font().SameAs(Font()))
-        FCanvas.Font().Assign(Font());
-    FCanvas.Brush().SetColor(Color());
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas.SetHandle(nullptr);
-        throw;
-    }
-    FCanvas.SetHandle(nullptr);
+    PaintOn(FCanvas, DC, *this, [this] { Paint(); });
 }
 
 TCustomForm* GetParentForm(const TControl* Control) {

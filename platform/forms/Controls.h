@@ -140,6 +140,8 @@ protected:
     void ParentColorChanged();
     // Moves the control without recording anchor distances (used by layout).
     virtual void UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    // Clamps a negative size to 0 and tells whether the bounds differ from the current ones.
+    bool BoundsChange(int ALeft, int ATop, int& AWidth, int& AHeight) const;
     void RecordAnchorDistances();
     void RequestParentLayout();
 

@@ -435,11 +435,7 @@ void TWinControl::WindowPosChanged() {
 }
 
 void TWinControl::UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    if (AWidth < 0)
-        AWidth = 0;
-    if (AHeight < 0)
-        AHeight = 0;
-    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight)
+    if (!BoundsChange(ALeft, ATop, AWidth, AHeight))
         return;
     FLeft = ALeft;
     FTop = ATop;
