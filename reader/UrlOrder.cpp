@@ -10,12 +10,6 @@
 #include <thread>
 #endif
 
-namespace {
-
-wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
-
-} // namespace
-
 bool SameTextAsciiFold(const std::wstring& A, const std::wstring& B) {
     if (A.size() != B.size())
         return false;

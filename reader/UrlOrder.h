@@ -13,5 +13,8 @@ int CompareUrlText(const std::wstring& A, const std::wstring& B);
 // which orders exactly as the comparison does at a fraction of its cost.
 std::vector<size_t> UrlSortOrder(const std::vector<const std::wstring*>& Texts);
 
+// A-Z to a-z; every other code unit as it is.
+inline wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
+
 // Equal when both are empty, or both are non-empty and equal with A-Z and a-z folded together.
 bool SameTextAsciiFold(const std::wstring& A, const std::wstring& B);

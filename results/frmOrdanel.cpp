@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "reader/UrlOrder.h"
 #include "reader/uIndexDatReaderThreaded.h"
 #include "results/DatePeriods.h"
 #include "results/UrlNodeData.h"
@@ -26,8 +27,7 @@ std::wstring LowerCase(const std::wstring& Text) {
             Ascii = false;
             break;
         }
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c + 32);
+        c = FoldAscii(c);
     }
     if (!Ascii && !Text.empty())
         LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, Text.data(), static_cast<int>(Text.size()), Out.data(),
@@ -41,21 +41,8 @@ bool LowerCaseHolds(const std::wstring& Text, const std::wstring& Filter) {
     for (const wchar_t c : Text)
         if (c >= 0x80)
             return LowerCase(Text).find(Filter) != std::wstring::npos;
-    auto Fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; };
     return std::search(Text.begin(), Text.end(), Filter.begin(), Filter.end(),
-                       [&](wchar_t a, wchar_t b) { return Fold(a) == b; }) != Text.end();
-}
-
-bool SameTextAscii(const std::wstring& A, const std::wstring& B) {
-    if (A.size() != B.size())
-        return false;
-    for (size_t i = 0; i < A.size(); ++i) {
-        const wchar_t a = (A[i] >= L'A' && A[i] <= L'Z') ? A[i] + 32 : A[i];
-        const wchar_t b = (B[i] >= L'A' && B[i] <= L'Z') ? B[i] + 32 : B[i];
-        if (a != b)
-            return false;
-    }
-    return true;
+                       [](wchar_t a, wchar_t b) { return FoldAscii(a) == b; }) != Text.end();
 }
 
 // Times compare equal to the millisecond, as the run-time library's date-time comparison has it.
@@ -365,7 +352,7 @@ void TOrdanel2::CompleteReading() {
 }
 
 void TOrdanel2::SetFilterText(const std::wstring& Text) {
-    if (SameTextAscii(FFilterText, Text))
+    if (SameTextAsciiFold(FFilterText, Text))
         return;
     FFilterText = LowerCase(Text);
     PopulateTree();
