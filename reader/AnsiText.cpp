@@ -39,11 +39,58 @@ std::wstring FromCp1252(const char* Bytes, size_t Length) {
     return Out;
 }
 
+// iconv's name for a Windows code page number: most are "CP" and the number, a few go by a name.
+std::string IconvName(uint32_t CodePage) {
+    switch (CodePage) {
+    case 65001: return "UTF-8";
+    case 20127: return "ASCII";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 10000: return "MACINTOSH";
+    case 51932: return "EUC-JP";
+    case 54936: return "GB18030";
+    default:
+        if (CodePage >= 28591 && CodePage <= 28599)
+            return "ISO-8859-" + std::to_string(CodePage - 28590);
+        if (CodePage == 28603 || CodePage == 28605)
+            return "ISO-8859-" + std::to_string(CodePage - 28590);
+        return "CP" + std::to_string(CodePage);
+    }
+}
+
+// One converter for the code page last asked for, kept open between the texts of a reading.
+class TConverter {
+public:
+    ~TConverter() { Close(); }
+    iconv_t For(uint32_t CodePage) {
+        if (CodePage != FCodePage) {
+            Close();
+            FHandle = iconv_open("UTF-16LE", IconvName(CodePage).c_str());
+            FCodePage = CodePage;
+        }
+        if (FHandle != Invalid)
+            iconv(FHandle, nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
+        return FHandle;
+    }
+    static inline const iconv_t Invalid = reinterpret_cast<iconv_t>(-1);
+
+private:
+    void Close() {
+        if (FHandle != Invalid)
+            iconv_close(FHandle);
+        FHandle = Invalid;
+        FCodePage = 0;
+    }
+    iconv_t FHandle = Invalid;
+    uint32_t FCodePage = 0;
+};
+
+thread_local TConverter Converter;
+
 std::wstring FromCodePage(const char* Bytes, size_t Length, uint32_t CodePage) {
-    const std::string Name = "CP" + std::to_string(CodePage);
-    iconv_t Cd = iconv_open("UTF-16LE", Name.c_str());
-    if (Cd == reinterpret_cast<iconv_t>(-1))
-        return FromCp1252(Bytes, Length);
+    iconv_t Cd = Converter.For(CodePage);
+    if (Cd == TConverter::Invalid)
+        return std::wstring(Length, L'\uFFFD'); // never reached through the exporter, which checks first
     std::vector<char> Out(Length * 4 + 8);
     char* In = const_cast<char*>(Bytes);
     size_t InLeft = Length;
@@ -62,8 +109,8 @@ std::wstring FromCodePage(const char* Bytes, size_t Length, uint32_t CodePage) {
         *OutPtr++ = static_cast<char>(0xFD);
         *OutPtr++ = static_cast<char>(0xFF);
         OutLeft -= 2;
+        iconv(Cd, nullptr, nullptr, nullptr, nullptr);
     }
-    iconv_close(Cd);
     const size_t Units = (Out.size() - OutLeft) / 2;
     std::wstring Result(Units, L'\0');
     for (size_t i = 0; i < Units; ++i)
@@ -74,6 +121,16 @@ std::wstring FromCodePage(const char* Bytes, size_t Length, uint32_t CodePage) {
 #endif
 
 } // namespace
+
+bool CanDecodeCodePage(uint32_t CodePage) {
+#ifdef _WIN32
+    // Some valid code pages (UTF-16, for one) are not single- or multi-byte text the system converts.
+    wchar_t Unit;
+    return CodePage != 0 && IsValidCodePage(CodePage) && MultiByteToWideChar(CodePage, 0, "a", 1, &Unit, 1) == 1;
+#else
+    return CodePage == 1252 || (CodePage != 0 && Converter.For(CodePage) != TConverter::Invalid);
+#endif
+}
 
 std::wstring AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage) {
     std::wstring Out;

@@ -7,6 +7,9 @@
 // CodePage 0 means the system's ANSI code page on Windows, and Windows-1252 elsewhere.
 std::wstring AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage = 0);
 
+// True when text in this code page (a Windows code page number, not 0) can be converted here.
+bool CanDecodeCodePage(uint32_t CodePage);
+
 // UTF-16 code units (held in wchar_t on every platform) to and from UTF-8, for paths and output.
 std::string Utf16ToUtf8(const std::wstring& Text);
 std::wstring Utf8ToUtf16(const std::string& Text);

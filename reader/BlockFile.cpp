@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "FileSystem.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,20 +22,36 @@ TBlockFile::~TBlockFile() { Close(); }
 
 bool TBlockFile::Open(const std::wstring& Path) {
     Close();
+    FFailure.clear();
 #ifdef _WIN32
     HANDLE H = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (H == INVALID_HANDLE_VALUE)
+    if (H == INVALID_HANDLE_VALUE) {
+        FFailure = SystemErrorText(static_cast<int>(GetLastError()));
         return false;
+    }
     FHandle = H;
+    if (GetFileType(H) != FILE_TYPE_DISK) {
+        Close();
+        FFailure = L"not a regular file";
+        return false;
+    }
     LARGE_INTEGER Size;
     FSize = GetFileSizeEx(H, &Size) ? static_cast<uint64_t>(Size.QuadPart) : 0;
 #else
-    FDescriptor = ::open(Utf16ToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (FDescriptor < 0)
+    // Not blocking: should a pipe take the place of the file the caller found, opening it returns at once.
+    FDescriptor = ::open(Utf16ToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (FDescriptor < 0) {
+        FFailure = SystemErrorText(errno);
         return false;
+    }
     struct stat St;
-    FSize = fstat(FDescriptor, &St) == 0 ? static_cast<uint64_t>(St.st_size) : 0;
+    if (fstat(FDescriptor, &St) != 0 || !S_ISREG(St.st_mode)) {
+        Close();
+        FFailure = L"not a regular file";
+        return false;
+    }
+    FSize = static_cast<uint64_t>(St.st_size);
 #endif
     // Small files get a window of their own size; the window is never filled with anything but file bytes.
     FWindowCapacity = static_cast<uint32_t>(FSize < WindowSize ? (FSize < 4096 ? 4096 : FSize) : WindowSize);
@@ -62,10 +82,17 @@ uint32_t TBlockFile::ReadAt(uint64_t Position, void* Target, uint32_t Count) {
         At.Offset = static_cast<DWORD>(Position + Done);
         At.OffsetHigh = static_cast<DWORD>((Position + Done) >> 32);
         DWORD Got = 0;
-        if (!ReadFile(static_cast<HANDLE>(FHandle), Out + Done, Count - Done, &Got, &At) || Got == 0)
+        if (!ReadFile(static_cast<HANDLE>(FHandle), Out + Done, Count - Done, &Got, &At)) {
+            if (GetLastError() != ERROR_HANDLE_EOF)
+                FFailure = SystemErrorText(static_cast<int>(GetLastError()));
+            break;
+        }
+        if (Got == 0)
             break;
 #else
         const ssize_t Got = ::pread(FDescriptor, Out + Done, Count - Done, static_cast<off_t>(Position + Done));
+        if (Got < 0)
+            FFailure = SystemErrorText(errno);
         if (Got <= 0)
             break;
 #endif

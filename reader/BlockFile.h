@@ -13,11 +13,15 @@ public:
     TBlockFile(const TBlockFile&) = delete;
     TBlockFile& operator=(const TBlockFile&) = delete;
 
+    // Opens a regular file for reading; anything else that is found open (a pipe, a device) is closed
+    // again unread. False with the reason in Failure() when the file cannot be read.
     bool Open(const std::wstring& Path);
     uint64_t Size() const { return FSize; }
     // Copies up to Count bytes from Position into Target; returns how many bytes were there.
-    // Fewer than Count means the end of the file (or an error) came first.
+    // Fewer than Count means the end of the file or an error came first; Failure() tells which.
     uint32_t Read(uint32_t Position, void* Target, uint32_t Count);
+    // Why the file could not be opened or read to its end; empty while all is well.
+    const std::wstring& Failure() const { return FFailure; }
 
 private:
     uint32_t ReadAt(uint64_t Position, void* Target, uint32_t Count);
@@ -34,4 +38,5 @@ private:
     uint64_t FWindowStart = 0;
     uint32_t FWindowLength = 0;
     uint32_t FWindowCapacity = 0;
+    std::wstring FFailure;
 };

@@ -1,12 +1,16 @@
 #include "FileSystem.h"
 
+#include "AnsiText.h"
+#include "UrlOrder.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "AnsiText.h"
+#include <cerrno>
+#include <cstring>
 #endif
 
 #ifdef _WIN32
@@ -21,6 +25,24 @@ struct TFindHandle {
     }
 };
 
+// Errors that only say the path leads nowhere; any other error hides what is there.
+bool MeansMissing(DWORD Error) {
+    switch (Error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_DIRECTORY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A link's own attributes say nothing of its target: ask the target through a handle.
 DWORD TargetAttributes(const std::wstring& Path) {
     const DWORD Attributes = GetFileAttributesW(Path.c_str());
@@ -32,7 +54,9 @@ DWORD TargetAttributes(const std::wstring& Path) {
         return INVALID_FILE_ATTRIBUTES;
     BY_HANDLE_FILE_INFORMATION Info;
     const DWORD Result = GetFileInformationByHandle(H, &Info) ? Info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+    const DWORD Error = GetLastError();
     CloseHandle(H);
+    SetLastError(Error);
     return Result;
 }
 
@@ -48,6 +72,25 @@ bool FolderExistsAt(const std::wstring& Path) {
     return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+TPathKind KindOfPath(const std::wstring& Path, std::wstring* Why) {
+    // The device namespace names pipes, ports and disks: opening one can wait or act on a device.
+    if (Path.rfind(L"\\\\.\\", 0) == 0) {
+        if (Why)
+            *Why = L"a device, not a regular file or folder";
+        return TPathKind::Other;
+    }
+    const DWORD Attributes = TargetAttributes(Path);
+    if (Attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD Error = GetLastError();
+        if (MeansMissing(Error))
+            return TPathKind::Missing;
+        if (Why)
+            *Why = SystemErrorText(static_cast<int>(Error));
+        return TPathKind::Unreachable;
+    }
+    return (Attributes & FILE_ATTRIBUTE_DIRECTORY) ? TPathKind::Folder : TPathKind::File;
+}
+
 bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow) {
     WIN32_FIND_DATAW Data;
     TFindHandle Find{FindFirstFileW(Path.c_str(), &Data)};
@@ -57,15 +100,40 @@ bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow) {
     return true;
 }
 
-bool ListFolder(const std::wstring& Folder, const std::function<void(const TFolderEntry&)>& Visit) {
+bool ListFolder(const std::wstring& Folder, const std::function<void(const TFolderEntry&)>& Visit,
+                std::wstring* Why) {
     WIN32_FIND_DATAW Data;
     TFindHandle Find{FindFirstFileW((Folder + L"\\*.*").c_str(), &Data)};
-    if (Find.H == INVALID_HANDLE_VALUE)
+    if (Find.H == INVALID_HANDLE_VALUE) {
+        const DWORD Error = GetLastError();
+        if (Why)
+            *Why = MeansMissing(Error) ? L"" : SystemErrorText(static_cast<int>(Error));
         return false;
+    }
     do {
         Visit({Data.cFileName, (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, Data.nFileSizeLow});
     } while (FindNextFileW(Find.H, &Data));
-    return true;
+    const DWORD Error = GetLastError();
+    if (Error == ERROR_NO_MORE_FILES)
+        return true;
+    if (Why)
+        *Why = SystemErrorText(static_cast<int>(Error));
+    return false;
+}
+
+std::wstring ChildPath(const std::wstring& Folder, const std::wstring& Name) { return Folder + L"\\" + Name; }
+
+std::wstring SystemErrorText(int Code) {
+    wchar_t* Text = nullptr;
+    const DWORD Length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(Code), 0, reinterpret_cast<wchar_t*>(&Text), 0, nullptr);
+    std::wstring Result = Length && Text ? std::wstring(Text, Length) : L"";
+    LocalFree(Text);
+    while (!Result.empty() && (Result.back() == L'\r' || Result.back() == L'\n' || Result.back() == L' ' ||
+                               Result.back() == L'.'))
+        Result.pop_back();
+    return Result.empty() ? L"system error " + std::to_wstring(Code) : Result;
 }
 
 #else
@@ -75,6 +143,8 @@ namespace {
 bool StatPath(const std::wstring& Path, struct stat& St) {
     return !Path.empty() && ::stat(Utf16ToUtf8(Path).c_str(), &St) == 0;
 }
+
+bool MeansMissing(int Error) { return Error == ENOENT || Error == ENOTDIR; }
 
 } // namespace
 
@@ -88,6 +158,26 @@ bool FolderExistsAt(const std::wstring& Path) {
     return StatPath(Path, St) && S_ISDIR(St.st_mode);
 }
 
+TPathKind KindOfPath(const std::wstring& Path, std::wstring* Why) {
+    struct stat St;
+    if (!StatPath(Path, St)) {
+        if (Path.empty() || MeansMissing(errno))
+            return TPathKind::Missing;
+        if (Why)
+            *Why = SystemErrorText(errno);
+        return TPathKind::Unreachable;
+    }
+    if (S_ISDIR(St.st_mode))
+        return TPathKind::Folder;
+    if (S_ISREG(St.st_mode))
+        return TPathKind::File;
+    if (Why)
+        *Why = S_ISFIFO(St.st_mode)   ? L"a named pipe (FIFO), not a regular file or folder"
+               : S_ISSOCK(St.st_mode) ? L"a socket, not a regular file or folder"
+                                      : L"a device, not a regular file or folder";
+    return TPathKind::Other;
+}
+
 bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow) {
     struct stat St;
     if (!StatPath(Path, St))
@@ -96,12 +186,20 @@ bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow) {
     return true;
 }
 
-bool ListFolder(const std::wstring& Folder, const std::function<void(const TFolderEntry&)>& Visit) {
+bool ListFolder(const std::wstring& Folder, const std::function<void(const TFolderEntry&)>& Visit,
+                std::wstring* Why) {
     const std::string Base = Utf16ToUtf8(Folder);
     DIR* Dir = Base.empty() ? nullptr : ::opendir(Base.c_str());
-    if (!Dir)
+    if (!Dir) {
+        if (Why)
+            *Why = Base.empty() || MeansMissing(errno) ? L"" : SystemErrorText(errno);
         return false;
-    while (const dirent* Entry = ::readdir(Dir)) {
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* Entry = ::readdir(Dir);
+        if (!Entry)
+            break;
         const std::string Name = Entry->d_name;
         const std::string Full = Base + "/" + Name;
         // Linked folders are not entered: two links back up the tree would make the walk explode.
@@ -110,8 +208,28 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
         const uint64_t Size = ::stat(Full.c_str(), &Target) == 0 ? static_cast<uint64_t>(Target.st_size) : 0;
         Visit({Utf8ToUtf16(Name), IsFolder, static_cast<uint32_t>(Size & 0xFFFFFFFFu)});
     }
+    const int Error = errno;
     ::closedir(Dir);
-    return true;
+    if (Error == 0)
+        return true;
+    if (Why)
+        *Why = SystemErrorText(Error);
+    return false;
 }
+
+std::wstring ChildPath(const std::wstring& Folder, const std::wstring& Name) {
+    const std::wstring Exact = Folder + L"/" + Name;
+    struct stat St;
+    if (::lstat(Utf16ToUtf8(Exact).c_str(), &St) == 0)
+        return Exact;
+    std::wstring Found;
+    ListFolder(Folder, [&](const TFolderEntry& Entry) {
+        if (Found.empty() && SameTextAsciiFold(Entry.Name, Name))
+            Found = Entry.Name;
+    });
+    return Found.empty() ? Exact : Folder + L"/" + Found;
+}
+
+std::wstring SystemErrorText(int Code) { return Utf8ToUtf16(std::strerror(Code)); }
 
 #endif

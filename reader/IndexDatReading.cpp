@@ -67,6 +67,8 @@ private:
 
 bool IsIndexDatName(const std::wstring& Name) { return SameTextAsciiFold(Name, L"index.dat"); }
 
+const std::wstring OutOfMemory = L"not enough memory to hold a record";
+
 bool IsDotEntry(const std::wstring& Name) { return Name == L"." || Name == L".."; }
 
 } // namespace
@@ -102,17 +104,33 @@ void TIndexDatReading::UpdatePercent() {
 }
 
 void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
-    if (!FileExistsAt(Path))
+    std::wstring Why;
+    const TPathKind Kind = KindOfPath(Path, &Why);
+    if (Kind == TPathKind::Missing || Kind == TPathKind::Folder)
         return;
+    if (Kind == TPathKind::Unreachable) {
+        DoReadError(Path, Why);
+        return;
+    }
     FCurrentFile = Path;
     DoProgress();
+    if (Kind == TPathKind::Other) {
+        DoReadError(Path, Why); // a pipe or a device is never opened: opening one can wait for ever
+        return;
+    }
 
     TBlockFile File;
-    if (!File.Open(Path))
-        return; // locked or unreadable: this file is skipped, the reading goes on
-    TScratchBuffer Buffer;
-    if (!Buffer.Reserve(FirstScratchSize))
+    if (!File.Open(Path)) {
+        DoReadError(Path, File.Failure()); // locked or unreadable: this file is skipped, the reading goes on
         return;
+    }
+    TScratchBuffer Buffer;
+    if (!Buffer.Reserve(FirstScratchSize)) {
+        DoReadError(Path, OutOfMemory);
+        return;
+    }
+    const uint32_t Source = static_cast<uint32_t>(FSources.size());
+    FSources.push_back(Path);
     // A file cannot hold more entries than blocks: room for them up front spares the list's regrowth.
     FEntries.reserve(FEntries.size() + static_cast<size_t>(std::min<uint64_t>(File.Size() / BlockSize, 1u << 22)));
 
@@ -135,8 +153,10 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
             // Only what the file holds is taken: a record that runs past the end yields what was read.
             const uint64_t InFile = File.Size() > Position + HeaderSize ? File.Size() - Position - HeaderSize : 0;
             const uint32_t Want = static_cast<uint32_t>(Size - HeaderSize < InFile ? Size - HeaderSize : InFile);
-            if (!Buffer.Reserve(Want + HeaderSize))
-                return; // too large to hold in memory: this file is skipped
+            if (!Buffer.Reserve(Want + HeaderSize)) {
+                DoReadError(Path, OutOfMemory); // too large to hold in memory: the rest of the file is skipped
+                return;
+            }
             const uint32_t Got = File.Read(Position + HeaderSize, Buffer.Data(), Want);
             const uint8_t* Record = Buffer.Data() - HeaderSize; // Record[k] is the record's byte k, k >= 8
             const uint32_t RecordEnd = Got + HeaderSize;
@@ -148,21 +168,35 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
                 return AnsiToUtf16(First, Length, CodePage);
             };
 
+            auto Add = [&](std::wstring Text, uint64_t LastModified, uint64_t LastAccessed) {
+                const size_t Before = FEntries.size();
+                AddUrlEntry(std::move(Text), LastModified, LastAccessed);
+                if (FEntries.size() == Before)
+                    return;
+                TUrlEntry& Entry = *FEntries.back();
+                Entry.Offset = Position;
+                Entry.Source = Source;
+                Entry.Record = Kind == TRecordKind::Url ? rtUrl : Kind == TRecordKind::Leak ? rtLeak : rtRedirect;
+            };
+
             if (Kind == TRecordKind::Redirect) {
                 // A redirect holds flags and a hash before its address, and no times.
                 if (RecordEnd > RedirectTextAt)
-                    AddUrlEntry(TextFrom(RedirectTextAt), 0, 0);
+                    Add(TextFrom(RedirectTextAt), 0, 0);
             } else if (RecordEnd >= TextOffsetAt + 4) {
                 const uint32_t TextOffset = Le32(Record + TextOffsetAt);
                 if (TextOffset != 0 && TextOffset != NoText && TextOffset >= HeaderSize && TextOffset < Size &&
                     TextOffset < RecordEnd)
-                    AddUrlEntry(TextFrom(TextOffset), Le64(Record + LastModifiedAt), Le64(Record + LastAccessedAt));
+                    Add(TextFrom(TextOffset), Le64(Record + LastModifiedAt), Le64(Record + LastAccessedAt));
             }
         }
         Position += static_cast<uint32_t>(Size);
         AddProcessedBlocks(Blocks);
         UpdatePercent();
     }
+    // A read that failed part-way looks like the end of the file; what came before it stays.
+    if (!File.Failure().empty())
+        DoReadError(Path, File.Failure());
 }
 
 void TIndexDatReading::AddUrlEntry(std::wstring Text, uint64_t LastModified, uint64_t LastAccessed) {
@@ -210,18 +244,42 @@ void TIndexDatReading::SumFolderSizes(const std::wstring& Folder) {
 }
 
 void TIndexDatReading::ReadFolder(const std::wstring& Folder) {
-    ReadIndexDatFile(Folder + PathDelimiter + L"index.dat");
-    std::vector<std::wstring> Subfolders;
-    ListFolder(Folder, [&](const TFolderEntry& Entry) {
-        if (!IsDotEntry(Entry.Name) && Entry.IsFolder)
-            Subfolders.push_back(Entry.Name);
-    });
+    const std::wstring Own = Folder + PathDelimiter + L"index.dat";
+    std::vector<std::wstring> Files, Subfolders;
+    std::wstring Why;
+    const bool Listed = ListFolder(
+        Folder,
+        [&](const TFolderEntry& Entry) {
+            if (IsDotEntry(Entry.Name))
+                return;
+            if (Entry.IsFolder)
+                Subfolders.push_back(Entry.Name);
+            else if (IsIndexDatName(Entry.Name))
+                Files.push_back(Folder + PathDelimiter + Entry.Name);
+        },
+        &Why);
+    if (!Listed) {
+        // The folder's own file may still be reached by its name. When even that is refused, the
+        // folder's own failure says why, once.
+        if (KindOfPath(Own) != TPathKind::Unreachable)
+            ReadIndexDatFile(Own);
+        if (!Why.empty())
+            DoReadError(Folder, Why);
+        return;
+    }
+    // The folder's own index.dat comes first. Where names keep their case, a file named INDEX.DAT or
+    // Index.dat is that file all the same; where they do not, it is opened by its name.
+    if (!FileNamesKeepCase)
+        Files = {Own};
+    for (const std::wstring& File : Files)
+        ReadIndexDatFile(File);
     for (const std::wstring& Name : Subfolders)
         ReadFolder(Folder + PathDelimiter + Name);
 }
 
 void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
     FEntries.clear();
+    FSources.clear();
     FCurrentFile.clear();
     FPercent = FEntryCount = FProcessedBlocks = FLastPercent = 0;
     FTotalBlocks = 0;
@@ -233,27 +291,33 @@ void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
         ReadFolder(Folder);
     } else {
         // A folder the system could not name is skipped rather than probed as a path built from nothing.
-        const std::wstring Cookies = Defaults.Cookies.empty() ? L"" : Defaults.Cookies + PathDelimiter;
+        // Protected-mode browsers keep their cache and history in the Low folders beside the usual ones;
+        // these are read last, after the four usual sources.
+        std::vector<std::wstring> CookieFiles, Folders;
+        if (!Defaults.Cookies.empty()) {
+            CookieFiles.push_back(ChildPath(Defaults.Cookies, L"index.dat"));
+            CookieFiles.push_back(ChildPath(ChildPath(Defaults.Cookies, L"low"), L"index.dat"));
+        }
         const std::wstring& Cache = Defaults.InternetCache;
         const std::wstring& History = Defaults.History;
-        const std::wstring Low = std::wstring(L"low") + PathDelimiter + L"index.dat";
-        if (!Cookies.empty()) {
-            SumFileSize(Cookies + L"index.dat");
-            SumFileSize(Cookies + Low);
-        }
         if (!Cache.empty())
-            SumFolderSizes(Cache + PathDelimiter + L"Content.IE5");
+            Folders.push_back(ChildPath(Cache, L"Content.IE5"));
         if (!History.empty())
-            SumFolderSizes(History + PathDelimiter + L"History.IE5");
+            Folders.push_back(ChildPath(History, L"History.IE5"));
+        if (!Cache.empty())
+            Folders.push_back(ChildPath(ChildPath(Cache, L"Low"), L"Content.IE5"));
+        if (!History.empty())
+            Folders.push_back(ChildPath(ChildPath(History, L"Low"), L"History.IE5"));
+
+        for (const std::wstring& File : CookieFiles)
+            SumFileSize(File);
+        for (const std::wstring& Path : Folders)
+            SumFolderSizes(Path);
         FTotalBlocks /= BlockSize;
-        if (!Cookies.empty()) {
-            ReadIndexDatFile(Cookies + L"index.dat");
-            ReadIndexDatFile(Cookies + Low);
-        }
-        if (!Cache.empty())
-            ReadFolder(Cache + PathDelimiter + L"Content.IE5");
-        if (!History.empty())
-            ReadFolder(History + PathDelimiter + L"History.IE5");
+        for (const std::wstring& File : CookieFiles)
+            ReadIndexDatFile(File);
+        for (const std::wstring& Path : Folders)
+            ReadFolder(Path);
     }
     SortResults();
     if (RemoveDuplicates)

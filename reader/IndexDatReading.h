@@ -38,6 +38,8 @@ public:
     // list is made from the entries when it is asked for instead of being kept twice.
     std::vector<std::wstring> Urls() const;
     TUrlEntryList& Entries() { return FEntries; }
+    // Every file opened for reading, in the order read; an entry's Source indexes this list.
+    const std::vector<std::wstring>& Sources() const { return FSources; }
     int32_t Percent() const { return FPercent; }
     int32_t EntryCount() const { return FEntryCount; }
     const std::wstring& CurrentFile() const { return FCurrentFile; }
@@ -46,9 +48,16 @@ public:
 
 protected:
     virtual void DoProgress() {}
+    // A file or folder that is there but could not be read or listed, and the system's reason. It is
+    // skipped and the reading goes on; whoever must account for every file hears of it here.
+    virtual void DoReadError(const std::wstring& Path, const std::wstring& Reason) {
+        (void)Path;
+        (void)Reason;
+    }
     void AddUrlEntry(std::wstring Text, uint64_t LastModified, uint64_t LastAccessed);
 
     TUrlEntryList FEntries;
+    std::vector<std::wstring> FSources;
     std::wstring FCurrentFile;
     uint32_t FTotalBlocks = 0;
     int32_t FProcessedBlocks = 0;

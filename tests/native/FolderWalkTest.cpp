@@ -11,6 +11,7 @@
 namespace {
 
 using W = TIndexDatWriter;
+namespace fs = std::filesystem;
 
 std::vector<std::wstring> FilesReported(const TReadingProbe& R) {
     std::vector<std::wstring> Files;
@@ -36,12 +37,12 @@ TEST(FolderWalk, ReadsTheFoldersOwnFileFirstThenEverySubfolder) {
     ASSERT_FALSE(Files.empty());
     EXPECT_EQ(Files.front(), Top);
     EXPECT_NE(std::find(Files.begin(), Files.end(), R.Folder + L"/a/b/c/index.dat"), Files.end());
-    // The measuring walk counts INDEX.DAT in any case; the reading walk opens "index.dat" as named,
-    // which on a case-sensitive file system misses it.
+    // A file named INDEX.DAT is its folder's index.dat, as on Windows, though names here keep their case.
+    EXPECT_NE(std::find(Files.begin(), Files.end(), R.Folder + L"/a/INDEX.DAT"), Files.end());
     EXPECT_EQ(R.TotalBlocks(), 3u);
+    EXPECT_EQ(R.ProcessedBlocks(), 3);
     EXPECT_EQ(R.Reports.front(), (TReport{0, 0, L""}));
-    ASSERT_EQ(R.Urls().size(), 2u);
-    EXPECT_EQ(R.Urls(), (std::vector<std::wstring>{L"http://deep/", L"http://top/"}));
+    EXPECT_EQ(R.Urls(), (std::vector<std::wstring>{L"http://deep/", L"http://mid/", L"http://top/"}));
 }
 
 TEST(FolderWalk, AFolderNamedIndexDatIsMeasuredByItsOwnSizeButEntered) {
@@ -86,30 +87,42 @@ TEST(FolderWalk, MissingFolderAndTinyFile) {
     EXPECT_EQ(Over.Reports, (std::vector<TReport>{{0, 0, L""}, {0, 0, P}, {100, 0, P}, {200, 0, P}}));
 }
 
-TEST(FolderWalk, DefaultModeReadsCookiesThenCacheThenHistory) {
+TEST(FolderWalk, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
     TTempFolder T;
     const auto Cookies = T.MakeFolder("Cookies"), History = T.MakeFolder("History"), Cache = T.MakeFolder("Cache");
-    W().Url("http://cookie/").Save((Cookies / "index.dat").string());
-    W().Url("http://low/").Save((T.MakeFolder("Cookies/low") / "index.dat").string());
-    W().Url("http://cache/").Save((T.MakeFolder("Cache/Content.IE5") / "index.dat").string());
-    W().Url("http://history/").Save((T.MakeFolder("History/History.IE5/MSHist012013031020130311") / "index.dat").string());
-    W().Url("http://elsewhere/").Save((History / "index.dat").string());
+    // In the order the reading must take them; the Low folders in letter cases unlike the names asked for.
+    const std::string Sources[] = {
+        "Cookies/index.dat",
+        "Cookies/Low/index.dat",
+        "Cache/Content.IE5/index.dat",
+        "History/History.IE5/MSHist012013031020130311/index.dat",
+        "Cache/low/content.IE5/index.dat",
+        "History/LOW/history.ie5/index.dat",
+        "History/LOW/history.ie5/MSHist012013031020130311/index.dat",
+    };
+    // Where no browser keeps an index.dat the reading must read: none of these is read.
+    const std::string Decoys[] = {"History/index.dat", "Cache/low/index.dat", "History/LOW/Other/index.dat",
+                                  "Cookies/low2/index.dat"};
+    for (const std::string& File : Decoys)
+        W().Url("http://decoy/").Save((T.MakeFolder(fs::path(File).parent_path().string()) / "index.dat").string());
+    for (const std::string& File : Sources)
+        W().Url("http://source/").Save((T.MakeFolder(fs::path(File).parent_path().string()) / "index.dat").string());
 
     TReadingProbe R;
     R.Read({Wide(Cookies.string()), Wide(History.string()), Wide(Cache.string())});
-    const std::vector<std::wstring> Files = FilesReported(R);
-    ASSERT_EQ(Files.size(), 4u);
-    EXPECT_EQ(Files[0], Wide((Cookies / "index.dat").string()));
-    EXPECT_EQ(Files[1], Wide((Cookies / "low" / "index.dat").string()));
-    EXPECT_EQ(Files[2], Wide((Cache / "Content.IE5" / "index.dat").string()));
-    EXPECT_EQ(Files[3], Wide((History / "History.IE5" / "MSHist012013031020130311" / "index.dat").string()));
-    EXPECT_EQ(R.TotalBlocks(), 4u);
+    std::vector<std::wstring> Expected;
+    for (const std::string& File : Sources)
+        Expected.push_back(Wide((T / File).string()));
+    EXPECT_EQ(FilesReported(R), Expected);
+    EXPECT_EQ(R.Entries().size(), 7u);
+    // The Low folders' sizes join the work total before any file is read: the percentage ends at 100.
+    EXPECT_EQ(R.TotalBlocks(), 7u);
     EXPECT_EQ(R.Reports.back().Percent, 100);
 
     // A folder the system could not name is skipped, not probed as a path built from nothing.
     TReadingProbe Unnamed;
     Unnamed.Read({L"", L"", Wide(Cache.string())});
-    EXPECT_EQ(FilesReported(Unnamed), (std::vector<std::wstring>{Files[2]}));
+    EXPECT_EQ(FilesReported(Unnamed), (std::vector<std::wstring>{Expected[2], Expected[4]}));
 
     TReadingProbe Nothing;
     Nothing.Read({});

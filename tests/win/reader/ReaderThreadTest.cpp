@@ -120,34 +120,71 @@ TEST(ReaderThread, ElapsedTimeSurvivesATickCounterWrap) {
     EXPECT_EQ(Run.Elapsed, 0x200u);
 }
 
-TEST(ReaderThread, DefaultModeReadsTheUsersOwnFolders) {
-    const TSpecialFolders F = LookUpSpecialFolders();
-    ASSERT_FALSE(F.Cookies.empty());
-    ASSERT_FALSE(F.History.empty());
-    ASSERT_FALSE(F.InternetCache.empty());
-    const fs::path Cookies = F.Cookies, Cache = fs::path(F.InternetCache) / "Content.IE5",
-                   History = fs::path(F.History) / "History.IE5";
-    for (const fs::path& Folder : {Cookies / "low", Cache, History / "MSHist012013031020130311"})
-        fs::create_directories(Folder);
-    W().Url("http://cookie/").Save((Cookies / "index.dat").string());
-    W().Url("http://low/").Save((Cookies / "low" / "index.dat").string());
-    W().Url("http://cache/").Save((Cache / "index.dat").string());
-    W().Url("http://day/").Save((History / "MSHist012013031020130311" / "index.dat").string());
+std::wstring Lower(std::wstring Text) {
+    for (wchar_t& c : Text)
+        c = FoldAscii(c);
+    return Text;
+}
 
-    TRun Run(L"");
-    std::vector<std::wstring> Files;
-    for (const TReport& R : Run.Reports)
-        if (!R.FileName.empty() && (Files.empty() || Files.back() != R.FileName))
-            Files.push_back(R.FileName);
-    const std::vector<std::wstring> Expected = {P(Cookies) + L"\\index.dat", P(Cookies) + L"\\low\\index.dat",
-                                                P(Cache) + L"\\index.dat",
-                                                P(History) + L"\\MSHist012013031020130311\\index.dat"};
-    EXPECT_EQ(Files, Expected);
-    EXPECT_EQ(Run.Entries.size(), 4u);
-    EXPECT_EQ(Run.Reports.back().Percent, 100);
-    for (const fs::path& File : {Cookies / "index.dat", Cookies / "low" / "index.dat", Cache / "index.dat",
-                                 History / "MSHist012013031020130311" / "index.dat"})
-        fs::remove(File);
+// Default mode over a made-up profile: the user's folders are folders of the test's own, so no real
+// profile is touched. Files are read in the order given, and nothing else is read.
+TEST(ReaderThread, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
+    const TSpecialFolders Real = LookUpSpecialFolders();
+    EXPECT_FALSE(Real.Cookies.empty() || Real.History.empty() || Real.InternetCache.empty());
+
+    const std::vector<std::string> Usual = {
+        "Cookies\\index.dat",
+        "Cookies\\low\\index.dat",
+        "Cache\\Content.IE5\\index.dat",
+        "History\\History.IE5\\index.dat",
+        "History\\History.IE5\\MSHist012013031020130311\\index.dat",
+    };
+    const std::vector<std::string> Low = {
+        "Cache\\Low\\Content.IE5\\index.dat",
+        "History\\Low\\History.IE5\\index.dat",
+        "History\\Low\\History.IE5\\MSHist012013031020130311\\index.dat",
+    };
+    auto Join = [](std::vector<std::string> A, const std::vector<std::string>& B) {
+        A.insert(A.end(), B.begin(), B.end());
+        return A;
+    };
+    const struct {
+        const char* Layout;
+        std::vector<std::string> Written; // each with one address
+        std::vector<std::string> Read;    // in the order they must be read
+    } Cases[] = {
+        {"usual and Low folders", Join(Low, Usual), Join(Usual, Low)},
+        {"no Low folders", Usual, Usual},
+        {"only Low folders", Low, Low},
+        {"Low folders in other letter cases",
+         {"History\\LOW\\history.ie5\\index.dat", "Cache\\low\\CONTENT.IE5\\index.dat",
+          "Cookies\\Low\\index.dat"},
+         {"Cookies\\low\\index.dat", "Cache\\Low\\Content.IE5\\index.dat", "History\\Low\\History.IE5\\index.dat"}},
+        {"decoy Low folders",
+         {"Cache\\Low\\index.dat", "History\\Low\\index.dat", "Cache\\Low\\Other\\index.dat",
+          "Cookies\\Low\\Content.IE5\\index.dat", "Low\\Content.IE5\\index.dat", "Cache\\Content.IE5\\Low\\index.dat"},
+         {"Cache\\Content.IE5\\Low\\index.dat"}},
+    };
+    for (const auto& C : Cases) {
+        TTempFolder T;
+        for (const std::string& File : C.Written) {
+            fs::create_directories((T.Path() / File).parent_path());
+            W().Url("http://" + std::to_string(&File - C.Written.data()) + "/").Save((T / File).string());
+        }
+        const TSpecialFolders Profile{P(T / "Cookies"), P(T / "History"), P(T / "Cache")};
+        TRun Run(L"", [&](TRecordedUrlThread& Thread) { Thread.LookUpFolders = [Profile] { return Profile; }; });
+
+        std::vector<std::wstring> Files, Expected;
+        for (const TReport& R : Run.Reports)
+            if (!R.FileName.empty() && (Files.empty() || Files.back() != Lower(R.FileName)))
+                Files.push_back(Lower(R.FileName));
+        for (const std::string& File : C.Read)
+            Expected.push_back(Lower(P(T / File)));
+        EXPECT_EQ(Files, Expected) << C.Layout;
+        EXPECT_EQ(Run.Entries.size(), C.Read.size()) << C.Layout;
+        // The Low folders' sizes join the work total before any file is read.
+        EXPECT_EQ(Run.Reports.back().Percent, C.Read.empty() ? 0 : 100) << C.Layout;
+    }
 }
 
 TEST(ReaderThread, SortKeysOrderExactlyAsTheLocaleComparison) {
