@@ -5,6 +5,7 @@
 
 #include "reader/AnsiText.h"
 #include "reader/IndexTime.h"
+#include "reader/UrlOrder.h"
 
 namespace {
 
@@ -44,14 +45,59 @@ std::string FormatStoredTime(double DateValue) {
     return Text;
 }
 
-void SortForExport(std::vector<const TUrlEntry*>& Rows) {
+namespace {
+
+// Newest first by the two times; then the rest of the row, so that no two distinct rows tie.
+bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
+    if (A->LastAccessed != B->LastAccessed)
+        return A->LastAccessed > B->LastAccessed;
+    if (A->Url != B->Url)
+        return A->Url < B->Url;
+    if (A->LastModified != B->LastModified)
+        return A->LastModified > B->LastModified;
+    if (A->Source != B->Source)
+        return A->Source < B->Source;
+    return A->Offset < B->Offset;
+}
+
+// Orders addresses with A-Z and a-z folded together; 0 when they are the same address.
+int CompareFolded(const std::wstring& A, const std::wstring& B) {
+    const size_t Common = std::min(A.size(), B.size());
+    for (size_t i = 0; i < Common; ++i) {
+        const wchar_t a = FoldAscii(A[i]), b = FoldAscii(B[i]);
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
+}
+
+} // namespace
+
+void SortForExport(std::vector<const TUrlEntry*>& Rows) { std::sort(Rows.begin(), Rows.end(), NewerRow); }
+
+void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows) {
+    // Each address's rows together, its newest first; then the first of each run is kept.
     std::sort(Rows.begin(), Rows.end(), [](const TUrlEntry* A, const TUrlEntry* B) {
+        const int Address = CompareFolded(A->Url, B->Url);
+        if (Address != 0)
+            return Address < 0;
         if (A->LastAccessed != B->LastAccessed)
             return A->LastAccessed > B->LastAccessed;
-        if (A->Url != B->Url)
-            return A->Url < B->Url;
-        return A->LastModified > B->LastModified;
+        if (A->LastModified != B->LastModified)
+            return A->LastModified > B->LastModified;
+        return NewerRow(A, B);
     });
+    Rows.erase(std::unique(Rows.begin(), Rows.end(),
+                           [](const TUrlEntry* A, const TUrlEntry* B) { return CompareFolded(A->Url, B->Url) == 0; }),
+               Rows.end());
+}
+
+const char* RecordTypeName(uint32_t Record) {
+    switch (Record) {
+    case rtLeak: return "LEAK";
+    case rtRedirect: return "REDR";
+    default: return "URL";
+    }
 }
 
 namespace {
@@ -105,12 +151,21 @@ void AppendCsvField(std::string& Out, const std::string& Utf8) {
 } // namespace
 
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
-               const std::function<void(const std::string&)>& Write) {
+               const std::function<void(const std::string&)>& Write, const std::vector<std::wstring>* Sources) {
     constexpr size_t Chunk = 1 << 20;
     std::string Out;
     Out.reserve(Chunk + 4096);
     if (Format == TExportFormat::Csv)
-        Out += "URL,Last Modified,Last Accessed\r\n";
+        Out += Sources ? "URL,Last Modified,Last Accessed,Source,Offset,Record\r\n" : "URL,Last Modified,Last Accessed\r\n";
+    // Source paths in UTF-8, each made once.
+    std::vector<std::string> SourceTexts;
+    if (Sources)
+        for (const std::wstring& Path : *Sources)
+            SourceTexts.push_back(Utf16ToUtf8(Path));
+    auto SourceOf = [&](const TUrlEntry* Row) -> const std::string& {
+        static const std::string Unknown;
+        return Row->Source < SourceTexts.size() ? SourceTexts[Row->Source] : Unknown;
+    };
     std::string Url;
     for (const TUrlEntry* Row : Rows) {
         Url = Utf16ToUtf8(Row->Url);
@@ -121,6 +176,15 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
             AppendJsonTime(Out, Row->LastModified);
             Out += ",\"last_accessed\":";
             AppendJsonTime(Out, Row->LastAccessed);
+            if (Sources) {
+                Out += ",\"source\":";
+                AppendJsonString(Out, SourceOf(Row));
+                Out += ",\"offset\":";
+                Out += std::to_string(Row->Offset);
+                Out += ",\"record\":\"";
+                Out += RecordTypeName(Row->Record);
+                Out += '"';
+            }
             Out += "}\n";
         } else {
             AppendCsvField(Out, Url);
@@ -128,6 +192,14 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
             AppendStoredTime(Out, Row->LastModified);
             Out += ',';
             AppendStoredTime(Out, Row->LastAccessed);
+            if (Sources) {
+                Out += ',';
+                AppendCsvField(Out, SourceOf(Row));
+                Out += ',';
+                Out += std::to_string(Row->Offset);
+                Out += ',';
+                Out += RecordTypeName(Row->Record);
+            }
             Out += "\r\n";
         }
         if (Out.size() >= Chunk) {
@@ -138,8 +210,9 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
     Write(Out);
 }
 
-std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format) {
+std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
+                       const std::vector<std::wstring>* Sources) {
     std::string All;
-    WriteRows(Rows, Format, [&](const std::string& Part) { All += Part; });
+    WriteRows(Rows, Format, [&](const std::string& Part) { All += Part; }, Sources);
     return All;
 }

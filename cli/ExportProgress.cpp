@@ -4,36 +4,42 @@
 
 #include "reader/AnsiText.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define ORDANEL_ISATTY _isatty
-#define ORDANEL_FILENO _fileno
-#else
-#include <unistd.h>
-#define ORDANEL_ISATTY isatty
-#define ORDANEL_FILENO fileno
-#endif
-
-TExportProgress::TExportProgress() : FEnabled(ORDANEL_ISATTY(ORDANEL_FILENO(stderr)) != 0) {}
+TExportProgress::TExportProgress(TProgressStyle Style, std::function<void(const std::string&)> Write)
+    : FStyle(Style), FWrite(std::move(Write)) {}
 
 void TExportProgress::Show(int32_t Percent, const std::wstring& FileName) {
-    if (!FEnabled)
+    if (FStyle == TProgressStyle::None)
         return;
     const int Shown = Percent < 0 ? 0 : (Percent > 100 ? 100 : Percent);
-    char Bar[31];
+    std::wstring Line = L"[";
     for (int i = 0; i < 30; ++i)
-        Bar[i] = i < Shown * 30 / 100 ? '#' : '-';
-    Bar[30] = '\0';
-    std::string Name = Utf16ToUtf8(FileName);
-    if (Name.size() > 60)
-        Name = "..." + Name.substr(Name.size() - 57);
-    std::fprintf(stderr, "\r\033[K[%s] %3d%% %s", Bar, Shown, Name.c_str());
-    std::fflush(stderr);
+        Line += i < Shown * 30 / 100 ? L'#' : L'-';
+    wchar_t Number[8];
+    std::swprintf(Number, 8, L"] %3d%% ", Shown);
+    Line += Number;
+    Line += FileName.size() > 40 ? L"..." + FileName.substr(FileName.size() - 37) : FileName;
+    std::string Out = FStyle == TProgressStyle::Escapes ? "\r\033[K" : "\r";
+    if (FStyle == TProgressStyle::Plain) {
+        const size_t Length = Line.size();
+        if (Length < FShownLength)
+            Line.append(FShownLength - Length, L' ');
+        FShownLength = Length;
+    }
+    Out += Utf16ToUtf8(Line);
+    FWrite(Out);
     FShown = true;
 }
 
 void TExportProgress::Finish() {
-    if (FShown)
-        std::fprintf(stderr, "\r\033[K");
+    if (!FShown)
+        return;
+    if (FStyle == TProgressStyle::Escapes) {
+        FWrite("\r\033[K");
+    } else {
+        std::string Blank(FShownLength + 2, ' ');
+        Blank.front() = Blank.back() = '\r';
+        FWrite(Blank);
+    }
     FShown = false;
+    FShownLength = 0;
 }

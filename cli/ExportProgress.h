@@ -1,15 +1,25 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
-// A one-line progress bar on standard error, drawn only when standard error is a terminal.
+// How the progress line may be drawn: not at all when standard error is not a terminal; with escape
+// codes where the terminal understands them; as plain text (carriage return and spaces) on a Windows
+// console that does not.
+enum class TProgressStyle { None, Plain, Escapes };
+
+// A one-line progress bar: a bar, the percentage and the file being read, redrawn in place. The line
+// stays within 80 columns, since a wrapped line could not be redrawn.
 class TExportProgress {
 public:
-    TExportProgress();
+    TExportProgress(TProgressStyle Style, std::function<void(const std::string&)> Write);
     void Show(int32_t Percent, const std::wstring& FileName);
+    // Clears the line, so that a message or the end of the run starts on an empty line.
     void Finish();
 
 private:
-    bool FEnabled;
+    TProgressStyle FStyle;
+    std::function<void(const std::string&)> FWrite;
+    size_t FShownLength = 0; // in characters, for the plain style's blanking
     bool FShown = false;
 };

@@ -7,6 +7,7 @@
 
 #include "ExportFormat.h"
 #include "ExportProgress.h"
+#include "StandardError.h"
 #include "reader/AnsiText.h"
 #include "reader/FileSystem.h"
 #include "reader/IndexDatReading.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const char* const Usage =
-    "Usage: ordanel-export [--format jsonl|csv] [--codepage N] [--dedupe] [PATH ...]\n"
+    "Usage: ordanel-export [--format jsonl|csv] [--codepage N] [--dedupe] [--with-source] [PATH ...]\n"
     "\n"
     "Writes every address that the given index.dat files hold, with its last-modified and\n"
     "last-accessed time as stored, newest last-accessed first, to standard output.\n"
@@ -31,44 +32,76 @@ const char* const Usage =
     "  --format jsonl  one JSON object a line: url, last_modified, last_accessed (default)\n"
     "  --format csv    CSV with the header URL,Last Modified,Last Accessed\n"
     "  --codepage N    the code page of the stored addresses (default: the system's ANSI code page\n"
-    "                  on Windows, 1252 elsewhere)\n"
-    "  --dedupe        drop addresses that repeat one already listed (ignoring the case of A-Z)\n"
+    "                  on Windows, 1252 elsewhere), such as 1252, 1251, 932 or 65001\n"
+    "  --dedupe        keep one row of each address (ignoring the case of A-Z): the newest, by\n"
+    "                  last-accessed time, then by last-modified time\n"
+    "  --with-source   also tell where each record lies: source (its file), offset (its byte offset\n"
+    "                  in that file) and record (URL, LEAK or REDR)\n"
     "\n"
     "Times are written YYYY-MM-DDTHH:MM:SS.mmm, exactly as stored (no time zone), or left empty (null)\n"
-    "where none is stored. Exit codes: 0 done, 1 a PATH did not exist, 2 bad usage.\n";
+    "where none is stored.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every file and folder was read\n"
+    "  1  a PATH does not exist, or a file or folder could not be read or listed (each is named on\n"
+    "     standard error, and every row that could be read is still written), or the output could\n"
+    "     not be written\n"
+    "  2  bad usage, such as an unknown option or a code page this system cannot convert; nothing\n"
+    "     is read\n";
 
 struct TOptions {
     TExportFormat Format = TExportFormat::JsonLines;
     uint32_t CodePage = 0;
     bool Dedupe = false;
+    bool WithSource = false;
     std::vector<std::wstring> Paths;
 };
 
-// Reads files and folders given on the command line as one reading, so that measuring, progress,
-// order and the removal of duplicates work across all of them.
+// Reads files and folders given on the command line as one reading, so that measuring, progress and
+// order work across all of them. Every file or folder that is there but cannot be read is named on
+// standard error, and the run then ends with status 1.
 class TExportReading : public TIndexDatReading {
 public:
-    TExportProgress Progress;
+    TExportProgress Progress{StandardErrorProgressStyle(), WriteStandardError};
+    bool Failed = false;
+
+    void Complain(const std::wstring& Message) {
+        Progress.Finish();
+        WriteStandardError("ordanel-export: " + Utf16ToUtf8(Message) + "\n");
+        Failed = true;
+    }
 
     void ReadPaths(const std::vector<std::wstring>& Paths) {
-        for (const std::wstring& Path : Paths)
-            FolderExistsAt(Path) ? SumFolderSizes(Path) : SumFileSize(Path);
-        FTotalBlocks /= 128;
-        for (const std::wstring& Path : Paths)
-            FolderExistsAt(Path) ? ReadFolder(Path) : ReadIndexDatFile(Path);
-        // The rows are ordered by time at the end; the address order is only needed to find duplicates.
-        if (RemoveDuplicates) {
-            SortResults();
-            RemoveDuplicateUrls();
+        struct TPath {
+            const std::wstring& Path;
+            bool IsFolder;
+        };
+        std::vector<TPath> Readable;
+        for (const std::wstring& Path : Paths) {
+            std::wstring Why;
+            switch (KindOfPath(Path, &Why)) {
+            case TPathKind::Missing: Complain(L"no such file or folder: " + Path); break;
+            case TPathKind::Unreachable: DoReadError(Path, Why); break;
+            case TPathKind::Folder: Readable.push_back({Path, true}); break;
+            default: Readable.push_back({Path, false}); // a pipe or a device is refused by the reading, unopened
+            }
         }
+        for (const TPath& P : Readable)
+            P.IsFolder ? SumFolderSizes(P.Path) : SumFileSize(P.Path);
+        FTotalBlocks /= 128;
+        for (const TPath& P : Readable)
+            P.IsFolder ? ReadFolder(P.Path) : ReadIndexDatFile(P.Path);
     }
 
 protected:
     void DoProgress() override { Progress.Show(FPercent, FCurrentFile); }
+    void DoReadError(const std::wstring& Path, const std::wstring& Reason) override {
+        Complain(L"cannot read " + Path + L": " + Reason);
+    }
 };
 
 int Fail(const std::string& Message, int Code) {
-    std::fprintf(stderr, "ordanel-export: %s\n", Message.c_str());
+    WriteStandardError("ordanel-export: " + Message + "\n");
     return Code;
 }
 
@@ -81,6 +114,8 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
         }
         if (A == L"--dedupe") {
             Options.Dedupe = true;
+        } else if (A == L"--with-source") {
+            Options.WithSource = true;
         } else if (A == L"--format" || A == L"--codepage") {
             if (i + 1 == Args.size())
                 return Fail(Utf16ToUtf8(A) + " needs a value (see --help)", 2);
@@ -96,8 +131,11 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
                 const std::string Digits = Utf16ToUtf8(Value);
                 char* End = nullptr;
                 const unsigned long Cp = std::strtoul(Digits.c_str(), &End, 10);
-                if (Digits.empty() || *End || Cp == 0 || Cp > 65535)
+                if (Digits.empty() || *End || Digits[0] == '-' || Digits[0] == '+' || Cp == 0 || Cp > 65535)
                     return Fail("--codepage takes a code page number such as 1252", 2);
+                // Text in a code page the system cannot convert would come out garbled or not at all.
+                if (!CanDecodeCodePage(static_cast<uint32_t>(Cp)))
+                    return Fail("code page " + Digits + " cannot be converted on this system (see --help)", 2);
                 Options.CodePage = static_cast<uint32_t>(Cp);
             }
         } else if (A == L"--") {
@@ -119,8 +157,6 @@ int Run(const std::vector<std::wstring>& Args) {
 
     TExportReading Reading;
     Reading.CodePage = Options.CodePage;
-    Reading.RemoveDuplicates = Options.Dedupe;
-    int Status = 0;
     if (Options.Paths.empty()) {
 #ifdef _WIN32
         Reading.Read(LookUpSpecialFolders()); // the reader thread's own reading, sort included
@@ -128,16 +164,7 @@ int Run(const std::vector<std::wstring>& Args) {
         return Fail("a PATH is needed: an index.dat file or a folder holding index.dat files (see --help)", 2);
 #endif
     } else {
-        std::vector<std::wstring> Existing;
-        for (const std::wstring& Path : Options.Paths) {
-            if (FileExistsAt(Path) || FolderExistsAt(Path)) {
-                Existing.push_back(Path);
-            } else {
-                Fail("no such file or folder: " + Utf16ToUtf8(Path), 1);
-                Status = 1;
-            }
-        }
-        Reading.ReadPaths(Existing);
+        Reading.ReadPaths(Options.Paths);
     }
     Reading.Progress.Finish();
 
@@ -145,14 +172,19 @@ int Run(const std::vector<std::wstring>& Args) {
     Rows.reserve(Reading.Entries().size());
     for (const auto& Entry : Reading.Entries())
         Rows.push_back(Entry.get());
+    if (Options.Dedupe)
+        KeepNewestOfEachAddress(Rows);
     SortForExport(Rows);
     bool Written = true;
-    WriteRows(Rows, Options.Format, [&](const std::string& Part) {
-        Written = Written && std::fwrite(Part.data(), 1, Part.size(), stdout) == Part.size();
-    });
+    WriteRows(
+        Rows, Options.Format,
+        [&](const std::string& Part) {
+            Written = Written && std::fwrite(Part.data(), 1, Part.size(), stdout) == Part.size();
+        },
+        Options.WithSource ? &Reading.Sources() : nullptr);
     if (!Written || std::fflush(stdout) != 0)
         return Fail("could not write the output", 1);
-    return Status;
+    return Reading.Failed ? 1 : 0;
 }
 
 } // namespace

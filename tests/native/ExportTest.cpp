@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "ReadingProbe.h"
 #include "cli/ExportFormat.h"
+#include "cli/ExportProgress.h"
 #include "support/IndexDatWriter.h"
 #include "support/TempFolder.h"
 
@@ -41,9 +45,12 @@ struct TRun {
     std::string Out, Err;
 };
 
-TRun RunExporter(const std::string& Args, const TTempFolder& T) {
+// Prefix runs the exporter some other way (as another user, say). A run that hangs ends after 60 s
+// with status 124, so a regression fails instead of stalling the suite.
+TRun RunExporter(const std::string& Args, const TTempFolder& T, const std::string& Prefix = "") {
     const std::string OutPath = (T / "out.txt").string(), ErrPath = (T / "err.txt").string();
-    const std::string Command = std::string(ORDANEL_EXPORT_EXE) + " " + Args + " >" + OutPath + " 2>" + ErrPath;
+    const std::string Command = "timeout 60 " + Prefix + std::string(ORDANEL_EXPORT_EXE) + " " + Args + " >" +
+                                OutPath + " 2>" + ErrPath;
     const int Status = std::system(Command.c_str());
     auto Slurp = [](const std::string& Path) {
         std::ifstream In(Path, std::ios::binary);
@@ -88,6 +95,129 @@ TEST(Exporter, ConvertsFromTheCodePageGiven) {
     EXPECT_EQ(RunExporter((T / "index.dat").string(), T).Out.substr(0, 20), "{\"url\":\"http://\xC3\xA0\xC3\xA1/");
     EXPECT_EQ(RunExporter("--codepage 1251 " + (T / "index.dat").string(), T).Out.substr(0, 20),
               "{\"url\":\"http://\xD0\xB0\xD0\xB1/");
+}
+
+std::string Line(const std::string& Url, const char* LastModified, const char* LastAccessed) {
+    return Url + "," + LastModified + "," + LastAccessed + "\r\n";
+}
+
+TEST(Exporter, NamesEveryFileItCannotReadKeepsWhatItCanAndEndsWithStatusOne) {
+    TTempFolder T;
+    W().Url("http://good/", 0, W::Time(2015, 1, 1)).Save((T.MakeFolder("good") / "index.dat").string());
+    W().Url("http://tree/", 0, W::Time(2014, 1, 1)).Save((T.MakeFolder("tree") / "index.dat").string());
+    W().Url("http://closed/").Save((T.MakeFolder("tree/closed") / "index.dat").string());
+    W().Url("http://locked/").Save((T / "locked.dat").string());
+    W().Url("http://hidden/").Save((T.MakeFolder("shut") / "x.dat").string());
+    ASSERT_EQ(::chmod((T / "locked.dat").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((T / "tree/closed").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((T / "shut").c_str(), 0), 0);
+    // Opening a named pipe for reading waits for a writer: one must never be opened.
+    ASSERT_EQ(::mkfifo((T / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((T.MakeFolder("pipes") / "index.dat").c_str(), 0644), 0);
+
+    // Root may read whatever it likes: the run drops to an ordinary user when the tests run as root.
+    const std::string AsUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string P = T.Path().string();
+    const TRun R = RunExporter("--format csv " + P + "/locked.dat " + P + "/tree " + P + "/fifo " + P + "/pipes " +
+                                   P + "/shut/x.dat " + P + "/good",
+                               T, AsUser);
+    EXPECT_EQ(R.Code, 1);
+    EXPECT_EQ(R.Out, "URL,Last Modified,Last Accessed\r\n" + Line("http://good/", "", "2015-01-01T00:00:00.000") +
+                         Line("http://tree/", "", "2014-01-01T00:00:00.000"));
+    const std::string Pipe = ": a named pipe (FIFO), not a regular file or folder\n";
+    EXPECT_EQ(R.Err, "ordanel-export: cannot read " + P + "/shut/x.dat: Permission denied\n"
+                     "ordanel-export: cannot read " + P + "/locked.dat: Permission denied\n"
+                     "ordanel-export: cannot read " + P + "/tree/closed: Permission denied\n"
+                     "ordanel-export: cannot read " + P + "/fifo" + Pipe +
+                     "ordanel-export: cannot read " + P + "/pipes/index.dat" + Pipe)
+        << "a path that cannot even be looked at is named before the reading starts";
+    for (const char* Folder : {"tree/closed", "shut"})
+        ::chmod((T / Folder).c_str(), 0755);
+}
+
+TEST(Exporter, RefusesACodePageItCannotConvertBeforeReadingAnything) {
+    TTempFolder T;
+    W().Url("http://x/").Save((T / "index.dat").string());
+    for (const char* CodePage : {"1200", "9999", "42"}) {
+        const TRun R = RunExporter("--codepage " + std::string(CodePage) + " " + (T / "index.dat").string(), T);
+        EXPECT_EQ(R.Code, 2) << CodePage;
+        EXPECT_EQ(R.Out, "") << CodePage;
+        EXPECT_EQ(R.Err, "ordanel-export: code page " + std::string(CodePage) +
+                             " cannot be converted on this system (see --help)\n");
+    }
+}
+
+TEST(Exporter, DedupeKeepsTheNewestRowOfEachAddress) {
+    TTempFolder T;
+    // The same address in three spellings: the newest by last access wins, a tie goes to the newer
+    // last-modified time, wherever the row was read.
+    W().Url("http://Site/", W::Time(2015, 1, 1), W::Time(2016, 1, 1))
+        .Url("http://other/", 0, W::Time(2014, 1, 1))
+        .Save((T / "a.dat").string());
+    W().Url("http://SITE/", W::Time(2020, 1, 1), W::Time(2017, 1, 1)).Save((T / "b.dat").string());
+    W().Url("http://site/", W::Time(2013, 1, 1), W::Time(2017, 1, 1))
+        .Url("http://\xC9t\xE9/", 0, W::Time(2012, 1, 1))
+        .Url("http://\xE9t\xE9/", 0, W::Time(2011, 1, 1))
+        .Save((T / "c.dat").string());
+    const std::string P = T.Path().string();
+    for (const std::string& Order : {"/a.dat " + P + "/b.dat " + P + "/c.dat", "/c.dat " + P + "/b.dat " + P + "/a.dat"}) {
+        const TRun R = RunExporter("--format csv --dedupe " + P + Order, T);
+        EXPECT_EQ(R.Code, 0);
+        EXPECT_EQ(R.Out, "URL,Last Modified,Last Accessed\r\n" +
+                             Line("http://SITE/", "2020-01-01T00:00:00.000", "2017-01-01T00:00:00.000") +
+                             Line("http://other/", "", "2014-01-01T00:00:00.000") +
+                             Line("http://\xC3\x89t\xC3\xA9/", "", "2012-01-01T00:00:00.000") +
+                             Line("http://\xC3\xA9t\xC3\xA9/", "", "2011-01-01T00:00:00.000"))
+            << "only A-Z fold together";
+    }
+}
+
+TEST(Exporter, WithSourceTellsWhereEachRecordLies) {
+    TTempFolder T;
+    TIndexDatWriter::TUrl Leak;
+    Leak.Text = "http://leak/";
+    Leak.Signature = "LEAK";
+    Leak.LastAccessed = W::Time(2015, 1, 1);
+    W().Header(2).Url("http://url/", 0, W::Time(2016, 1, 1)).Url(Leak).Redirect("http://redr/").Save(
+        (T / "index.dat").string());
+    const std::string File = (T / "index.dat").string();
+
+    EXPECT_EQ(RunExporter("--with-source " + File, T).Out,
+              "{\"url\":\"http://url/\",\"last_modified\":null,\"last_accessed\":\"2016-01-01T00:00:00.000\","
+              "\"source\":\"" + File + "\",\"offset\":256,\"record\":\"URL\"}\n"
+              "{\"url\":\"http://leak/\",\"last_modified\":null,\"last_accessed\":\"2015-01-01T00:00:00.000\","
+              "\"source\":\"" + File + "\",\"offset\":384,\"record\":\"LEAK\"}\n"
+              "{\"url\":\"http://redr/\",\"last_modified\":null,\"last_accessed\":null,"
+              "\"source\":\"" + File + "\",\"offset\":512,\"record\":\"REDR\"}\n");
+    EXPECT_EQ(RunExporter("--format csv --with-source " + File, T).Out,
+              "URL,Last Modified,Last Accessed,Source,Offset,Record\r\n"
+              "http://url/,,2016-01-01T00:00:00.000," + File + ",256,URL\r\n"
+              "http://leak/,,2015-01-01T00:00:00.000," + File + ",384,LEAK\r\n"
+              "http://redr/,,," + File + ",512,REDR\r\n");
+}
+
+TEST(ExportProgress, DrawsInTheStyleTheTerminalAllows) {
+    const struct {
+        TProgressStyle Style;
+        std::string Expected;
+    } Cases[] = {
+        {TProgressStyle::None, ""},
+        {TProgressStyle::Escapes, "\r\033[K[###############---------------]  50% /p/index.dat"
+                                  "\r\033[K[##############################] 100% x"
+                                  "\r\033[K"},
+        // Plain text blanks what a shorter line leaves of the longer one, and the line at the end.
+        {TProgressStyle::Plain, "\r[###############---------------]  50% /p/index.dat"
+                                "\r[##############################] 100% x" + std::string(11, ' ') +
+                                    "\r" + std::string(39, ' ') + "\r"},
+    };
+    for (const auto& C : Cases) {
+        std::string Out;
+        TExportProgress Progress(C.Style, [&](const std::string& Text) { Out += Text; });
+        Progress.Show(50, L"/p/index.dat");
+        Progress.Show(100, L"x");
+        Progress.Finish();
+        EXPECT_EQ(Out, C.Expected) << static_cast<int>(C.Style);
+    }
 }
 
 } // namespace

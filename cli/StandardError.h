@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+#include "ExportProgress.h"
+
+// Writes UTF-8 text to standard error: to a Windows console as UTF-16, so that names outside the
+// console's code page read right; anywhere else as the bytes given.
+void WriteStandardError(const std::string& Utf8);
+
+// The progress style standard error allows.
+TProgressStyle StandardErrorProgressStyle();
