@@ -1,7 +1,8 @@
 // ordanel-demo-files [COUNT]: writes a small set of index.dat files into the current user's Cookies,
 // History and Temporary Internet Files folders, with times spread over the past weeks (and, given a
-// COUNT, that many extra entries), so that a first reading shows every date period. Prints how many
-// entries it wrote.
+// COUNT, that many extra entries), so that a first reading shows every date period. It fills all seven
+// places a reading looks in, the protected-mode (Low) ones among them, and one place it must not look
+// in. Prints how many entries the seven places hold.
 #include <windows.h>
 
 #include <cstdio>
@@ -47,12 +48,29 @@ const TSite Sites[] = {
     {"http://www.example.net/old-page.htm", 2000},
 };
 
-int Write(const fs::path& Folder, W& File) {
+// What a protected-mode browser recorded: sites of the Internet zone, in the Low folders only.
+const TSite ProtectedSites[] = {
+    {"http://www.example.info/protected/page.html", 2},
+    {"http://news.example.co/", 28},
+    {"http://games.example.com/play", 75},
+    {"http://blog.example.net/2026/12/post", 160},
+    {"http://www.example.biz/", 500},
+};
+
+void Write(const fs::path& Folder, W& File) {
     fs::create_directories(Folder);
     File.FinishHeader(0);
     File.Save((Folder / "index.dat").string());
-    return 0;
 }
+
+std::string HostOf(const std::string& Address) {
+    const std::string Host = Address.substr(7);
+    return Host.substr(0, Host.find('/') + 1);
+}
+
+// A daily history folder: MSHist01, then its first and last day. The name is fixed, so that a second
+// run writes the same file again instead of adding a folder.
+const char* const DailyHistoryFolder = "MSHist012026121420261215";
 
 } // namespace
 
@@ -68,9 +86,7 @@ int wmain(int argc, wchar_t** argv) {
     W Cookies;
     Cookies.Header(128);
     for (const TSite& S : Sites) {
-        std::string Host = std::string(S.Address).substr(7);
-        Host = Host.substr(0, Host.find('/') + 1);
-        Cookies.Url("Cookie:demo@" + Host, HoursAgo(S.HoursAgo + 1), HoursAgo(S.HoursAgo));
+        Cookies.Url("Cookie:demo@" + HostOf(S.Address), HoursAgo(S.HoursAgo + 1), HoursAgo(S.HoursAgo));
         ++Count;
     }
     Write(F.Cookies, Cookies);
@@ -82,6 +98,16 @@ int wmain(int argc, wchar_t** argv) {
         ++Count;
     }
     Write(fs::path(F.History) / "History.IE5", History);
+
+    W Daily;
+    Daily.Header(128);
+    for (const TSite& S : Sites) {
+        if (S.HoursAgo >= 24)
+            continue;
+        Daily.Url(std::string(":2026121420261215: demo@") + S.Address, HoursAgo(S.HoursAgo), HoursAgo(S.HoursAgo));
+        ++Count;
+    }
+    Write(fs::path(F.History) / "History.IE5" / DailyHistoryFolder, Daily);
 
     W Cache;
     Cache.Header(128);
@@ -99,6 +125,24 @@ int wmain(int argc, wchar_t** argv) {
         ++Count;
     }
     Write(fs::path(F.InternetCache) / "Content.IE5", Cache);
+
+    W LowCookies, LowHistory, LowCache;
+    for (W* File : {&LowCookies, &LowHistory, &LowCache})
+        File->Header(128);
+    for (const TSite& S : ProtectedSites) {
+        LowCookies.Url("Cookie:demo@" + HostOf(S.Address), HoursAgo(S.HoursAgo + 1), HoursAgo(S.HoursAgo));
+        LowHistory.Url(std::string("Visited: demo@") + S.Address, HoursAgo(S.HoursAgo), HoursAgo(S.HoursAgo));
+        LowCache.Url(S.Address, HoursAgo(S.HoursAgo + 100), HoursAgo(S.HoursAgo));
+        Count += 3;
+    }
+    Write(fs::path(F.Cookies) / "Low", LowCookies);
+    Write(fs::path(F.History) / "Low" / "History.IE5", LowHistory);
+    Write(fs::path(F.InternetCache) / "Low" / "Content.IE5", LowCache);
+
+    // No browser keeps an index.dat here: a reading that shows this address looked too far.
+    W Stray;
+    Stray.Header(128).Url("http://stray.example.com/must-not-be-read", HoursAgo(1), HoursAgo(1));
+    Write(fs::path(F.InternetCache) / "Low", Stray);
 
     std::printf("%d\n", Count);
     return 0;

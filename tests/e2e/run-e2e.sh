@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# run-e2e.sh ORDANEL_EXE DEMO_FILES_EXE DRIVER_EXE PREFIX: runs the end-to-end scenarios. The prefix is
-# made once (Windows 7, Internet Explorer 8) and kept in the build folder; each run places the demo
-# files afresh. The driver sets, and restores, what a scenario needs in the registry itself.
+# run-e2e.sh ORDANEL_EXE DEMO_FILES_EXE DRIVER_EXE PREFIX EXPORT_EXE: runs the end-to-end scenarios. The
+# prefix is made once (Windows 7, Internet Explorer 8) and kept in the build folder; each run places the
+# demo files afresh. The driver sets, and restores, what a scenario needs in the registry itself.
 set -euo pipefail
-ordanel=$1 demo_files=$2 driver=$3 prefix=$4
+ordanel=$1 demo_files=$2 driver=$3 prefix=$4 export_exe=$5
 source "$(dirname "$0")/../../scripts/lib.sh"
 ensure_display
 ensure_prefix "$prefix" win7
@@ -17,6 +17,15 @@ trap 'wineserver -k >/dev/null 2>&1 || true; kill ${xvfb_pid:-} 2>/dev/null || t
 export ORDANEL_EXE=$(winepath -w "$ordanel" 2>/dev/null)
 export E2E_DEMO_ENTRIES=$(wine "$demo_files" </dev/null | tr -d '\r')
 status=0
+
+# The exporter's default reading is the window's: the same seven places, so the same number of rows.
+rows=$(wine "$export_exe" </dev/null 2>/dev/null | wc -l) && export_status=0 || export_status=$?
+if [ "$rows" != "$E2E_DEMO_ENTRIES" ] || [ "$export_status" != 0 ]; then
+    echo "e2e: ordanel-export.exe wrote $rows rows (exit status $export_status), the demo files hold $E2E_DEMO_ENTRIES" >&2
+    status=1
+else
+    echo "e2e: ordanel-export.exe wrote all $rows rows of the demo files"
+fi
 wine "$driver" --gtest_filter='-LongReading.*' </dev/null || status=1
 
 wine "$demo_files" 1000000 </dev/null >/dev/null
