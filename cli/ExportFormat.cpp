@@ -9,32 +9,52 @@
 
 namespace {
 
-void AppendDigits(std::string& Out, int Value, int Width) {
+void AppendDigits(std::string& Out, int64_t Value, int Width) {
     char Digits[8];
     for (int i = Width - 1; i >= 0; --i, Value /= 10)
         Digits[i] = static_cast<char>('0' + Value % 10);
     Out.append(Digits, static_cast<size_t>(Width));
 }
 
-// Appends the time text; false (nothing appended) for no time.
+// Time texts, with the date part of the day met last kept: rows in time order meet few days.
+class TStoredTimeText {
+public:
+    // Appends the time text; false (nothing appended) for no time.
+    bool Append(std::string& Out, double DateValue) {
+        int64_t Day, OfDay;
+        if (DateValue == 0 || !SplitDateTime(DateValue, Day, OfDay))
+            return false;
+        if (Day != FDay || FDate.empty()) {
+            int Year, Month, DayOfMonth;
+            DateOfDay(Day, Year, Month, DayOfMonth);
+            FDate.clear();
+            AppendDigits(FDate, Year, 4);
+            FDate += '-';
+            AppendDigits(FDate, Month, 2);
+            FDate += '-';
+            AppendDigits(FDate, DayOfMonth, 2);
+            FDate += 'T';
+            FDay = Day;
+        }
+        Out += FDate;
+        AppendDigits(Out, OfDay / 3600000, 2);
+        Out += ':';
+        AppendDigits(Out, OfDay / 60000 % 60, 2);
+        Out += ':';
+        AppendDigits(Out, OfDay / 1000 % 60, 2);
+        Out += '.';
+        AppendDigits(Out, OfDay % 1000, 3);
+        return true;
+    }
+
+private:
+    int64_t FDay = 0;
+    std::string FDate;
+};
+
 bool AppendStoredTime(std::string& Out, double DateValue) {
-    TCalendarTime T;
-    if (DateValue == 0 || !DecodeDateTime(DateValue, T))
-        return false;
-    AppendDigits(Out, T.Year, 4);
-    Out += '-';
-    AppendDigits(Out, T.Month, 2);
-    Out += '-';
-    AppendDigits(Out, T.Day, 2);
-    Out += 'T';
-    AppendDigits(Out, T.Hour, 2);
-    Out += ':';
-    AppendDigits(Out, T.Minute, 2);
-    Out += ':';
-    AppendDigits(Out, T.Second, 2);
-    Out += '.';
-    AppendDigits(Out, T.Millisecond, 3);
-    return true;
+    TStoredTimeText Text;
+    return Text.Append(Out, DateValue);
 }
 
 } // namespace
@@ -61,7 +81,7 @@ bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
 }
 
 // Orders addresses with A-Z and a-z folded together; 0 when they are the same address.
-int CompareFolded(const std::wstring& A, const std::wstring& B) {
+int CompareFolded(std::wstring_view A, std::wstring_view B) {
     const size_t Common = std::min(A.size(), B.size());
     for (size_t i = 0; i < Common; ++i) {
         const wchar_t a = FoldAscii(A[i]), b = FoldAscii(B[i]);
@@ -104,29 +124,33 @@ namespace {
 
 void AppendJsonString(std::string& Out, const std::string& Utf8) {
     Out += '"';
-    for (const char c : Utf8) {
+    size_t Run = 0; // start of the characters that need no escape, appended together
+    for (size_t i = 0; i < Utf8.size(); ++i) {
+        const char c = Utf8[i];
+        if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\')
+            continue;
+        Out.append(Utf8, Run, i - Run);
+        Run = i + 1;
         switch (c) {
         case '"': Out += "\\\""; break;
         case '\\': Out += "\\\\"; break;
         case '\n': Out += "\\n"; break;
         case '\r': Out += "\\r"; break;
         case '\t': Out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char Escape[8];
-                std::snprintf(Escape, sizeof Escape, "\\u%04x", static_cast<unsigned>(c));
-                Out += Escape;
-            } else {
-                Out += c;
-            }
+        default: {
+            char Escape[8];
+            std::snprintf(Escape, sizeof Escape, "\\u%04x", static_cast<unsigned>(c));
+            Out += Escape;
+        }
         }
     }
+    Out.append(Utf8, Run, Utf8.size() - Run);
     Out += '"';
 }
 
-void AppendJsonTime(std::string& Out, double DateValue) {
+void AppendJsonTime(std::string& Out, TStoredTimeText& Times, double DateValue) {
     Out += '"';
-    if (!AppendStoredTime(Out, DateValue)) {
+    if (!Times.Append(Out, DateValue)) {
         Out.back() = 'n';
         Out += "ull";
         return;
@@ -167,15 +191,17 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
         return Row->Source < SourceTexts.size() ? SourceTexts[Row->Source] : Unknown;
     };
     std::string Url;
+    TStoredTimeText Modified, Accessed;
     for (const TUrlEntry* Row : Rows) {
-        Url = Utf16ToUtf8(Row->Url);
+        Url.clear();
+        AppendUtf8(Url, Row->Url);
         if (Format == TExportFormat::JsonLines) {
             Out += "{\"url\":";
             AppendJsonString(Out, Url);
             Out += ",\"last_modified\":";
-            AppendJsonTime(Out, Row->LastModified);
+            AppendJsonTime(Out, Modified, Row->LastModified);
             Out += ",\"last_accessed\":";
-            AppendJsonTime(Out, Row->LastAccessed);
+            AppendJsonTime(Out, Accessed, Row->LastAccessed);
             if (Sources) {
                 Out += ",\"source\":";
                 AppendJsonString(Out, SourceOf(Row));
@@ -189,9 +215,9 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
         } else {
             AppendCsvField(Out, Url);
             Out += ',';
-            AppendStoredTime(Out, Row->LastModified);
+            Modified.Append(Out, Row->LastModified);
             Out += ',';
-            AppendStoredTime(Out, Row->LastAccessed);
+            Accessed.Append(Out, Row->LastAccessed);
             if (Sources) {
                 Out += ',';
                 AppendCsvField(Out, SourceOf(Row));

@@ -170,8 +170,8 @@ int Run(const std::vector<std::wstring>& Args) {
 
     std::vector<const TUrlEntry*> Rows;
     Rows.reserve(Reading.Entries().size());
-    for (const auto& Entry : Reading.Entries())
-        Rows.push_back(Entry.get());
+    for (const TUrlEntry& Entry : Reading.Entries())
+        Rows.push_back(&Entry);
     if (Options.Dedupe)
         KeepNewestOfEachAddress(Rows);
     SortForExport(Rows);

@@ -132,28 +132,47 @@ bool CanDecodeCodePage(uint32_t CodePage) {
 #endif
 }
 
-std::wstring AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage) {
-    std::wstring Out;
+void AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage, std::wstring& Out) {
     if (WidenAscii(Bytes, Length, Out))
-        return Out;
+        return;
 #ifdef _WIN32
     const UINT Cp = CodePage ? CodePage : CP_ACP;
     const int Units = MultiByteToWideChar(Cp, 0, Bytes, static_cast<int>(Length), nullptr, 0);
-    Out.assign(static_cast<size_t>(Units > 0 ? Units : 0), L'\0');
+    Out.resize(static_cast<size_t>(Units > 0 ? Units : 0));
     if (Units > 0)
         MultiByteToWideChar(Cp, 0, Bytes, static_cast<int>(Length), Out.data(), Units);
-    return Out;
 #else
-    if (CodePage == 0 || CodePage == 1252)
-        return FromCp1252(Bytes, Length);
-    return FromCodePage(Bytes, Length, CodePage);
+    Out = CodePage == 0 || CodePage == 1252 ? FromCp1252(Bytes, Length) : FromCodePage(Bytes, Length, CodePage);
 #endif
 }
 
-std::string Utf16ToUtf8(const std::wstring& Text) {
+std::wstring AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage) {
+    std::wstring Out;
+    AnsiToUtf16(Bytes, Length, CodePage, Out);
+    return Out;
+}
+
+std::string Utf16ToUtf8(std::wstring_view Text) {
     std::string Out;
     Out.reserve(Text.size());
+    AppendUtf8(Out, Text);
+    return Out;
+}
+
+void AppendUtf8(std::string& Out, std::wstring_view Text) {
     for (size_t i = 0; i < Text.size(); ++i) {
+        // Runs of plain ASCII, nearly all of an address, go in at once.
+        size_t Run = i;
+        while (Run < Text.size() && static_cast<uint32_t>(Text[Run]) < 0x80)
+            ++Run;
+        if (Run > i) {
+            const size_t At = Out.size();
+            Out.resize(At + (Run - i));
+            for (size_t k = i; k < Run; ++k)
+                Out[At + (k - i)] = static_cast<char>(Text[k]);
+            i = Run - 1;
+            continue;
+        }
         uint32_t c = static_cast<uint32_t>(Text[i]) & 0xFFFF;
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < Text.size()) {
             const uint32_t Low = static_cast<uint32_t>(Text[i + 1]) & 0xFFFF;
@@ -180,7 +199,6 @@ std::string Utf16ToUtf8(const std::wstring& Text) {
             Out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    return Out;
 }
 
 std::wstring Utf8ToUtf16(const std::string& Text) {

@@ -2,14 +2,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Conversions between the single-byte text index.dat files hold and the UTF-16 the program works in.
 // CodePage 0 means the system's ANSI code page on Windows, and Windows-1252 elsewhere.
 std::wstring AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage = 0);
+// The same into Out, whose memory is reused from call to call.
+void AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage, std::wstring& Out);
 
 // True when text in this code page (a Windows code page number, not 0) can be converted here.
 bool CanDecodeCodePage(uint32_t CodePage);
 
 // UTF-16 code units (held in wchar_t on every platform) to and from UTF-8, for paths and output.
-std::string Utf16ToUtf8(const std::wstring& Text);
+std::string Utf16ToUtf8(std::wstring_view Text);
+// The same, appended to Out.
+void AppendUtf8(std::string& Out, std::wstring_view Text);
 std::wstring Utf8ToUtf16(const std::string& Text);

@@ -58,6 +58,7 @@ bool TBlockFile::Open(const std::wstring& Path) {
     FWindow.reset(new uint8_t[FWindowCapacity]);
     FWindowStart = 0;
     FWindowLength = 0;
+    FWindowRead = false;
     return true;
 }
 
@@ -112,7 +113,24 @@ uint32_t TBlockFile::Read(uint32_t Position, void* Target, uint32_t Count) {
         return ReadAt(Start, Target, Count);
     FWindowStart = Start;
     FWindowLength = ReadAt(Start, FWindow.get(), FWindowCapacity);
+    FWindowRead = true;
     const uint32_t Got = FWindowLength < Count ? FWindowLength : Count;
     std::memcpy(Target, FWindow.get(), Got);
     return Got;
+}
+
+const uint8_t* TBlockFile::Peek(uint32_t Position, uint32_t Count, uint32_t& Got) {
+    const uint64_t Start = Position;
+    const uint64_t WindowEnd = FWindowStart + FWindowLength;
+    // A window that came back short ends where the file does: reading it again would give no more.
+    const bool Covered = FWindowRead && Start >= FWindowStart &&
+                         (Start + Count <= WindowEnd || (FWindowLength < FWindowCapacity && Start <= WindowEnd));
+    if (!Covered) {
+        FWindowStart = Start;
+        FWindowLength = ReadAt(Start, FWindow.get(), FWindowCapacity);
+        FWindowRead = true;
+    }
+    const uint64_t Available = FWindowStart + FWindowLength - Start;
+    Got = static_cast<uint32_t>(Available < Count ? Available : Count);
+    return FWindow.get() + (Start - FWindowStart);
 }

@@ -20,6 +20,11 @@ public:
     // Copies up to Count bytes from Position into Target; returns how many bytes were there.
     // Fewer than Count means the end of the file or an error came first; Failure() tells which.
     uint32_t Read(uint32_t Position, void* Target, uint32_t Count);
+    // The bytes from Position on where they lie in the read-ahead window, read into it first when they
+    // are not all there; Got says how many of the Count asked for the file holds. Count must not pass
+    // WindowCapacity(). The bytes stay valid until the next call. Saves copying what is only looked at.
+    const uint8_t* Peek(uint32_t Position, uint32_t Count, uint32_t& Got);
+    uint32_t WindowCapacity() const { return FWindowCapacity; }
     // Why the file could not be opened or read to its end; empty while all is well.
     const std::wstring& Failure() const { return FFailure; }
 
@@ -38,5 +43,6 @@ private:
     uint64_t FWindowStart = 0;
     uint32_t FWindowLength = 0;
     uint32_t FWindowCapacity = 0;
+    bool FWindowRead = false; // whether the window holds what was read at FWindowStart
     std::wstring FFailure;
 };

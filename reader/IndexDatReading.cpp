@@ -19,9 +19,8 @@ namespace {
 
 constexpr uint32_t BlockSize = 128;
 constexpr uint32_t HeaderSize = 8;
-constexpr uint32_t FirstScratchSize = 1280;
 constexpr uint32_t NoText = 0x0BADF00D;
-// Record bytes as the scratch buffer holds them: it starts with the record's byte 8.
+// Where a record holds its fields, from the record's first byte.
 constexpr uint32_t LastModifiedAt = 8, LastAccessedAt = 16, TextOffsetAt = 52, RedirectTextAt = 16;
 
 enum class TRecordKind { Url, Leak, Redirect, Hash, None };
@@ -44,7 +43,7 @@ uint32_t Le32(const uint8_t* p) {
 
 uint64_t Le64(const uint8_t* p) { return uint64_t{Le32(p)} | uint64_t{Le32(p + 4)} << 32; }
 
-// One block of memory per file for a record's bytes after its header; it only ever grows.
+// One block of memory per file for a record too large to decode in place; it only ever grows.
 class TScratchBuffer {
 public:
     bool Reserve(uint32_t Size) {
@@ -124,20 +123,18 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
         DoReadError(Path, File.Failure()); // locked or unreadable: this file is skipped, the reading goes on
         return;
     }
-    TScratchBuffer Buffer;
-    if (!Buffer.Reserve(FirstScratchSize)) {
-        DoReadError(Path, OutOfMemory);
-        return;
-    }
+    TScratchBuffer Buffer; // for a record larger than the read-ahead window
     const uint32_t Source = static_cast<uint32_t>(FSources.size());
     FSources.push_back(Path);
-    // A file cannot hold more entries than blocks: room for them up front spares the list's regrowth.
-    FEntries.reserve(FEntries.size() + static_cast<size_t>(std::min<uint64_t>(File.Size() / BlockSize, 1u << 22)));
+    // A file cannot hold more entries than blocks: room for them up front spares the store's regrowth.
+    FEntries.ReserveMore(static_cast<size_t>(std::min<uint64_t>(File.Size() / BlockSize, 1u << 22)));
+    std::wstring Text;
 
     uint32_t Position = 0;
     for (;;) {
-        uint8_t Header[HeaderSize];
-        if (File.Read(Position, Header, HeaderSize) != HeaderSize)
+        uint32_t HeaderGot;
+        const uint8_t* Header = File.Peek(Position, HeaderSize, HeaderGot);
+        if (HeaderGot != HeaderSize)
             break;
         const TRecordKind Kind = KindOf(Header);
         uint32_t Blocks = Kind == TRecordKind::None ? 1 : Le32(Header + 4);
@@ -151,43 +148,46 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
 
         if (Kind == TRecordKind::Url || Kind == TRecordKind::Leak || Kind == TRecordKind::Redirect) {
             // Only what the file holds is taken: a record that runs past the end yields what was read.
-            const uint64_t InFile = File.Size() > Position + HeaderSize ? File.Size() - Position - HeaderSize : 0;
-            const uint32_t Want = static_cast<uint32_t>(Size - HeaderSize < InFile ? Size - HeaderSize : InFile);
-            if (!Buffer.Reserve(Want + HeaderSize)) {
-                DoReadError(Path, OutOfMemory); // too large to hold in memory: the rest of the file is skipped
-                return;
+            // The record is decoded where it lies in the read-ahead window; one larger than the window
+            // is read into the scratch buffer.
+            const uint64_t InFile = File.Size() > Position ? File.Size() - Position : 0;
+            const uint32_t Want = static_cast<uint32_t>(Size < InFile ? Size : InFile);
+            const uint8_t* Record; // Record[k] is the record's byte k
+            uint32_t RecordEnd;
+            if (Want <= File.WindowCapacity()) {
+                Record = File.Peek(Position, Want, RecordEnd);
+            } else {
+                if (!Buffer.Reserve(Want)) {
+                    DoReadError(Path, OutOfMemory); // too large to hold in memory: the rest of the file is skipped
+                    return;
+                }
+                RecordEnd = File.Read(Position, Buffer.Data(), Want);
+                Record = Buffer.Data();
             }
-            const uint32_t Got = File.Read(Position + HeaderSize, Buffer.Data(), Want);
-            const uint8_t* Record = Buffer.Data() - HeaderSize; // Record[k] is the record's byte k, k >= 8
-            const uint32_t RecordEnd = Got + HeaderSize;
 
-            auto TextFrom = [&](uint32_t Start) {
+            // The text from Start up to its zero byte (or the record's end), widened into one buffer the
+            // whole file shares; the entry takes its own copy of what is left after the clean-up.
+            auto Add = [&](uint32_t Start, uint64_t LastModified, uint64_t LastAccessed) {
                 const auto* First = reinterpret_cast<const char*>(Record + Start);
                 const void* Zero = std::memchr(First, 0, RecordEnd - Start);
                 const size_t Length = Zero ? static_cast<const char*>(Zero) - First : RecordEnd - Start;
-                return AnsiToUtf16(First, Length, CodePage);
-            };
-
-            auto Add = [&](std::wstring Text, uint64_t LastModified, uint64_t LastAccessed) {
-                const size_t Before = FEntries.size();
-                AddUrlEntry(std::move(Text), LastModified, LastAccessed);
-                if (FEntries.size() == Before)
-                    return;
-                TUrlEntry& Entry = *FEntries.back();
-                Entry.Offset = Position;
-                Entry.Source = Source;
-                Entry.Record = Kind == TRecordKind::Url ? rtUrl : Kind == TRecordKind::Leak ? rtLeak : rtRedirect;
+                AnsiToUtf16(First, Length, CodePage, Text);
+                if (TUrlEntry* Entry = AddUrlEntry(Text, LastModified, LastAccessed)) {
+                    Entry->Offset = Position;
+                    Entry->Source = Source;
+                    Entry->Record = Kind == TRecordKind::Url ? rtUrl : Kind == TRecordKind::Leak ? rtLeak : rtRedirect;
+                }
             };
 
             if (Kind == TRecordKind::Redirect) {
                 // A redirect holds flags and a hash before its address, and no times.
                 if (RecordEnd > RedirectTextAt)
-                    Add(TextFrom(RedirectTextAt), 0, 0);
+                    Add(RedirectTextAt, 0, 0);
             } else if (RecordEnd >= TextOffsetAt + 4) {
                 const uint32_t TextOffset = Le32(Record + TextOffsetAt);
                 if (TextOffset != 0 && TextOffset != NoText && TextOffset >= HeaderSize && TextOffset < Size &&
                     TextOffset < RecordEnd)
-                    Add(TextFrom(TextOffset), Le64(Record + LastModifiedAt), Le64(Record + LastAccessedAt));
+                    Add(TextOffset, Le64(Record + LastModifiedAt), Le64(Record + LastAccessedAt));
             }
         }
         Position += static_cast<uint32_t>(Size);
@@ -199,7 +199,7 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
         DoReadError(Path, File.Failure());
 }
 
-void TIndexDatReading::AddUrlEntry(std::wstring Text, uint64_t LastModified, uint64_t LastAccessed) {
+TUrlEntry* TIndexDatReading::AddUrlEntry(std::wstring_view Text, uint64_t LastModified, uint64_t LastAccessed) {
     size_t Last = Text.size();
     while (Last > 0 && static_cast<uint32_t>(Text[Last - 1]) <= 32)
         --Last;
@@ -207,23 +207,21 @@ void TIndexDatReading::AddUrlEntry(std::wstring Text, uint64_t LastModified, uin
     while (First < Last && static_cast<uint32_t>(Text[First]) <= 32)
         ++First;
     if (First == Last)
-        return;
-    Text.resize(Last);
-    Text.erase(0, First);
+        return nullptr;
+    Text = Text.substr(First, Last - First);
 
     // Cookie and history records put the user's name before the address: "Visited: name@address".
-    if (Text[0] == L':' || Text.compare(0, 8, L"Visited:") == 0) {
+    if (Text[0] == L':' || Text.substr(0, 8) == L"Visited:") {
         const size_t At = Text.find(L'@');
-        if (At != std::wstring::npos)
-            Text.erase(0, At + 1);
+        if (At != std::wstring_view::npos)
+            Text.remove_prefix(At + 1);
     }
 
-    auto Entry = std::make_unique<TUrlEntry>();
-    Entry->Url = std::move(Text);
-    Entry->LastModified = IndexTimeToDateTime(LastModified);
-    Entry->LastAccessed = IndexTimeToDateTime(LastAccessed);
-    FEntries.push_back(std::move(Entry));
+    TUrlEntry& Entry = FEntries.Add(Text);
+    Entry.LastModified = IndexTimeToDateTime(LastModified);
+    Entry.LastAccessed = IndexTimeToDateTime(LastAccessed);
     ++FEntryCount;
+    return &Entry;
 }
 
 void TIndexDatReading::SumFileSize(const std::wstring& Path) {
@@ -278,7 +276,7 @@ void TIndexDatReading::ReadFolder(const std::wstring& Folder) {
 }
 
 void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
-    FEntries.clear();
+    FEntries.Clear();
     FSources.clear();
     FCurrentFile.clear();
     FPercent = FEntryCount = FProcessedBlocks = FLastPercent = 0;
@@ -325,28 +323,22 @@ void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
 }
 
 void TIndexDatReading::SortResults() {
-    std::vector<const std::wstring*> Texts;
+    std::vector<std::wstring_view> Texts;
     Texts.reserve(FEntries.size());
-    for (const auto& Entry : FEntries)
-        Texts.push_back(&Entry->Url);
-    const std::vector<size_t> Order = UrlSortOrder(Texts);
-    TUrlEntryList Entries(Order.size());
-    for (size_t i = 0; i < Order.size(); ++i)
-        Entries[i] = std::move(FEntries[Order[i]]);
-    FEntries = std::move(Entries);
+    for (const TUrlEntry& Entry : FEntries)
+        Texts.push_back(Entry.Url);
+    FEntries.Reorder(UrlSortOrder(Texts));
 }
 
 void TIndexDatReading::RemoveDuplicateUrls() {
-    // Each run of equal neighbours keeps its first member; a dropped entry is freed with its slot.
-    FEntries.erase(std::unique(FEntries.begin(), FEntries.end(),
-                               [](const auto& A, const auto& B) { return SameTextAsciiFold(A->Url, B->Url); }),
-                   FEntries.end());
+    // Each run of equal neighbours keeps its first member.
+    FEntries.RemoveAdjacent([](const TUrlEntry& A, const TUrlEntry& B) { return SameTextAsciiFold(A.Url, B.Url); });
 }
 
 std::vector<std::wstring> TIndexDatReading::Urls() const {
     std::vector<std::wstring> Texts;
     Texts.reserve(FEntries.size());
-    for (const auto& Entry : FEntries)
-        Texts.push_back(Entry->Url);
+    for (const TUrlEntry& Entry : FEntries)
+        Texts.emplace_back(Entry.Url);
     return Texts;
 }

@@ -37,7 +37,7 @@ public:
     // it is found through sorting and thinning (both lists always ordered and thinned alike), so the
     // list is made from the entries when it is asked for instead of being kept twice.
     std::vector<std::wstring> Urls() const;
-    TUrlEntryList& Entries() { return FEntries; }
+    TUrlEntryStore& Entries() { return FEntries; }
     // Every file opened for reading, in the order read; an entry's Source indexes this list.
     const std::vector<std::wstring>& Sources() const { return FSources; }
     int32_t Percent() const { return FPercent; }
@@ -54,9 +54,10 @@ protected:
         (void)Path;
         (void)Reason;
     }
-    void AddUrlEntry(std::wstring Text, uint64_t LastModified, uint64_t LastAccessed);
+    // Cleans up the address text and, unless nothing is left of it, adds an entry; returns it or null.
+    TUrlEntry* AddUrlEntry(std::wstring_view Text, uint64_t LastModified, uint64_t LastAccessed);
 
-    TUrlEntryList FEntries;
+    TUrlEntryStore FEntries;
     std::vector<std::wstring> FSources;
     std::wstring FCurrentFile;
     uint32_t FTotalBlocks = 0;

@@ -55,19 +55,30 @@ double EncodeDateTime(const TCalendarTime& T) {
     return Days < 0 ? Days - Fraction : Days + Fraction;
 }
 
-bool DecodeDateTime(double Value, TCalendarTime& Out) {
+bool SplitDateTime(double Value, int64_t& Day, int64_t& MillisecondOfDay) {
     if (!(Value > -693594.0 && Value < 2958466.0))
         return false;
     // The whole part is the day, counted from 30 December 1899 (negative before it); the size of the
     // fraction is the time of day on either side.
-    int64_t Day = static_cast<int64_t>(Value);
+    Day = static_cast<int64_t>(Value);
     const double Fraction = Value < Day ? Day - Value : Value - Day;
-    int64_t OfDay = static_cast<int64_t>(Fraction * MillisecondsPerDay + 0.5);
-    if (OfDay >= static_cast<int64_t>(MillisecondsPerDay)) {
-        OfDay -= MillisecondsPerDay;
+    MillisecondOfDay = static_cast<int64_t>(Fraction * MillisecondsPerDay + 0.5);
+    if (MillisecondOfDay >= static_cast<int64_t>(MillisecondsPerDay)) {
+        MillisecondOfDay -= MillisecondsPerDay;
         ++Day;
     }
-    CivilFromDays(Day + DaysFrom1601To1899, Out.Year, Out.Month, Out.Day);
+    return true;
+}
+
+void DateOfDay(int64_t Day, int& Year, int& Month, int& DayOfMonth) {
+    CivilFromDays(Day + DaysFrom1601To1899, Year, Month, DayOfMonth);
+}
+
+bool DecodeDateTime(double Value, TCalendarTime& Out) {
+    int64_t Day, OfDay;
+    if (!SplitDateTime(Value, Day, OfDay))
+        return false;
+    DateOfDay(Day, Out.Year, Out.Month, Out.Day);
     Out.Hour = static_cast<int>(OfDay / 3600000);
     Out.Minute = static_cast<int>(OfDay / 60000 % 60);
     Out.Second = static_cast<int>(OfDay / 1000 % 60);
@@ -76,12 +87,16 @@ bool DecodeDateTime(double Value, TCalendarTime& Out) {
 }
 
 double IndexTimeToDateTime(uint64_t StoredTime) {
-    if ((StoredTime & 0xFFFFFFFFu) == 0)
+    // The same value as turning the stored time into calendar fields and those into a date value,
+    // without the round trip through the calendar: the day count comes back as it went in.
+    static const int64_t FirstDayOf2050 = DaysFromCivil(2050, 1, 1);
+    if ((StoredTime & 0xFFFFFFFFu) == 0 || StoredTime >= (uint64_t{1} << 63))
         return 0;
-    TCalendarTime T;
-    if (!FileTimeToCalendar(StoredTime, T))
+    const uint64_t Milliseconds = StoredTime / TicksPerMillisecond;
+    const int64_t Days = static_cast<int64_t>(Milliseconds / MillisecondsPerDay);
+    if (Days >= FirstDayOf2050)
         return 0;
-    if (T.Year >= 2050)
-        return 0;
-    return EncodeDateTime(T);
+    const double Whole = static_cast<double>(Days - DaysFrom1601To1899);
+    const double Fraction = static_cast<double>(Milliseconds % MillisecondsPerDay) / MillisecondsPerDay;
+    return Whole < 0 ? Whole - Fraction : Whole + Fraction;
 }

@@ -17,3 +17,8 @@ double EncodeDateTime(const TCalendarTime& T);
 
 // The calendar fields of a date value, milliseconds rounded; false for values outside years 1 to 9999.
 bool DecodeDateTime(double Value, TCalendarTime& Out);
+
+// The same in two steps, for callers that meet the same day many times: the day (counted from
+// 30 December 1899) and the millisecond of that day; then the date of a day.
+bool SplitDateTime(double Value, int64_t& Day, int64_t& MillisecondOfDay);
+void DateOfDay(int64_t Day, int& Year, int& Month, int& DayOfMonth);

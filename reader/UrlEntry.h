@@ -1,16 +1,20 @@
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The kind of record an address was found in.
 enum TRecordType : uint32_t { rtUrl, rtLeak, rtRedirect };
 
-// One address found in an index.dat file. Text is UTF-16 code units on every platform.
+// One address found in an index.dat file. Text is UTF-16 code units on every platform; it lives in the
+// text blocks of the store that holds the entry.
 class TUrlEntry {
 public:
-    std::wstring Url;
+    std::wstring_view Url;
     double LastModified = 0; // date value: days since 30 December 1899; 0 means no time
     double LastAccessed = 0;
     // Where the record lies, for whoever must show it: the byte offset in its file, the file as an index
@@ -20,5 +24,54 @@ public:
     uint32_t Record : 2 = rtUrl;
 };
 
-// The entries of one reading. Whoever holds the list owns the entries in it.
-using TUrlEntryList = std::vector<std::unique_ptr<TUrlEntry>>;
+// The entries of one reading with their address texts, in a few large blocks instead of an object
+// and a string each. A reading appends to it and hands it over whole; moving the store moves no text,
+// so every entry's address stays where it is.
+class TUrlEntryStore {
+public:
+    TUrlEntryStore() = default;
+    TUrlEntryStore(TUrlEntryStore&& Other) noexcept { *this = std::move(Other); }
+    TUrlEntryStore& operator=(TUrlEntryStore&& Other) noexcept; // leaves Other empty
+    TUrlEntryStore(const TUrlEntryStore&) = delete;
+    TUrlEntryStore& operator=(const TUrlEntryStore&) = delete;
+
+    // A new entry whose address is a copy of Text.
+    TUrlEntry& Add(std::wstring_view Text);
+    // Room for Extra more entries, growing by at least half again so that many small files do not
+    // each move the whole list.
+    void ReserveMore(size_t Extra) {
+        if (FEntries.size() + Extra > FEntries.capacity())
+            FEntries.reserve(std::max(FEntries.size() + Extra, FEntries.capacity() * 3 / 2));
+    }
+    void Clear();
+
+    size_t size() const { return FEntries.size(); }
+    bool empty() const { return FEntries.empty(); }
+    TUrlEntry& operator[](size_t Index) { return FEntries[Index]; }
+    const TUrlEntry& operator[](size_t Index) const { return FEntries[Index]; }
+    TUrlEntry& back() { return FEntries.back(); }
+    auto begin() { return FEntries.begin(); }
+    auto end() { return FEntries.end(); }
+    auto begin() const { return FEntries.begin(); }
+    auto end() const { return FEntries.end(); }
+
+    // Puts the entries in the order given by indices into the present order; Order may leave some out.
+    void Reorder(const std::vector<size_t>& Order);
+    // Keeps the first of each run of neighbours that Same says are equal.
+    template <typename TSame> void RemoveAdjacent(TSame Same);
+
+private:
+    static constexpr size_t BlockUnits = size_t{1} << 20;
+    std::vector<TUrlEntry> FEntries;
+    std::vector<std::unique_ptr<wchar_t[]>> FBlocks;
+    wchar_t* FFree = nullptr; // the unused rest of the last block
+    size_t FFreeUnits = 0;
+};
+
+template <typename TSame> void TUrlEntryStore::RemoveAdjacent(TSame Same) {
+    size_t Kept = 0;
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        if (Kept == 0 || !Same(FEntries[Kept - 1], FEntries[i]))
+            FEntries[Kept++] = FEntries[i];
+    FEntries.resize(Kept);
+}

@@ -10,7 +10,7 @@
 #include <thread>
 #endif
 
-bool SameTextAsciiFold(const std::wstring& A, const std::wstring& B) {
+bool SameTextAsciiFold(std::wstring_view A, std::wstring_view B) {
     if (A.size() != B.size())
         return false;
     for (size_t i = 0; i < A.size(); ++i)
@@ -21,7 +21,7 @@ bool SameTextAsciiFold(const std::wstring& A, const std::wstring& B) {
 
 #ifdef _WIN32
 
-int CompareUrlText(const std::wstring& A, const std::wstring& B) {
+int CompareUrlText(std::wstring_view A, std::wstring_view B) {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, A.data(), static_cast<int>(A.size()), B.data(),
                           static_cast<int>(B.size())) -
            CSTR_EQUAL;
@@ -34,12 +34,12 @@ struct TSortKeys {
     std::vector<unsigned char> Bytes;
     std::vector<size_t> Offsets;
 
-    void Make(const std::vector<const std::wstring*>& Texts, size_t First, size_t Last) {
+    void Make(const std::vector<std::wstring_view>& Texts, size_t First, size_t Last) {
         constexpr DWORD Flags = LCMAP_SORTKEY | NORM_IGNORECASE;
         Offsets.resize(Last - First + 1);
         Bytes.reserve((Last - First) * 128);
         for (size_t i = First; i < Last; ++i) {
-            const std::wstring& T = *Texts[i];
+            const std::wstring_view T = Texts[i];
             const size_t At = Bytes.size();
             Offsets[i - First] = At;
             // A key is rarely longer than this guess, so one call usually does it; otherwise it is sized.
@@ -70,7 +70,7 @@ struct TKeyRef {
 
 } // namespace
 
-std::vector<size_t> UrlSortOrder(const std::vector<const std::wstring*>& Texts) {
+std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
     // Making the keys is most of the work and each is independent: half of them on a second thread.
     const size_t Half = Texts.size() / 2;
     TSortKeys Low, High;
@@ -109,7 +109,7 @@ std::vector<size_t> UrlSortOrder(const std::vector<const std::wstring*>& Texts) 
 
 #else
 
-int CompareUrlText(const std::wstring& A, const std::wstring& B) {
+int CompareUrlText(std::wstring_view A, std::wstring_view B) {
     const size_t n = std::min(A.size(), B.size());
     for (size_t i = 0; i < n; ++i) {
         const wchar_t a = FoldAscii(A[i]), b = FoldAscii(B[i]);
@@ -119,11 +119,11 @@ int CompareUrlText(const std::wstring& A, const std::wstring& B) {
     return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
 }
 
-std::vector<size_t> UrlSortOrder(const std::vector<const std::wstring*>& Texts) {
+std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
     std::vector<size_t> Order(Texts.size());
     std::iota(Order.begin(), Order.end(), size_t{0});
     std::sort(Order.begin(), Order.end(),
-              [&](size_t L, size_t R) { return CompareUrlText(*Texts[L], *Texts[R]) < 0; });
+              [&](size_t L, size_t R) { return CompareUrlText(Texts[L], Texts[R]) < 0; });
     return Order;
 }
 

@@ -13,10 +13,10 @@ using TUrlProgressEvent =
     std::function<void(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount, const std::wstring& FileName)>;
 using TUrlListDoneEvent =
     std::function<void(TRecordedUrlThread* Sender, std::vector<std::wstring>& Urls, uint32_t Elapsed)>;
-// The receiver may take the entries out of the list (std::move) to keep them; whatever is left in the
-// list when the thread ends is freed with it.
+// The receiver may take the whole store (std::move) to keep it; whatever is left in it when the thread
+// ends is freed with it.
 using TUrlEntriesDoneEvent =
-    std::function<void(TRecordedUrlThread* Sender, TUrlEntryList& Entries, uint32_t Elapsed)>;
+    std::function<void(TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed)>;
 
 // One reading in the background. Created suspended; the creator sets Folder, RemoveDuplicates and the
 // events, then calls Start and forgets the thread, which frees itself when it has reported.

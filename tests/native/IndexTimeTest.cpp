@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "reader/IndexTime.h"
 #include "support/IndexDatWriter.h"
 
@@ -32,6 +34,20 @@ TEST(IndexTime, ConvertsStoredTimesAsStored) {
     };
     for (const TTimeCase& C : Cases)
         EXPECT_DOUBLE_EQ(IndexTimeToDateTime(C.Stored), C.Expected) << C.What;
+}
+
+TEST(IndexTime, GivesExactlyTheValueOfTheCalendarFields) {
+    // The stored time turned into calendar fields and those into a date value, as the system's
+    // conversions would do it: the direct conversion must agree to the last bit.
+    std::mt19937_64 Random(3);
+    for (int i = 0; i < 200000; ++i) {
+        const uint64_t Stored = Random() >> (Random() % 12);
+        TCalendarTime T;
+        const double ByCalendar = (Stored & 0xFFFFFFFFu) == 0 || !FileTimeToCalendar(Stored, T) || T.Year >= 2050
+                                      ? 0
+                                      : EncodeDateTime(T);
+        ASSERT_EQ(IndexTimeToDateTime(Stored), ByCalendar) << Stored;
+    }
 }
 
 TEST(IndexTime, DecodesDateValuesBackToTheStoredFields) {

@@ -86,8 +86,8 @@ TEST(PeerParser, EveryRecordItFindsIsAmongOurEntries) {
         std::multiset<TRow> OurRows;
         std::multiset<std::wstring> OurUrls;
         for (const auto& E : Ours.Entries()) {
-            OurRows.insert({E->Url, FormatStoredTime(E->LastModified), FormatStoredTime(E->LastAccessed)});
-            OurUrls.insert(E->Url);
+            OurRows.insert({std::wstring(E.Url), FormatStoredTime(E.LastModified), FormatStoredTime(E.LastAccessed)});
+            OurUrls.emplace(E.Url);
         }
 
         for (const TPeerRecord& R : PeerRecords(File.path().string())) {
@@ -98,7 +98,7 @@ TEST(PeerParser, EveryRecordItFindsIsAmongOurEntries) {
             CleanUp.AddUrlEntry(AnsiToUtf16(R.Location.data(), R.Location.size()), 0, 0);
             if (CleanUp.Entries().empty())
                 continue;
-            const std::wstring Url = CleanUp.Entries()[0]->Url;
+            const std::wstring Url(CleanUp.Entries()[0].Url);
             ++Compared;
             if (R.Type == "REDR") {
                 EXPECT_TRUE(OurUrls.count(Url)) << File.path() << ": " << R.Location;

@@ -12,7 +12,7 @@ using W = TIndexDatWriter;
 std::vector<std::wstring> UrlsOf(TIndexDatReading& R) {
     std::vector<std::wstring> Out;
     for (const auto& E : R.Entries())
-        Out.push_back(E->Url);
+        Out.emplace_back(E.Url);
     return Out;
 }
 
@@ -53,7 +53,7 @@ TEST(Scanner, CleansUpAddressTexts) {
         ASSERT_EQ(S.Reading.Entries().size(), C.Yields ? 1u : 0u) << C.Stored;
         EXPECT_EQ(S.Reading.EntryCount(), C.Yields ? 1 : 0) << C.Stored;
         if (C.Yields) {
-            EXPECT_EQ(S.Reading.Entries()[0]->Url, C.Url) << C.Stored;
+            EXPECT_EQ(S.Reading.Entries()[0].Url, C.Url) << C.Stored;
             EXPECT_EQ(S.Reading.Urls().at(0), C.Url) << C.Stored;
         }
     }
@@ -62,7 +62,7 @@ TEST(Scanner, CleansUpAddressTexts) {
 TEST(Scanner, WidensTextFromTheCodePage) {
     TScan S(W().Url("http://example.com/caf\xe9/\x80"));
     ASSERT_EQ(S.Reading.Entries().size(), 1u);
-    EXPECT_EQ(S.Reading.Entries()[0]->Url, L"http://example.com/caf\u00e9/\u20ac");
+    EXPECT_EQ(S.Reading.Entries()[0].Url, L"http://example.com/caf\u00e9/\u20ac");
 }
 
 struct TRecordCase {
@@ -138,8 +138,8 @@ TEST(Scanner, TakesTimesFromUrlRecordsOnly) {
     const uint64_t Modified = W::Time(2013, 3, 10, 8, 30), Accessed = W::Time(2015, 8, 25, 11, 9, 44, 326);
     TScan S(W().Url("http://a/", Modified, Accessed).Redirect("http://b/"));
     ASSERT_EQ(S.Reading.Entries().size(), 2u);
-    const TUrlEntry& Url = *S.Reading.Entries()[0];
-    const TUrlEntry& Redirect = *S.Reading.Entries()[1];
+    const TUrlEntry& Url = S.Reading.Entries()[0];
+    const TUrlEntry& Redirect = S.Reading.Entries()[1];
     EXPECT_DOUBLE_EQ(Url.LastModified, 41343 + 8.5 / 24);
     EXPECT_NEAR(Url.LastAccessed, 42241.4651, 1e-4);
     EXPECT_EQ(Redirect.LastModified, 0);

@@ -52,9 +52,9 @@ int main() {
         // How the sort's time divides: making the sort keys, and ordering by them.
         auto t0 = Clock::now();
         size_t KeyBytes = 0;
-        for (const auto& E : Phases.Entries())
+        for (const TUrlEntry& E : Phases.Entries())
             KeyBytes += static_cast<size_t>(LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE,
-                                                         E->Url.data(), static_cast<int>(E->Url.size()), nullptr, 0));
+                                                         E.Url.data(), static_cast<int>(E.Url.size()), nullptr, 0));
         std::printf("sort keys alone (sizes only): %.0f ms, %zu key bytes\n", Ms(Clock::now() - t0), KeyBytes);
     }
 
@@ -63,9 +63,9 @@ int main() {
     size_t Handed = 0;
     bool Done = false;
     Clock::time_point HandOver;
-    Thread->OnDoneEx = [&](TRecordedUrlThread*, TUrlEntryList& Entries, uint32_t) {
+    Thread->OnDoneEx = [&](TRecordedUrlThread*, TUrlEntryStore& Entries, uint32_t) {
         HandOver = Clock::now();
-        TUrlEntryList Kept = std::move(Entries);
+        TUrlEntryStore Kept = std::move(Entries);
         Handed = Kept.size();
         Done = true;
     };

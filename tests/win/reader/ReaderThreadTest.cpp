@@ -27,7 +27,7 @@ struct TReport {
 // Runs one reading on a real thread and pumps this (user-interface) thread's messages until it is done.
 struct TRun {
     std::vector<TReport> Reports;
-    TUrlEntryList Entries;
+    TUrlEntryStore Entries;
     uint32_t Elapsed = 0;
     int Completions = 0;
     bool ProgressOnUiThread = true;
@@ -40,7 +40,7 @@ struct TRun {
             ProgressOnUiThread = ProgressOnUiThread && GetCurrentThreadId() == Ui;
             Reports.push_back({Percent, Count, File});
         };
-        Thread->OnDoneEx = [this](TRecordedUrlThread*, TUrlEntryList& List, uint32_t Ms) {
+        Thread->OnDoneEx = [this](TRecordedUrlThread*, TUrlEntryStore& List, uint32_t Ms) {
             ++Completions;
             Entries = std::move(List);
             Elapsed = Ms;
@@ -73,8 +73,8 @@ TEST(ReaderThread, ReportsFromTheUserInterfaceThreadInOrder) {
     EXPECT_TRUE(Run.ProgressOnUiThread);
     EXPECT_EQ(Run.Completions, 1);
     ASSERT_EQ(Run.Entries.size(), 2u);
-    EXPECT_EQ(Run.Entries[0]->Url, L"http://a/");
-    EXPECT_EQ(Run.Entries[1]->LastAccessed, IndexTimeToDateTime(W::Time(2014, 2, 3) + 1));
+    EXPECT_EQ(Run.Entries[0].Url, L"http://a/");
+    EXPECT_EQ(Run.Entries[1].LastAccessed, IndexTimeToDateTime(W::Time(2014, 2, 3) + 1));
 }
 
 TEST(ReaderThread, CustomFolderEdgeCases) {
@@ -109,7 +109,7 @@ TEST(ReaderThread, SkipsAFileItCannotOpenAndGoesOn) {
     CloseHandle(Lock);
     EXPECT_EQ(Run.Completions, 1);
     ASSERT_EQ(Run.Entries.size(), 1u);
-    EXPECT_EQ(Run.Entries[0]->Url, L"http://open/");
+    EXPECT_EQ(Run.Entries[0].Url, L"http://open/");
 }
 
 TEST(ReaderThread, ElapsedTimeSurvivesATickCounterWrap) {
@@ -198,10 +198,7 @@ TEST(ReaderThread, SortKeysOrderExactlyAsTheLocaleComparison) {
             T += Alphabet[Random() % Alphabet.size()];
         Texts.push_back(T);
     }
-    std::vector<const std::wstring*> Pointers;
-    for (const auto& T : Texts)
-        Pointers.push_back(&T);
-    const std::vector<size_t> Order = UrlSortOrder(Pointers);
+    const std::vector<size_t> Order = UrlSortOrder(std::vector<std::wstring_view>(Texts.begin(), Texts.end()));
     for (size_t i = 1; i < Order.size(); ++i)
         ASSERT_LE(CompareUrlText(Texts[Order[i - 1]], Texts[Order[i]]), 0)
             << i << ": '" << std::string(Texts[Order[i - 1]].begin(), Texts[Order[i - 1]].end()) << "'";

@@ -1,0 +1,47 @@
+#include "UrlEntry.h"
+
+#include <algorithm>
+
+TUrlEntry& TUrlEntryStore::Add(std::wstring_view Text) {
+    if (FFreeUnits < Text.size()) {
+        // A text longer than a block gets a block of its own size.
+        const size_t Units = std::max(BlockUnits, Text.size());
+        FBlocks.emplace_back(new wchar_t[Units]);
+        FFree = FBlocks.back().get();
+        FFreeUnits = Units;
+    }
+    wchar_t* At = FFree;
+    if (!Text.empty())
+        std::copy(Text.begin(), Text.end(), At);
+    FFree += Text.size();
+    FFreeUnits -= Text.size();
+    TUrlEntry& Entry = FEntries.emplace_back();
+    Entry.Url = std::wstring_view(At, Text.size());
+    return Entry;
+}
+
+TUrlEntryStore& TUrlEntryStore::operator=(TUrlEntryStore&& Other) noexcept {
+    if (this != &Other) {
+        FEntries = std::move(Other.FEntries);
+        FBlocks = std::move(Other.FBlocks);
+        FFree = Other.FFree;
+        FFreeUnits = Other.FFreeUnits;
+        Other.Clear();
+    }
+    return *this;
+}
+
+void TUrlEntryStore::Clear() {
+    FEntries.clear();
+    FBlocks.clear();
+    FFree = nullptr;
+    FFreeUnits = 0;
+}
+
+void TUrlEntryStore::Reorder(const std::vector<size_t>& Order) {
+    std::vector<TUrlEntry> Entries;
+    Entries.reserve(Order.size());
+    for (const size_t Index : Order)
+        Entries.push_back(FEntries[Index]);
+    FEntries = std::move(Entries);
+}
