@@ -110,7 +110,7 @@ void TGroupedVirtualStringTree::DoGetText(PVirtualNode Node, TColumnIndex Column
         return;
     const bool count = FGroupOptions.Contains(goGroupCountShow);
     const bool checked = FGroupOptions.Contains(goGroupCheckedCountShow);
-    const std::wstring children = std::to_wstring(Node->ChildCount);
+    const std::wstring children = std::to_wstring(ShownChildCount(Node));
     if (count && checked)
         Text += L" (" + std::to_wstring(GetCheckedChildCount(Node)) + L"/" + children + L")";
     else if (count)
@@ -167,7 +167,10 @@ void TGroupedVirtualStringTree::HandleMouseDown(TWMMouse& Message, THitInfo& Hit
     }
     ForEachDescendant(nullptr, [this](PVirtualNode n) { SetSelected(n, false); });
     if (FGroupOptions.Contains(goGroupSelectItems))
-        ForEachDescendant(node, [this](PVirtualNode n) { SetSelected(n, true); });
+        ForEachDescendant(node, [this](PVirtualNode n) {
+            if (!IsFiltered(n))
+                SetSelected(n, true);
+        });
     if (FGroupOptions.Contains(goGroupHeaderFocusable)) {
         SetSelected(node, true);
         SetFocusedNode(node);

@@ -93,11 +93,16 @@ public:
     PVirtualNode GetFirstChild(PVirtualNode Node);
     PVirtualNode GetNextSibling(PVirtualNode Node);
     PVirtualNode GetLastChild(PVirtualNode Node);
+    PVirtualNode GetFirstVisible() { return FNodes.FirstVisible(); }
     PVirtualNode GetNextVisible(PVirtualNode Node) { return FNodes.NextVisible(Node); }
     PVirtualNode GetPreviousVisible(PVirtualNode Node) { return FNodes.PreviousVisible(Node); }
     std::int64_t TotalCount() const { return FNodes.TotalCount(); }
     std::int64_t RootNodeCount() const { return const_cast<TNodeStore&>(FNodes).Root()->ChildCount; }
     bool IsVisible(PVirtualNode Node) const { return FNodes.IsVisible(Node); }
+    // A filtered node is hidden with everything below it: no row, no height, never selected or focused.
+    bool IsFiltered(PVirtualNode Node) const { return Node && Node->States.Contains(vsFiltered); }
+    void SetFiltered(PVirtualNode Node, bool Value);
+    std::uint32_t ShownChildCount(PVirtualNode Node) const { return FNodes.ShownChildCount(Node); }
 
     // states
     bool Expanded(PVirtualNode Node) const { return Node && Node->States.Contains(vsExpanded); }

@@ -245,8 +245,8 @@ void TBaseVirtualTree::WMKeyDown(TWMKey& Message)
     case VK_RIGHT:
         if (focused && focused->ChildCount > 0 && !focused->States.Contains(vsExpanded))
             SetExpanded(focused, true);
-        else if (focused && focused->FirstChild)
-            target = focused->FirstChild;
+        else if (focused && FNodes.FirstShownChild(focused))
+            target = FNodes.FirstShownChild(focused);
         break;
     case VK_SPACE:
         if (focused && TreeOptions.MiscOptions.Contains(toCheckSupport) && focused->CheckType != ctNone) {

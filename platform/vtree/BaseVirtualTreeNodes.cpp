@@ -132,6 +132,26 @@ void TBaseVirtualTree::ToggleNode(PVirtualNode Node)
         SetExpanded(Node, !Node->States.Contains(vsExpanded));
 }
 
+void TBaseVirtualTree::SetFiltered(PVirtualNode Node, bool Value)
+{
+    if (!Node || Node == FNodes.Root() || IsFiltered(Node) == Value)
+        return;
+    if (Value && Node->States.Contains(vsSelected)) {
+        Node->States.Exclude(vsSelected);
+        --FSelectedCount;
+    }
+    FNodes.SetFiltered(Node, Value);
+    // Neither the focus nor a range's anchor may stay on a row that is no longer shown.
+    if (Value && FFocusedNode && !FNodes.IsVisible(FFocusedNode))
+        FFocusedNode = nullptr;
+    if (Value && FRangeAnchor && !FNodes.IsVisible(FRangeAnchor))
+        FRangeAnchor = nullptr;
+    StructureChange(Node->Parent, crIgnore);
+    if (FUpdateCount == 0)
+        SetOffsetY(FOffsetY);
+    InvalidateTree();
+}
+
 void TBaseVirtualTree::FullExpand(PVirtualNode Node)
 {
     // Deepest first, so every expansion adds heights that are already complete.

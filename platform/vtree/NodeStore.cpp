@@ -4,6 +4,15 @@
 
 namespace vtree {
 
+namespace {
+
+bool Filtered(PVirtualNode node) { return node->States.Contains(vsFiltered); }
+
+// What a node adds to its parent's height: nothing while a filter hides it.
+std::int64_t Shown(PVirtualNode node) { return Filtered(node) ? 0 : node->TotalHeight; }
+
+} // namespace
+
 TNodeStore::TNodeStore()
 {
     FRoot = new (FRootStorage) TVirtualNode();
@@ -59,8 +68,58 @@ void TNodeStore::Propagate(PVirtualNode node, std::int64_t heightDelta)
         if (!parent->States.Contains(vsExpanded))
             break;
         parent->TotalHeight += heightDelta;
+        if (Filtered(parent))
+            break; // a hidden node shows none of its height to those above it
         node = parent;
     }
+}
+
+void TNodeStore::SetFiltered(PVirtualNode node, bool filtered)
+{
+    if (node == FRoot || Filtered(node) == filtered)
+        return;
+    if (filtered) {
+        node->States.Include(vsFiltered);
+        ++node->Parent->Children->FilteredCount;
+        Propagate(node, -node->TotalHeight);
+    } else {
+        node->States.Exclude(vsFiltered);
+        --node->Parent->Children->FilteredCount;
+        Propagate(node, node->TotalHeight);
+    }
+}
+
+std::uint32_t TNodeStore::ShownChildCount(PVirtualNode node) const
+{
+    if (!node)
+        node = FRoot;
+    return node->ChildCount - (node->Children ? node->Children->FilteredCount : 0);
+}
+
+PVirtualNode TNodeStore::FirstShownChild(PVirtualNode node) const
+{
+    return ShownFrom((node ? node : FRoot)->FirstChild);
+}
+
+PVirtualNode TNodeStore::ShownFrom(PVirtualNode node) const
+{
+    while (node && Filtered(node)) {
+        // A block of siblings that adds no height is hidden as a whole: skip it in one step.
+        const auto& blocks = node->Parent->Children->Blocks;
+        const std::uint32_t block = node->Index / TChildIndex::BlockSize;
+        if (node->Index % TChildIndex::BlockSize == 0 && blocks[block].Height == 0)
+            node = block + 1 < blocks.size() ? blocks[block + 1].First : nullptr;
+        else
+            node = node->NextSibling;
+    }
+    return node;
+}
+
+PVirtualNode TNodeStore::ShownBackFrom(PVirtualNode node) const
+{
+    while (node && Filtered(node))
+        node = node->PrevSibling;
+    return node;
 }
 
 void TNodeStore::Clear(const std::function<void(PVirtualNode)>& onFree)
@@ -102,7 +161,8 @@ void TNodeStore::SetNodeHeight(PVirtualNode node, std::uint16_t height)
     std::int64_t delta = std::int64_t(height) - node->NodeHeight;
     node->NodeHeight = height;
     node->TotalHeight += delta;
-    Propagate(node, delta);
+    if (!Filtered(node))
+        Propagate(node, delta);
 }
 
 void TNodeStore::SetExpanded(PVirtualNode node, bool expanded)
@@ -116,7 +176,8 @@ void TNodeStore::SetExpanded(PVirtualNode node, bool expanded)
     else
         node->States.Exclude(vsExpanded);
     node->TotalHeight += delta;
-    Propagate(node, delta);
+    if (!Filtered(node))
+        Propagate(node, delta);
 }
 
 void TNodeStore::Relink(PVirtualNode parent, const std::vector<PVirtualNode>& order)
@@ -135,7 +196,7 @@ void TNodeStore::Relink(PVirtualNode parent, const std::vector<PVirtualNode>& or
         node->Index = index;
         if (index % TChildIndex::BlockSize == 0)
             blocks.push_back({node, 0});
-        blocks.back().Height += node->TotalHeight;
+        blocks.back().Height += Shown(node);
         previous = node;
         ++index;
     }
@@ -147,8 +208,10 @@ bool TNodeStore::IsVisible(PVirtualNode node) const
 {
     if (!node || node == FRoot)
         return false;
+    if (Filtered(node))
+        return false;
     for (PVirtualNode p = node->Parent; p != FRoot; p = p->Parent)
-        if (!p->States.Contains(vsExpanded))
+        if (!p->States.Contains(vsExpanded) || Filtered(p))
             return false;
     return true;
 }
@@ -170,8 +233,8 @@ PVirtualNode TNodeStore::NodeAtOffset(std::int64_t y, std::int64_t& top) const
             }
             base += block.Height;
         }
-        while (child && y >= base + child->TotalHeight) {
-            base += child->TotalHeight;
+        while (child && y >= base + Shown(child)) {
+            base += Shown(child);
             child = child->NextSibling;
         }
         if (!child)
@@ -195,7 +258,7 @@ std::int64_t TNodeStore::NodeTop(PVirtualNode node) const
         for (std::uint32_t b = 0; b < blockNo; ++b)
             top += blocks[b].Height;
         for (PVirtualNode s = blocks[blockNo].First; s != n; s = s->NextSibling)
-            top += s->TotalHeight;
+            top += Shown(s);
         if (parent != FRoot)
             top += parent->NodeHeight;
     }
@@ -207,10 +270,11 @@ PVirtualNode TNodeStore::NextVisible(PVirtualNode node) const
     if (!node)
         return nullptr;
     if (node->FirstChild && node->States.Contains(vsExpanded))
-        return node->FirstChild;
+        if (PVirtualNode child = ShownFrom(node->FirstChild))
+            return child;
     while (node && node != FRoot) {
-        if (node->NextSibling)
-            return node->NextSibling;
+        if (PVirtualNode next = ShownFrom(node->NextSibling))
+            return next;
         node = node->Parent;
     }
     return nullptr;
@@ -220,10 +284,14 @@ PVirtualNode TNodeStore::PreviousVisible(PVirtualNode node) const
 {
     if (!node || node == FRoot)
         return nullptr;
-    if (node->PrevSibling) {
-        node = node->PrevSibling;
-        while (node->LastChild && node->States.Contains(vsExpanded))
-            node = node->LastChild;
+    if (PVirtualNode previous = ShownBackFrom(node->PrevSibling)) {
+        node = previous;
+        while (node->LastChild && node->States.Contains(vsExpanded)) {
+            PVirtualNode last = ShownBackFrom(node->LastChild);
+            if (!last)
+                break;
+            node = last;
+        }
         return node;
     }
     return node->Parent == FRoot ? nullptr : node->Parent;
@@ -231,14 +299,18 @@ PVirtualNode TNodeStore::PreviousVisible(PVirtualNode node) const
 
 PVirtualNode TNodeStore::FirstVisible() const
 {
-    return FRoot->FirstChild;
+    return ShownFrom(FRoot->FirstChild);
 }
 
 PVirtualNode TNodeStore::LastVisible() const
 {
-    PVirtualNode node = FRoot->LastChild;
-    while (node && node->LastChild && node->States.Contains(vsExpanded))
-        node = node->LastChild;
+    PVirtualNode node = ShownBackFrom(FRoot->LastChild);
+    while (node && node->LastChild && node->States.Contains(vsExpanded)) {
+        PVirtualNode last = ShownBackFrom(node->LastChild);
+        if (!last)
+            break;
+        node = last;
+    }
     return node;
 }
 

@@ -19,6 +19,7 @@ struct TChildIndex {
     };
     std::vector<TBlock> Blocks;
     std::int64_t Height = 0;
+    std::uint32_t FilteredCount = 0; // children hidden by a filter
 };
 
 // The node structure of a tree: links, heights and the row index. Knows nothing of windows or events.
@@ -39,6 +40,10 @@ public:
 
     void SetNodeHeight(PVirtualNode node, std::uint16_t height);
     void SetExpanded(PVirtualNode node, bool expanded);
+    // Hides a node with everything below it, or shows it again; its height leaves or rejoins the totals.
+    void SetFiltered(PVirtualNode node, bool filtered);
+    std::uint32_t ShownChildCount(PVirtualNode node) const;
+    PVirtualNode FirstShownChild(PVirtualNode node) const;
     // Puts the children of parent in the given order (a permutation of its children).
     void Relink(PVirtualNode parent, const std::vector<PVirtualNode>& order);
 
@@ -59,6 +64,9 @@ public:
 
 private:
     void Propagate(PVirtualNode node, std::int64_t heightDelta);
+    // The first shown node from node on among its siblings, forwards or backwards.
+    PVirtualNode ShownFrom(PVirtualNode node) const;
+    PVirtualNode ShownBackFrom(PVirtualNode node) const;
 
     TNodeArena FArena;
     std::vector<TChildIndex*> FIndexes;

@@ -20,6 +20,7 @@ enum class TVirtualNodeState : unsigned {
     vsMultiline,
     vsHeightMeasured,
     vsToggling,
+    vsFiltered, // hidden by a filter: no row, no height, skipped by every walk over visible rows
 };
 using enum TVirtualNodeState;
 using TVirtualNodeStates = TOptionSet<TVirtualNodeState, std::uint16_t>;

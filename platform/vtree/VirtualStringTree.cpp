@@ -27,7 +27,7 @@ std::wstring TCustomVirtualStringTree::AutomationText() const
     auto* self = const_cast<TCustomVirtualStringTree*>(this);
     std::int64_t rows = 0;
     std::wstring texts;
-    for (PVirtualNode node = self->GetFirst(); node; node = self->GetNextVisible(node), ++rows)
+    for (PVirtualNode node = self->GetFirstVisible(); node; node = self->GetNextVisible(node), ++rows)
         if (rows < AutomationRowCount)
             texts += L"|" + self->GetText(node, 0);
     return L"rows=" + std::to_wstring(rows) + texts + TBaseVirtualTree::AutomationText();
