@@ -18,33 +18,6 @@ using namespace forms;
 
 namespace {
 
-// Locale lower-casing, unit by unit; plain ASCII (nearly every address) needs no call into the system.
-std::wstring LowerCase(const std::wstring& Text) {
-    std::wstring Out(Text);
-    bool Ascii = true;
-    for (wchar_t& c : Out) {
-        if (c >= 0x80) {
-            Ascii = false;
-            break;
-        }
-        c = FoldAscii(c);
-    }
-    if (!Ascii && !Text.empty())
-        LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, Text.data(), static_cast<int>(Text.size()), Out.data(),
-                     static_cast<int>(Out.size()));
-    return Out;
-}
-
-// Whether the lower-cased Text holds Filter (already lower-cased). An ASCII address is searched in
-// place, folding A-Z as it goes, which is what lower-casing it first would give.
-bool LowerCaseHolds(const std::wstring& Text, const std::wstring& Filter) {
-    for (const wchar_t c : Text)
-        if (c >= 0x80)
-            return LowerCase(Text).find(Filter) != std::wstring::npos;
-    return std::search(Text.begin(), Text.end(), Filter.begin(), Filter.end(),
-                       [](wchar_t a, wchar_t b) { return FoldAscii(a) == b; }) != Text.end();
-}
-
 // Times compare equal to the millisecond, as the run-time library's date-time comparison has it.
 int64_t Milliseconds(double DateValue) { return std::llround(DateValue * 86400000.0); }
 
@@ -266,7 +239,7 @@ void TOrdanel2::StartReading(const std::wstring& Folder) {
         if (*Alive)
             (*Alive)->ThreadProgress(Sender, Percent, Count, File);
     };
-    Thread->OnDoneEx = [Alive](TRecordedUrlThread* Sender, TUrlEntryList& Entries, uint32_t Elapsed) {
+    Thread->OnDoneEx = [Alive](TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed) {
         if (*Alive)
             (*Alive)->ThreadDoneEx(Sender, Entries, Elapsed);
     };
@@ -279,12 +252,13 @@ void TOrdanel2::ThreadProgress(TRecordedUrlThread*, int32_t Percent, int32_t Ent
     Label3->SetCaption(std::to_wstring(EntryCount));
 }
 
-void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryList& Entries, uint32_t Elapsed) {
-    FUrlEntries.clear();
-    for (const auto& Entry : Entries)
-        FUrlEntries.push_back(Entry.get());
+void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryStore& Entries, uint32_t Elapsed) {
     // The window keeps these entries until the next reading hands over its own.
     FEntryBatch = std::move(Entries);
+    FUrlEntries.clear();
+    FUrlEntries.reserve(FEntryBatch.size());
+    for (TUrlEntry& Entry : FEntryBatch)
+        FUrlEntries.push_back(&Entry);
     // Each time is turned into whole milliseconds once, not at every comparison.
     std::vector<std::pair<int64_t, TUrlEntry*>> Keyed;
     Keyed.reserve(FUrlEntries.size());
@@ -297,6 +271,7 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryList& Entries, uint32
     SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FUrlEntries.size()), Elapsed));
 }
 
+// Every entry gets its row once per reading; the filter then only hides and shows rows.
 void TOrdanel2::PopulateTree() {
     struct TCompletion {
         TOrdanel2* Window;
@@ -309,37 +284,45 @@ void TOrdanel2::PopulateTree() {
         ~TEndUpdate() { Tree->EndUpdate(); }
     } EndUpdate{GVST};
     GVST->Clear();
+    FRows.clear();
+    FRowFilter.Clear();
     // A finished reading that found nothing leaves an empty tree: rows of an earlier folder must not
     // pass for this one's.
     if (FUrlEntries.empty())
         return;
     GVST->SetNodeDataSize(static_cast<int>(sizeof(TUrlNodeData)));
 
-    TDateTimeTexts Texts;
     // The clock is read once per population, so that all of it is grouped from one moment.
     const TDatePeriodClassifier Periods(NowDateValue());
     TDatePeriod PreviousPeriod = dpError;
     vtree::PVirtualNode Group = nullptr;
+    FRows.reserve(FUrlEntries.size());
     for (const TUrlEntry* Entry : FUrlEntries) {
-        if (!FFilterText.empty() && !LowerCaseHolds(Entry->Url, FFilterText))
-            continue;
         const TDatePeriod Period = Periods.Classify(Entry->LastAccessed);
         if (Period != PreviousPeriod) {
             Group = GVST->AddChild(nullptr);
-            static_cast<TUrlNodeData*>(GVST->GetNodeData(Group))->Name.Assign(GetDatePeriodCaption(Period));
+            *static_cast<TUrlNodeData*>(GVST->GetNodeData(Group)) = {nullptr, Period};
             PreviousPeriod = Period;
         }
         vtree::PVirtualNode Node = GVST->AddChild(Group);
-        auto* Data = static_cast<TUrlNodeData*>(GVST->GetNodeData(Node));
-        Data->Name.Assign(Entry->Url);
-        Data->LastModifiedText.Length = static_cast<uint8_t>(
-            Texts.FormatAnsi(Entry->LastModified, Data->LastModifiedText.Chars, sizeof Data->LastModifiedText.Chars));
-        Data->LastAccessedText.Length = static_cast<uint8_t>(
-            Texts.FormatAnsi(Entry->LastAccessed, Data->LastAccessedText.Chars, sizeof Data->LastAccessedText.Chars));
-        Data->LastModified = Entry->LastModified;
-        Data->LastAccessed = Entry->LastAccessed;
+        *static_cast<TUrlNodeData*>(GVST->GetNodeData(Node)) = {Entry, Period};
+        FRows.push_back(Node);
     }
-    GVST->FullExpand();
+    FRowFilter.Reset(FEntryBatch, FUrlEntries);
+    ApplyFilter();
+}
+
+// Shows the rows the filter text matches and the groups that keep any, every group expanded, nothing
+// selected or focused and the list at its top: as a list made afresh for this text would be.
+void TOrdanel2::ApplyFilter() {
+    FRowFilter.Apply(FFilterText, [this](size_t Row, bool Shown) { GVST->SetFiltered(FRows[Row], !Shown); });
+    for (vtree::PVirtualNode Group = GVST->GetFirst(); Group; Group = GVST->GetNextSibling(Group)) {
+        GVST->SetFiltered(Group, GVST->ShownChildCount(Group) == 0);
+        GVST->SetExpanded(Group, true);
+    }
+    GVST->ClearSelection();
+    GVST->SetFocusedNode(nullptr);
+    GVST->SetOffsetY(0);
 }
 
 void TOrdanel2::CompleteReading() {
@@ -355,7 +338,18 @@ void TOrdanel2::SetFilterText(const std::wstring& Text) {
     if (SameTextAsciiFold(FFilterText, Text))
         return;
     FFilterText = LowerCase(Text);
-    PopulateTree();
+    struct TCompletion {
+        TOrdanel2* Window;
+        ~TCompletion() { Window->CompleteReading(); }
+    } Completion{this};
+    if (FRows.empty())
+        return;
+    GVST->BeginUpdate();
+    struct TEndUpdate {
+        TGroupedVirtualStringTree* Tree;
+        ~TEndUpdate() { Tree->EndUpdate(); }
+    } EndUpdate{GVST};
+    ApplyFilter();
 }
 
 void TOrdanel2::txtFilterChange(TObject*) { SetFilterText(txtFilter->Text()); }
@@ -372,10 +366,15 @@ void TOrdanel2::GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode
     const auto* Data = static_cast<const TUrlNodeData*>(Sender->GetNodeData(Node));
     if (!Data)
         return;
+    if (!Data->Entry) {
+        if (Column == 0)
+            CellText = NameCellText(GetDatePeriodCaption(Data->Period));
+        return;
+    }
     switch (Column) {
-    case 0: CellText = Data->Name.ToWide(); break;
-    case 1: CellText = Data->LastModifiedText.ToWide(); break;
-    case 2: CellText = Data->LastAccessedText.ToWide(); break;
+    case 0: CellText = NameCellText(Data->Entry->Url); break;
+    case 1: CellText = TimeCellText(Data->Entry->LastModified); break;
+    case 2: CellText = TimeCellText(Data->Entry->LastAccessed); break;
     default: break;
     }
 }

@@ -12,6 +12,7 @@
 #include "forms/StdCtrls.h"
 #include "reader/UrlEntry.h"
 #include "results/DateTimeText.h"
+#include "results/RowFilter.h"
 
 class TRecordedUrlThread;
 
@@ -55,7 +56,7 @@ public:
     const std::wstring& FilterText() const { return FFilterText; }
 
     void ThreadProgress(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount, const std::wstring& FileName);
-    void ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryList& Entries, uint32_t Elapsed);
+    void ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed);
 
 private:
     void FormCreate(forms::TObject* Sender);
@@ -73,6 +74,7 @@ private:
     void GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
                      vtree::TVSTTextType TextType, std::wstring& CellText);
     void CompleteReading();
+    void ApplyFilter();
     void BuildLayout();
     void BuildHiddenControls();
 
@@ -81,7 +83,10 @@ private:
     std::wstring FFilterText;
     // The window owns the entries of the last finished reading; the previous batch goes when a new
     // reading hands its entries over.
-    TUrlEntryList FEntryBatch;
+    TUrlEntryStore FEntryBatch;
+    // The tree row of each of FUrlEntries, and which of them the filter shows.
+    std::vector<vtree::PVirtualNode> FRows;
+    TRowFilter FRowFilter;
     // Readings still running when the window goes hold this; it tells them the window is gone.
     std::shared_ptr<TOrdanel2*> FAlive;
 };

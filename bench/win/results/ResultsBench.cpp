@@ -1,6 +1,7 @@
 // The results window with a reading of 100,000 and of 1,000,000 entries held in memory: the hand-over
-// (sort and population), a rebuild, one filter keystroke matching about 10% and one matching all, and
-// the memory an entry costs. The phases of a population are then timed one by one.
+// (sort and population) with the first paint, a rebuild, filter keystrokes matching none, about 10%,
+// about half and all of the entries, clearing the filter, a repaint and a page scrolled, and the memory
+// an entry costs. The phases of a population are then timed one by one.
 // Usage: results_bench [entry count ...]   (default: 100000 1000000)
 #include <windows.h>
 
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "results/DatePeriods.h"
-#include "results/DateTimeText.h"
 #include "results/UrlNodeData.h"
 #include "results/frmOrdanel.h"
 
@@ -38,28 +38,27 @@ TMemory Memory() {
 }
 
 // Addresses as the three kinds of index.dat hold them, over ten sites (so "host3." picks out a tenth),
-// every one holding "http"; last-accessed times spread over the past 60 days, in no order.
-TUrlEntryList MakeEntries(int Count) {
+// half of them on "www." (so that picks out half), every one holding "http"; last-accessed times spread
+// over the past 60 days, in no order.
+TUrlEntryStore MakeEntries(int Count) {
     std::mt19937 Random(42);
     const double Now = NowDateValue();
     const char* const Paths[] = {"/index.html", "/images/logo.png", "/search?q=weather+forecast&lang=en",
                                  "/news/2013/03/10/story-about-something-long.aspx", "/scripts/jquery.min.js"};
-    TUrlEntryList List;
-    List.reserve(static_cast<size_t>(Count));
+    TUrlEntryStore List;
+    List.ReserveMore(static_cast<size_t>(Count));
     for (int i = 0; i < Count; ++i) {
-        const std::string Host = "www.host" + std::to_string(i % 10) + ".example" + std::to_string(Random() % 500) +
-                                 ".com";
+        const std::string Host = std::string(i % 2 ? "www" : "web") + ".host" + std::to_string(i % 10) + ".example" +
+                                 std::to_string(Random() % 500) + ".com";
         std::string Url;
         switch (Random() % 3) {
         case 0: Url = "Visited: user@http://" + Host + Paths[Random() % 5]; break;
         case 1: Url = "http://" + Host + Paths[Random() % 5] + "?v=" + std::to_string(Random() % 100000); break;
         default: Url = "Cookie:user@http" + std::string(Random() % 2 ? "s" : "") + "." + Host + "/"; break;
         }
-        auto Entry = std::make_unique<TUrlEntry>();
-        Entry->Url.assign(Url.begin(), Url.end());
-        Entry->LastAccessed = Now - std::uniform_real_distribution<double>(0, 60)(Random);
-        Entry->LastModified = Entry->LastAccessed - std::uniform_real_distribution<double>(0, 30)(Random);
-        List.push_back(std::move(Entry));
+        TUrlEntry& Entry = List.Add(std::wstring(Url.begin(), Url.end()));
+        Entry.LastAccessed = Now - std::uniform_real_distribution<double>(0, 60)(Random);
+        Entry.LastModified = Entry.LastAccessed - std::uniform_real_distribution<double>(0, 30)(Random);
     }
     return List;
 }
@@ -82,19 +81,15 @@ void Phases(const TOrdanel2& Window) {
     std::printf("    periods                   %8.1f ms\n", Ms(T));
 
     T = Clock::now();
-    TDateTimeTexts Texts;
     size_t Length = 0;
-    for (const TUrlEntry* E : Entries)
-        Length += Texts.Format(E->LastModified).size() + Texts.Format(E->LastAccessed).size();
-    std::printf("    date texts (2 an entry)   %8.1f ms\n", Ms(T));
+    for (size_t i = 0; i < 1000 && i < Entries.size(); ++i)
+        Length += TimeCellText(Entries[i]->LastModified).size() + TimeCellText(Entries[i]->LastAccessed).size();
+    std::printf("    time cell texts, 2000     %8.1f ms\n", Ms(T));
 
     T = Clock::now();
-    TUrlNodeData Data;
-    for (const TUrlEntry* E : Entries) {
-        Data.Name.Assign(E->Url);
-        Length += Data.Name.Length;
-    }
-    std::printf("    names to ANSI             %8.1f ms\n", Ms(T));
+    for (size_t i = 0; i < 1000 && i < Entries.size(); ++i)
+        Length += NameCellText(Entries[i]->Url).size();
+    std::printf("    name cell texts, 1000     %8.1f ms\n", Ms(T));
 
     // The node store alone (no data area) against nodes carrying the record, to part the cost of the
     // nodes from that of the memory the records take.
@@ -123,7 +118,7 @@ void Phases(const TOrdanel2& Window) {
     const std::wstring Needle = L"host3.";
     size_t Found = 0;
     for (const TUrlEntry* E : Entries) {
-        std::wstring Lower(E->Url);
+        std::wstring Lower(E->Url.begin(), E->Url.end());
         for (wchar_t& c : Lower)
             if (c >= L'A' && c <= L'Z')
                 c = static_cast<wchar_t>(c + 32);
@@ -134,17 +129,35 @@ void Phases(const TOrdanel2& Window) {
         std::printf("\n");
 }
 
+// Paints the tree's rows into a bitmap as a window's paint does.
+double PaintMs(TGroupedVirtualStringTree& Tree) {
+    HDC Screen = GetDC(nullptr);
+    HDC Dc = CreateCompatibleDC(Screen);
+    HBITMAP Bitmap = CreateCompatibleBitmap(Screen, 585, 409);
+    HGDIOBJ Old = SelectObject(Dc, Bitmap);
+    const auto T = Clock::now();
+    Tree.PaintRows(Dc, 585, static_cast<int>(Tree.OffsetY()), 409);
+    const double Took = Ms(T);
+    SelectObject(Dc, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Dc);
+    ReleaseDC(nullptr, Screen);
+    return Took;
+}
+
+long long ShownRows(TGroupedVirtualStringTree& Tree) { return Tree.TotalHeight() / Tree.DefaultNodeHeight; }
+
 void Run(int Count) {
     std::printf("%d entries\n", Count);
     const TMemory Start = Memory();
     auto T = Clock::now();
-    TUrlEntryList Entries = MakeEntries(Count);
+    TUrlEntryStore Entries = MakeEntries(Count);
     std::printf("  making the entries          %8.1f ms\n", Ms(T));
     const TMemory WithEntries = Memory();
     {
         std::vector<TUrlEntry*> InListOrder;
-        for (const auto& E : Entries)
-            InListOrder.push_back(E.get());
+        for (TUrlEntry& E : Entries)
+            InListOrder.push_back(&E);
         T = Clock::now();
         std::sort(InListOrder.begin(), InListOrder.end(), [](const TUrlEntry* A, const TUrlEntry* B) {
             return std::llround(B->LastAccessed * 86400000.0) < std::llround(A->LastAccessed * 86400000.0);
@@ -155,24 +168,42 @@ void Run(int Count) {
     auto* Window = new TOrdanel2(nullptr);
     T = Clock::now();
     Window->ThreadDoneEx(nullptr, Entries, 1500);
-    std::printf("  ThreadDoneEx (sort+tree)    %8.1f ms   %lld nodes\n", Ms(T),
-                static_cast<long long>(Window->GVST->TotalCount()));
+    const double HandOver = Ms(T);
+    const double FirstPaint = PaintMs(*Window->GVST);
+    std::printf("  ThreadDoneEx (sort+tree)    %8.1f ms   %lld nodes; first paint %.1f ms\n", HandOver,
+                static_cast<long long>(Window->GVST->TotalCount()), FirstPaint);
     const TMemory WithTree = Memory();
     T = Clock::now();
     Window->PopulateTree();
     std::printf("  PopulateTree again          %8.1f ms\n", Ms(T));
 
+    // Typed afresh each time (from an empty filter), so each is a whole pass; then one letter more.
+    const struct {
+        const wchar_t* Text;
+        const char* Match;
+    } Keystrokes[] = {{L"zzz", "0%"}, {L"host3.", "~10%"}, {L"www.", "50%"}, {L"http", "100%"}};
+    for (const auto& K : Keystrokes) {
+        Window->SetFilterText(L"");
+        T = Clock::now();
+        Window->SetFilterText(K.Text);
+        const double Took = Ms(T);
+        const double Paint = PaintMs(*Window->GVST);
+        std::printf("  keystroke, %-5s match      %8.1f ms   %lld rows shown; paint %.1f ms\n", K.Match, Took,
+                    ShownRows(*Window->GVST), Paint);
+    }
+    Window->SetFilterText(L"");
+    Window->SetFilterText(L"host");
     T = Clock::now();
-    Window->SetFilterText(L"host3.");
-    std::printf("  keystroke, ~10%% match       %8.1f ms   %lld nodes\n", Ms(T),
-                static_cast<long long>(Window->GVST->TotalCount()));
-    T = Clock::now();
-    Window->SetFilterText(L"http");
-    std::printf("  keystroke, ~100%% match      %8.1f ms   %lld nodes\n", Ms(T),
-                static_cast<long long>(Window->GVST->TotalCount()));
+    Window->SetFilterText(L"host3");
+    std::printf("  one more letter (host3)     %8.1f ms   %lld rows shown\n", Ms(T), ShownRows(*Window->GVST));
     T = Clock::now();
     Window->SetFilterText(L"");
-    std::printf("  clearing the filter         %8.1f ms\n", Ms(T));
+    std::printf("  clearing the filter         %8.1f ms   %lld rows shown\n", Ms(T), ShownRows(*Window->GVST));
+    std::printf("  repaint                     %8.1f ms\n", PaintMs(*Window->GVST));
+    T = Clock::now();
+    Window->GVST->SetOffsetY(Window->GVST->OffsetY() + 409);
+    const double Scroll = Ms(T) + PaintMs(*Window->GVST);
+    std::printf("  a page scrolled + repaint   %8.1f ms\n", Scroll);
 
     const double Kb = 1024.0;
     std::printf("  memory an entry, entries alone:  working set %6.0f B, private %6.0f B\n",

@@ -13,17 +13,13 @@ std::vector<std::wstring> EntryNames(TOrdanel2& Window) {
     return Names;
 }
 
-// A window after one reading, counting the tree's rebuilds (each ends in one structure report).
+// A window after one reading.
 struct TFilteredWindow : ::testing::Test {
     TOrdanel2 Window{nullptr};
-    int Rebuilds = 0;
 
     void Load(const std::vector<TEntrySpec>& Specs) {
-        TUrlEntryList Entries = MakeEntries(Specs);
+        TUrlEntryStore Entries = MakeEntries(Specs);
         Window.ThreadDoneEx(nullptr, Entries, 0);
-        Window.GVST->OnStructureChange = [this](vtree::TBaseVirtualTree*, vtree::PVirtualNode, vtree::TChangeReason) {
-            ++Rebuilds;
-        };
     }
 };
 
@@ -56,7 +52,8 @@ TEST_F(TFilteredWindow, FilterCases) {
     EXPECT_EQ(EntryNames(Window), std::vector<std::wstring>{ThroughAnsi(L"http://caf\u00e9.example/", 255)});
 
     Window.SetFilterText(L"nowhere");
-    EXPECT_EQ(Window.GVST->TotalCount(), 0);
+    EXPECT_TRUE(Rows(Window).empty());
+    EXPECT_EQ(Window.GVST->GetNodeAt(10, 10), nullptr) << "no row on screen";
     EXPECT_EQ(Window.Label3->Caption(), L"5");
 
     Window.SetFilterText(L"");
@@ -64,8 +61,9 @@ TEST_F(TFilteredWindow, FilterCases) {
     EXPECT_EQ(Window.Label3->Caption(), L"5");
 }
 
-TEST_F(TFilteredWindow, OnlyAChangeBeyondAsciiCaseRebuilds) {
-    // Every filter below matches, so every rebuild adds rows and reports a structure change.
+TEST_F(TFilteredWindow, OnlyAChangeBeyondAsciiCaseAppliesTheFilterAfresh) {
+    // Every filter below matches the one entry. A filter applied afresh shows the list as new, with
+    // nothing selected; a change of ASCII case alone leaves the list as it is.
     Load({{L"http://abcdx\u00e9/", 1}});
     const struct {
         const wchar_t* Typed;
@@ -76,9 +74,11 @@ TEST_F(TFilteredWindow, OnlyAChangeBeyondAsciiCaseRebuilds) {
         {L"\u00e9", true},     {L"\u00c9", true},        {L"x\u00e9", true},      {L"X\u00e9", false},
     };
     for (size_t i = 0; i < std::size(Steps); ++i) {
-        const int Before = Rebuilds;
+        const vtree::PVirtualNode Row = Window.GVST->GetFirstChild(Window.GVST->GetFirst());
+        ASSERT_FALSE(Window.GVST->IsFiltered(Row)) << "step " << i;
+        Window.GVST->SetSelected(Row, true);
         Window.SetFilterText(Steps[i].Typed);
-        EXPECT_EQ(Rebuilds > Before, Steps[i].Rebuilt) << "step " << i;
+        EXPECT_EQ(!Window.GVST->Selected(Row), Steps[i].Rebuilt) << "step " << i;
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(TFilteredWindow, FilterOutlivesReadingsAndTypingSetsIt) {
     EXPECT_EQ(Window.FilterText(), L"keep");
     EXPECT_EQ(EntryNames(Window), std::vector<std::wstring>{L"http://keep.me/"});
 
-    TUrlEntryList Next = MakeEntries({{L"http://keep.too/", 2}, {L"http://gone/", 1}});
+    TUrlEntryStore Next = MakeEntries({{L"http://keep.too/", 2}, {L"http://gone/", 1}});
     Window.ThreadDoneEx(nullptr, Next, 0);
     EXPECT_EQ(EntryNames(Window), std::vector<std::wstring>{L"http://keep.too/"});
     EXPECT_EQ(Window.Label3->Caption(), L"2");

@@ -37,7 +37,7 @@ std::wstring Seconds(const std::wstring& Whole, const std::wstring& Fraction) {
 TEST(Population, GroupsInListOrderWithCountsAllExpandedNewestFirst) {
     const double Today = std::trunc(NowDateValue());
     TOrdanel2 Window(nullptr);
-    TUrlEntryList Entries = MakeEntries({
+    TUrlEntryStore Entries = MakeEntries({
         {L"http://older/", Today - 400},
         {L"http://today/one", Today + 0.00001},
         {L"http://never/", 0},
@@ -62,7 +62,7 @@ TEST(Population, GroupsInListOrderWithCountsAllExpandedNewestFirst) {
 TEST(Population, LongAddressesShowTheirFirst255Characters) {
     const std::wstring Long = L"http://long.example/" + std::wstring(280, L'x');
     TOrdanel2 Window(nullptr);
-    TUrlEntryList Entries = MakeEntries({{Long, 0}, {L"http://short/", 0}});
+    TUrlEntryStore Entries = MakeEntries({{Long, 0}, {L"http://short/", 0}});
     Window.ThreadDoneEx(nullptr, Entries, 0);
     const std::vector<TGroupRow> Expected = {{L"Older (2)", true, {Long.substr(0, 255), L"http://short/"}}};
     EXPECT_EQ(Rows(Window), Expected);
@@ -70,7 +70,7 @@ TEST(Population, LongAddressesShowTheirFirst255Characters) {
 
 TEST(Population, TimeTextsShortDateAndLongTimeMidnightWithoutTime) {
     TOrdanel2 Window(nullptr);
-    TUrlEntryList Entries = MakeEntries({
+    TUrlEntryStore Entries = MakeEntries({
         {L"http://a/", At(2013, 3, 11), At(2013, 3, 10, 14, 5, 6, 789)},
         {L"http://never/", 0, 0},
     });
@@ -102,7 +102,7 @@ TEST(ResultsWindow, CompletionStepAfterEveryFinishedReading) {
     Window.PanelTop->SetEnabled(false);
     EXPECT_FALSE(Window.btnClose->Enabled());
 
-    TUrlEntryList Two = MakeEntries({{L"http://a/", 1}, {L"http://b/", 2}});
+    TUrlEntryStore Two = MakeEntries({{L"http://a/", 1}, {L"http://b/", 2}});
     Window.ThreadDoneEx(nullptr, Two, 5);
     EXPECT_FALSE(Window.PanelReading->Visible());
     EXPECT_FALSE(Window.ProgressBar1->Visible());
@@ -112,7 +112,7 @@ TEST(ResultsWindow, CompletionStepAfterEveryFinishedReading) {
     EXPECT_EQ(Window.Label3->Caption(), L"2");
 
     // A later reading that finds nothing must not leave the earlier folder's rows passing for its own.
-    TUrlEntryList None;
+    TUrlEntryStore None;
     Window.ThreadDoneEx(nullptr, None, 5);
     EXPECT_EQ(Window.GVST->TotalCount(), 0);
     EXPECT_TRUE(Window.UrlEntries().empty());
@@ -123,17 +123,17 @@ TEST(ResultsWindow, CompletionStepAfterEveryFinishedReading) {
 TEST(ResultsWindow, CaptionGainsOneSuffixPerReadingWithTheUsersSeparators) {
     TOrdanel2 Window(nullptr);
     std::vector<TEntrySpec> Many(1234, TEntrySpec{L"http://x/", 0});
-    TUrlEntryList First = MakeEntries(Many);
+    TUrlEntryStore First = MakeEntries(Many);
     Window.ThreadDoneEx(nullptr, First, 1500);
     EXPECT_EQ(Window.Caption(), L"Ordanel - Found 1234 entries in " + Seconds(L"1", L"50") + L" seconds");
 
-    TUrlEntryList Second;
+    TUrlEntryStore Second;
     Window.ThreadDoneEx(nullptr, Second, 0);
     EXPECT_EQ(Window.Caption(), L"Ordanel - Found 1234 entries in " + Seconds(L"1", L"50") +
                                     L" seconds - Found 0 entries in " + Seconds(L"0", L"00") + L" seconds");
 
     TOrdanel2 Long(nullptr);
-    TUrlEntryList One = MakeEntries({{L"http://x/", 0}});
+    TUrlEntryStore One = MakeEntries({{L"http://x/", 0}});
     Long.ThreadDoneEx(nullptr, One, 1234567);
     EXPECT_EQ(Long.Caption(),
               L"Ordanel - Found 1 entries in " + Seconds(L"1" + LocaleText(LOCALE_STHOUSAND) + L"234", L"57") +

@@ -17,16 +17,14 @@ struct TEntrySpec {
     double LastModified = 0;
 };
 
-inline TUrlEntryList MakeEntries(const std::vector<TEntrySpec>& Specs) {
-    TUrlEntryList List;
+inline TUrlEntryStore MakeEntries(const std::vector<TEntrySpec>& Specs) {
+    TUrlEntryStore Store;
     for (const TEntrySpec& S : Specs) {
-        auto Entry = std::make_unique<TUrlEntry>();
-        Entry->Url = S.Url;
-        Entry->LastAccessed = S.LastAccessed;
-        Entry->LastModified = S.LastModified;
-        List.push_back(std::move(Entry));
+        TUrlEntry& Entry = Store.Add(S.Url);
+        Entry.LastAccessed = S.LastAccessed;
+        Entry.LastModified = S.LastModified;
     }
-    return List;
+    return Store;
 }
 
 inline double At(int Y, int M, int D, int h = 0, int m = 0, int s = 0, int ms = 0) {
@@ -34,7 +32,7 @@ inline double At(int Y, int M, int D, int h = 0, int m = 0, int s = 0, int ms = 
 }
 
 // One group row as shown: its caption cell (with the count the tree adds), whether it is expanded,
-// and the first cell of each of its entries.
+// and the first cell of each of its entries. Rows the filter hides are not shown.
 struct TGroupRow {
     std::wstring Caption;
     bool Expanded;
@@ -46,9 +44,12 @@ inline std::vector<TGroupRow> Rows(TOrdanel2& Window) {
     std::vector<TGroupRow> Out;
     TGroupedVirtualStringTree& Tree = *Window.GVST;
     for (vtree::PVirtualNode Group = Tree.GetFirst(); Group; Group = Tree.GetNextSibling(Group)) {
+        if (Tree.IsFiltered(Group))
+            continue;
         TGroupRow Row{Tree.GetText(Group, 0), Tree.Expanded(Group), {}};
         for (vtree::PVirtualNode Node = Tree.GetFirstChild(Group); Node; Node = Tree.GetNextSibling(Node))
-            Row.Names.push_back(Tree.GetText(Node, 0));
+            if (!Tree.IsFiltered(Node))
+                Row.Names.push_back(Tree.GetText(Node, 0));
         Out.push_back(std::move(Row));
     }
     return Out;
