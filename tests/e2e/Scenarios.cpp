@@ -265,6 +265,50 @@ TEST(LongReading, ClosingWhileAReadingRunsEndsTheProgramPromptly) {
     CloseAndExpectCleanExit(App);
 }
 
+// Types one character into the edit at a point and waits for the program to have handled it, change
+// of the filter included; false when it did not within Patience. Prints how long each took.
+bool TypeAndWait(POINT Edit, wchar_t Character, DWORD Patience) {
+    HWND Window = WindowFromPoint(Edit);
+    DWORD_PTR Ignored = 0;
+    const DWORD Start = GetTickCount();
+    const bool Handled = SendMessageTimeoutW(Window, WM_CHAR, Character, 1, SMTO_NORMAL, Patience, &Ignored) != 0;
+    std::printf("  keystroke %s: %lu ms\n", Character == L'\b' ? "backspace" : std::string(1, char(Character)).c_str(),
+                GetTickCount() - Start);
+    return Handled;
+}
+
+TEST(LongReading, TypingAFilterOverAMillionRowsKeepsTheWindowAnsweringAndTheCountsRight) {
+    if (Environment(L"E2E_LONG_READING").empty())
+        GTEST_SKIP() << "needs the demo files with a million extra entries (run-e2e.sh)";
+    const long Expected = std::wcstol(Environment(L"E2E_LONG_ENTRIES").c_str(), nullptr, 10);
+    ASSERT_GT(Expected, 1000000);
+    TApp App;
+    ASSERT_NE(App.MainWindow(), nullptr);
+    const TListing Before = WaitForReadings(App, 1, 180s);
+    ASSERT_EQ(ItemsFound(Before).Text, std::to_wstring(Expected));
+    const TRows All = RowsOf(Tree(Before));
+    ASSERT_GT(All.Count, Expected);
+
+    // The demo's bulk addresses are http://bulkN.example.com/item/i with N = i % 97: "bulk42." is in
+    // 10,309 of them, under at most seven period rows.
+    const POINT Edit = TApp::Centre(Filter(Before).Screen);
+    for (const wchar_t c : std::wstring(L"bulk42."))
+        ASSERT_TRUE(TypeAndWait(Edit, c, 60000)) << "the window stopped answering";
+    const TRows Narrowed = RowsOf(Tree(App.ReadMain()));
+    EXPECT_GT(Narrowed.Count, 10309);
+    EXPECT_LE(Narrowed.Count, 10309 + 7);
+    for (const std::wstring& Text : Narrowed.Texts)
+        EXPECT_TRUE(Text.find(L"bulk42.") != std::wstring::npos || Text.back() == L')') << Text;
+
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(TypeAndWait(Edit, L'\b', 60000)) << "the window stopped answering";
+    const TListing After = App.ReadMain();
+    EXPECT_EQ(RowsOf(Tree(After)).Count, All.Count);
+    EXPECT_EQ(ItemsFound(After).Text, std::to_wstring(Expected));
+    EXPECT_EQ(Occurrences(ResultsWindow(After).Text, FoundSuffix), 1u);
+    CloseAndExpectCleanExit(App);
+}
+
 TEST(Listing, DISABLED_Print) {
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);

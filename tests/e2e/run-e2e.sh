@@ -28,7 +28,7 @@ else
 fi
 wine "$driver" --gtest_filter='-LongReading.*' </dev/null || status=1
 
-wine "$demo_files" 1000000 </dev/null >/dev/null
+export E2E_LONG_ENTRIES=$(wine "$demo_files" 1000000 </dev/null | tr -d '\r')
 E2E_LONG_READING=1 wine "$driver" --gtest_filter='LongReading.*' </dev/null || status=1
 # The long demo file is large; the next run writes the small set again.
 wine "$demo_files" </dev/null >/dev/null
