@@ -62,11 +62,68 @@ struct TSortKeys {
 };
 
 struct TKeyRef {
-    uint64_t Prefix; // the key's first eight bytes, big-endian, so most comparisons are one integer compare
+    uint64_t Chunk; // eight of the key's bytes, big-endian and padded with zeros, compared as one integer
     const unsigned char* Key;
     uint32_t Length;
     uint32_t Index;
 };
+
+void LoadChunk(TKeyRef& R, uint32_t Depth) {
+    R.Chunk = 0;
+    for (uint32_t b = Depth; b < Depth + 8; ++b)
+        R.Chunk = (R.Chunk << 8) | (b < R.Length ? R.Key[b] : 0);
+}
+
+// Orders keys as their bytes compare (a shorter key first when it is the other's beginning), eight
+// bytes at a time: sorted by the bytes at one depth, then each run that agrees there by the next
+// eight. Keys with many bytes in common cost integer compares, not a byte compare from the start each
+// time. Identical keys keep the order of their texts.
+void SortKeyRefs(std::vector<TKeyRef>& Refs) {
+    struct TRun {
+        size_t First, Last;
+        uint32_t Depth;
+    };
+    std::vector<TRun> Pending{{0, Refs.size(), 0}};
+    while (!Pending.empty()) {
+        const TRun Run = Pending.back();
+        Pending.pop_back();
+        if (Run.Last - Run.First < 2)
+            continue;
+        TKeyRef* const First = Refs.data() + Run.First;
+        TKeyRef* const Last = Refs.data() + Run.Last;
+        const uint32_t Next = Run.Depth + 8;
+        bool AllAlike = true, AnyEnds = false;
+        for (TKeyRef* R = First; R != Last; ++R) {
+            LoadChunk(*R, Run.Depth);
+            AllAlike = AllAlike && R->Chunk == First->Chunk;
+            AnyEnds = AnyEnds || R->Length <= Next;
+        }
+        // A long beginning that all the keys share (every address's "http://www.") is passed over
+        // without sorting by it.
+        if (AllAlike && !AnyEnds) {
+            Pending.push_back({Run.First, Run.Last, Next});
+            continue;
+        }
+        if (!AllAlike)
+            std::sort(First, Last, [](const TKeyRef& A, const TKeyRef& B) { return A.Chunk < B.Chunk; });
+        for (TKeyRef* Same = First; Same != Last;) {
+            TKeyRef* End = Same + 1;
+            while (End != Last && End->Chunk == Same->Chunk)
+                ++End;
+            if (End - Same > 1) {
+                // Keys that end within these bytes come first, shortest first; the rest go on.
+                TKeyRef* Going = std::stable_partition(Same, End, [&](const TKeyRef& R) { return R.Length <= Next; });
+                std::sort(Same, Going, [](const TKeyRef& A, const TKeyRef& B) {
+                    return A.Length != B.Length ? A.Length < B.Length : A.Index < B.Index;
+                });
+                if (End - Going > 1)
+                    Pending.push_back({static_cast<size_t>(Going - Refs.data()), static_cast<size_t>(End - Refs.data()),
+                                       Next});
+            }
+            Same = End;
+        }
+    }
+}
 
 } // namespace
 
@@ -91,16 +148,8 @@ std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
         R.Key = K.Bytes.data() + K.Offsets[j];
         R.Length = static_cast<uint32_t>(K.Offsets[j + 1] - K.Offsets[j]);
         R.Index = static_cast<uint32_t>(i);
-        R.Prefix = 0;
-        for (uint32_t b = 0; b < 8; ++b)
-            R.Prefix = (R.Prefix << 8) | (b < R.Length ? R.Key[b] : 0);
     }
-    std::sort(Refs.begin(), Refs.end(), [](const TKeyRef& L, const TKeyRef& R) {
-        if (L.Prefix != R.Prefix)
-            return L.Prefix < R.Prefix;
-        const int c = std::memcmp(L.Key, R.Key, std::min(L.Length, R.Length));
-        return c < 0 || (c == 0 && L.Length < R.Length);
-    });
+    SortKeyRefs(Refs);
     std::vector<size_t> Order(Texts.size());
     for (size_t i = 0; i < Refs.size(); ++i)
         Order[i] = Refs[i].Index;

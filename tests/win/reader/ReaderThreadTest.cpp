@@ -188,9 +188,16 @@ TEST(ReaderThread, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
 }
 
 TEST(ReaderThread, SortKeysOrderExactlyAsTheLocaleComparison) {
+    // Hard cases first: hyphens and apostrophes (which the comparison weighs apart), digits, case,
+    // letters beyond ASCII, texts equal to the comparison but not alike, and long shared beginnings.
+    std::vector<std::wstring> Texts = {
+        L"co-op", L"coop", L"co'op", L"Coop", L"COOP", L"co-op", L"a-b", L"ab", L"a'b", L"a", L"A", L"",
+        L"file10", L"file2", L"file1", L"\u00e9t\u00e9", L"ete", L"\u00c9T\u00c9", L"stra\u00dfe", L"strasse",
+        L"http://www.example.com/a", L"http://www.example.com/a", L"HTTP://WWW.EXAMPLE.COM/A",
+        L"http://www.example.com/path/to/a/very/long/page-1.html", L"http://www.example.com/path/to/a/very/long/page-1.htm",
+        L"http://www.example.com/path/to/a/very/long/page-1.html?", L"http://www.example.com/path/to/a/very/long/Page-1.html"};
     std::mt19937 Random(7);
     const std::wstring Alphabet = L"aAbBzZ09-_./:?=&%~ \u00e9\u00c9\u00df\u00e6\u0153'";
-    std::vector<std::wstring> Texts;
     for (int i = 0; i < 3000; ++i) {
         std::wstring T = i % 3 ? L"http://" : L"";
         const int Length = static_cast<int>(Random() % 12);
@@ -199,9 +206,15 @@ TEST(ReaderThread, SortKeysOrderExactlyAsTheLocaleComparison) {
         Texts.push_back(T);
     }
     const std::vector<size_t> Order = UrlSortOrder(std::vector<std::wstring_view>(Texts.begin(), Texts.end()));
-    for (size_t i = 1; i < Order.size(); ++i)
-        ASSERT_LE(CompareUrlText(Texts[Order[i - 1]], Texts[Order[i]]), 0)
-            << i << ": '" << std::string(Texts[Order[i - 1]].begin(), Texts[Order[i - 1]].end()) << "'";
+    ASSERT_EQ(Order.size(), Texts.size());
+    for (size_t i = 1; i < Order.size(); ++i) {
+        const int Compared = CompareUrlText(Texts[Order[i - 1]], Texts[Order[i]]);
+        ASSERT_LE(Compared, 0) << i << ": '" << std::string(Texts[Order[i - 1]].begin(), Texts[Order[i - 1]].end())
+                               << "'";
+        // Texts the comparison holds equal keep the order they were found in.
+        if (Compared == 0)
+            ASSERT_LT(Order[i - 1], Order[i]) << i;
+    }
 }
 
 TEST(ReaderThread, TimeConversionMatchesTheSystem) {
