@@ -80,17 +80,6 @@ bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
     return A->Offset < B->Offset;
 }
 
-// Orders addresses with A-Z and a-z folded together; 0 when they are the same address.
-int CompareFolded(std::wstring_view A, std::wstring_view B) {
-    const size_t Common = std::min(A.size(), B.size());
-    for (size_t i = 0; i < Common; ++i) {
-        const wchar_t a = FoldAscii(A[i]), b = FoldAscii(B[i]);
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
-}
-
 } // namespace
 
 void SortForExport(std::vector<const TUrlEntry*>& Rows) { std::sort(Rows.begin(), Rows.end(), NewerRow); }
@@ -98,7 +87,7 @@ void SortForExport(std::vector<const TUrlEntry*>& Rows) { std::sort(Rows.begin()
 void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows) {
     // Each address's rows together, its newest first; then the first of each run is kept.
     std::sort(Rows.begin(), Rows.end(), [](const TUrlEntry* A, const TUrlEntry* B) {
-        const int Address = CompareFolded(A->Url, B->Url);
+        const int Address = CompareAsciiFold(A->Url, B->Url);
         if (Address != 0)
             return Address < 0;
         if (A->LastAccessed != B->LastAccessed)
@@ -108,7 +97,7 @@ void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows) {
         return NewerRow(A, B);
     });
     Rows.erase(std::unique(Rows.begin(), Rows.end(),
-                           [](const TUrlEntry* A, const TUrlEntry* B) { return CompareFolded(A->Url, B->Url) == 0; }),
+                           [](const TUrlEntry* A, const TUrlEntry* B) { return CompareAsciiFold(A->Url, B->Url) == 0; }),
                Rows.end());
 }
 

@@ -19,6 +19,16 @@ bool SameTextAsciiFold(std::wstring_view A, std::wstring_view B) {
     return true;
 }
 
+int CompareAsciiFold(std::wstring_view A, std::wstring_view B) {
+    const size_t n = std::min(A.size(), B.size());
+    for (size_t i = 0; i < n; ++i) {
+        const wchar_t a = FoldAscii(A[i]), b = FoldAscii(B[i]);
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
+}
+
 #ifdef _WIN32
 
 int CompareUrlText(std::wstring_view A, std::wstring_view B) {
@@ -158,15 +168,7 @@ std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
 
 #else
 
-int CompareUrlText(std::wstring_view A, std::wstring_view B) {
-    const size_t n = std::min(A.size(), B.size());
-    for (size_t i = 0; i < n; ++i) {
-        const wchar_t a = FoldAscii(A[i]), b = FoldAscii(B[i]);
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
-}
+int CompareUrlText(std::wstring_view A, std::wstring_view B) { return CompareAsciiFold(A, B); }
 
 std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
     std::vector<size_t> Order(Texts.size());

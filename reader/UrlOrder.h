@@ -19,3 +19,7 @@ inline wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_c
 
 // Equal when both are empty, or both are non-empty and equal with A-Z and a-z folded together.
 bool SameTextAsciiFold(std::wstring_view A, std::wstring_view B);
+
+// Orders texts by code unit with A-Z and a-z folded together, a text before any longer one it begins;
+// negative, 0 or positive.
+int CompareAsciiFold(std::wstring_view A, std::wstring_view B);
