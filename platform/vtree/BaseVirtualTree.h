@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <commctrl.h>
 
@@ -231,6 +232,7 @@ private:
     void IncrementalSearchKey(wchar_t Ch);
     void AutoSizeColumnToContent(TColumnIndex Column);
     void SelectRange(PVirtualNode From, PVirtualNode To);
+    void CompactSelection();
     RECT HeaderWindowRect();
 
     TNodeStore FNodes;
@@ -244,6 +246,10 @@ private:
     PVirtualNode FRangeAnchor = nullptr;
     TColumnIndex FFocusedColumn = NoColumn;
     std::int64_t FSelectedCount = 0;
+    // Every node selected since the last clear, so clearing touches only them. Deselecting leaves its
+    // entry behind (and selecting again may add a second one); CompactSelection drops such entries
+    // before they outnumber the selected nodes.
+    std::vector<PVirtualNode> FSelection;
     std::int64_t FOffsetY = 0;
     int FOffsetX = 0;
     std::wstring FSearchBuffer;

@@ -42,6 +42,7 @@ void TBaseVirtualTree::Clear()
     FFocusedNode = nullptr;
     FRangeAnchor = nullptr;
     FSelectedCount = 0;
+    FSelection.clear();
     FLastChangedNode = nullptr;
     FNodes.Clear([this](PVirtualNode node) { DoFreeNode(node); });
     FOffsetY = 0;
@@ -179,6 +180,9 @@ void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value)
     if (Value) {
         Node->States.Include(vsSelected);
         ++FSelectedCount;
+        FSelection.push_back(Node);
+        if (FSelection.size() > 2 * static_cast<std::size_t>(FSelectedCount) + 64)
+            CompactSelection();
     } else {
         Node->States.Exclude(vsSelected);
         --FSelectedCount;
@@ -186,26 +190,22 @@ void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value)
     InvalidateTree();
 }
 
+void TBaseVirtualTree::CompactSelection()
+{
+    std::sort(FSelection.begin(), FSelection.end());
+    FSelection.erase(std::unique(FSelection.begin(), FSelection.end()), FSelection.end());
+    std::erase_if(FSelection, [](PVirtualNode node) { return !node->States.Contains(vsSelected); });
+}
+
 void TBaseVirtualTree::ClearSelection()
 {
-    if (FSelectedCount == 0)
+    if (FSelectedCount == 0) {
+        FSelection.clear();
         return;
-    // Selections are usually small, but nothing records where they are: walk until all are found.
-    PVirtualNode node = FNodes.Root()->FirstChild;
-    while (node && FSelectedCount > 0) {
-        if (node->States.Contains(vsSelected)) {
-            node->States.Exclude(vsSelected);
-            --FSelectedCount;
-        }
-        if (node->FirstChild) {
-            node = node->FirstChild;
-            continue;
-        }
-        while (node && !node->NextSibling)
-            node = node->Parent == FNodes.Root() ? nullptr : node->Parent;
-        if (node)
-            node = node->NextSibling;
     }
+    for (PVirtualNode node : FSelection)
+        node->States.Exclude(vsSelected);
+    FSelection.clear();
     FSelectedCount = 0;
     InvalidateTree();
 }

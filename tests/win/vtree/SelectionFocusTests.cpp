@@ -1,0 +1,62 @@
+#include "TreeFixture.h"
+
+using namespace vtree;
+
+namespace {
+
+std::int64_t CountSelected(TBaseVirtualTree& tree)
+{
+    std::int64_t count = 0;
+    for (PVirtualNode group = tree.GetFirst(); group; group = tree.GetNextSibling(group)) {
+        count += tree.Selected(group) ? 1 : 0;
+        for (PVirtualNode item = tree.GetFirstChild(group); item; item = tree.GetNextSibling(item))
+            count += tree.Selected(item) ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(GroupedTreeTest, ClearingDeselectsEveryNodeSelectedSinceTheLastClear)
+{
+    Fill({3, 200});
+    PVirtualNode hidden = Group(0)->FirstChild;
+    Tree->SetSelected(hidden, true);
+    Tree->SetExpanded(Group(0), false);
+    // selecting and deselecting the same rows over and over, as Ctrl+clicks do
+    PVirtualNode a = Group(1)->FirstChild;
+    PVirtualNode b = Group(1)->LastChild;
+    for (int i = 0; i < 500; ++i) {
+        Tree->SetSelected(a, i % 2 == 0);
+        Tree->SetSelected(b, i % 3 == 0);
+    }
+    EXPECT_EQ(Tree->SelectedCount(), CountSelected(*Tree));
+    Tree->ClearSelection();
+    EXPECT_EQ(Tree->SelectedCount(), 0);
+    EXPECT_EQ(CountSelected(*Tree), 0);
+    EXPECT_FALSE(Tree->Selected(hidden)) << "rows inside a collapsed group are cleared too";
+
+    Tree->SetSelected(a, true);
+    Tree->Clear();
+    Fill({2});
+    Tree->SetSelected(Group(0)->FirstChild, true);
+    Tree->ClearSelection();
+    EXPECT_EQ(CountSelected(*Tree), 0);
+}
+
+TEST_F(GroupedTreeTest, KeysAndClicksReplaceTheSelection)
+{
+    Fill({3, 3});
+    Press(20, RowTop(Group(0)) + 5);
+    ASSERT_EQ(Tree->SelectedCount(), 4);
+    Key(VK_DOWN);
+    EXPECT_EQ(Tree->SelectedCount(), 1);
+    EXPECT_TRUE(Tree->Selected(Group(0)->FirstChild));
+    EXPECT_EQ(CountSelected(*Tree), 1);
+
+    Tree->TreeOptions.SelectionOptions.Exclude(toMultiSelect);
+    Tree->SetGroupOptions(Tree->GroupOptions() - TGroupOptions{goGroupHeaderFocusable});
+    Press(20, RowTop(Group(1)) + 5);
+    EXPECT_TRUE(Tree->Selected(Group(1)->LastChild)) << "one at a time, the last item stays selected";
+    EXPECT_EQ(CountSelected(*Tree), 1);
+}
