@@ -261,6 +261,9 @@ private:
     int FHeaderStartWidth = 0;
     bool FHeaderMoved = false;
     bool FInvalidated = false;
+    // The rows are painted through one canvas kept between paints, so its font handle lives as long as
+    // the tree's font stays the same.
+    TCanvas FPaintCanvas;
 };
 
 } // namespace vtree
