@@ -79,6 +79,14 @@ void TBaseVirtualTree::UpdateScrollBars()
     SetScrollInfo(WindowHandle(), SB_HORZ, &si, TRUE);
 }
 
+void TBaseVirtualTree::RowsChanged()
+{
+    // Rows came, went or changed height: the offset must stay within them and the scroll bars must show
+    // them. Inside an update bracket EndUpdate does this once for all the changes.
+    if (FUpdateCount == 0)
+        SetOffsetY(FOffsetY);
+}
+
 void TBaseVirtualTree::StartChangeTimer()
 {
     if (!HandleAllocated()) {

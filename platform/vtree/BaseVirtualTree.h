@@ -218,6 +218,7 @@ protected:
     RECT ContentRectOf(PVirtualNode Node, TColumnIndex Column, const RECT& CellRect);
     void InvalidateTree();
     void UpdateScrollBars();
+    void RowsChanged();
     bool MoveFocus(PVirtualNode Node, bool Extend);
 
 private:

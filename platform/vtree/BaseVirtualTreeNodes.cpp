@@ -31,6 +31,7 @@ PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent)
         Parent = nullptr;
     PVirtualNode node = FNodes.AddChild(Parent, static_cast<std::uint16_t>(DefaultNodeHeight));
     StructureChange(Parent, crChildAdded);
+    RowsChanged();
     InvalidateTree();
     return node;
 }
@@ -47,6 +48,7 @@ void TBaseVirtualTree::Clear()
     FNodes.Clear([this](PVirtualNode node) { DoFreeNode(node); });
     FOffsetY = 0;
     StructureChange(nullptr, crChildDeleted);
+    RowsChanged();
     InvalidateTree();
 }
 
@@ -243,6 +245,7 @@ void TBaseVirtualTree::SetNodeHeight(PVirtualNode Node, int Value)
     if (!Node || Node == FNodes.Root())
         return;
     FNodes.SetNodeHeight(Node, static_cast<std::uint16_t>(std::clamp(Value, 1, 0xFFFF)));
+    RowsChanged();
     InvalidateTree();
 }
 
