@@ -233,6 +233,7 @@ private:
     void IncrementalSearchKey(wchar_t Ch);
     void AutoSizeColumnToContent(TColumnIndex Column);
     void SelectRange(PVirtualNode From, PVirtualNode To);
+    void FocusShownRow();
     void CompactSelection();
     RECT HeaderWindowRect();
 

@@ -118,15 +118,27 @@ void TBaseVirtualTree::SetExpanded(PVirtualNode Node, bool Value)
     if (!Node || Node == FNodes.Root() || Node->States.Contains(vsExpanded) == Value)
         return;
     FNodes.SetExpanded(Node, Value);
-    if (!Value && FFocusedNode && !FNodes.IsVisible(FFocusedNode)) {
-        // the focus must not stay on a row that is no longer shown
-        PVirtualNode visible = FFocusedNode;
-        while (visible && !FNodes.IsVisible(visible))
-            visible = visible->Parent;
-        FFocusedNode = visible == FNodes.Root() ? nullptr : visible;
-    }
+    if (!Value)
+        FocusShownRow();
     SetOffsetY(FOffsetY);
     InvalidateTree();
+}
+
+void TBaseVirtualTree::FocusShownRow()
+{
+    // The focus must not stay on a row that is no longer shown: it goes to the nearest row above it that
+    // is, asked for and told like every other focus move. Refused, it stays where it is.
+    if (!FFocusedNode || FNodes.IsVisible(FFocusedNode))
+        return;
+    PVirtualNode shown = FFocusedNode->Parent;
+    while (shown != FNodes.Root() && !FNodes.IsVisible(shown))
+        shown = shown->Parent;
+    if (shown == FNodes.Root())
+        shown = nullptr;
+    if (!DoFocusChanging(FFocusedNode, shown, FFocusedColumn, FFocusedColumn))
+        return;
+    FFocusedNode = shown;
+    DoFocusChange(shown, FFocusedColumn);
 }
 
 void TBaseVirtualTree::ToggleNode(PVirtualNode Node)

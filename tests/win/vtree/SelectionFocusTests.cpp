@@ -60,3 +60,44 @@ TEST_F(GroupedTreeTest, KeysAndClicksReplaceTheSelection)
     EXPECT_TRUE(Tree->Selected(Group(1)->LastChild)) << "one at a time, the last item stays selected";
     EXPECT_EQ(CountSelected(*Tree), 1);
 }
+
+TEST_F(GroupedTreeTest, CollapsingAGroupAsksBeforeMovingTheFocusToIt)
+{
+    Fill({3, 3});
+    const TGroupOptions focusable = Tree->GroupOptions();
+    struct TCase {
+        const char* Name;
+        TGroupOptions Options;
+        bool Allow;
+        std::size_t Asked;
+        bool Moves;
+    } cases[] = {
+        {"allowed", focusable, true, 1, true},
+        {"refused by the application", focusable, false, 1, false},
+        {"group rows not focusable", focusable - TGroupOptions{goGroupHeaderFocusable}, true, 0, false},
+    };
+    for (const TCase& c : cases) {
+        Tree->OnFocusChanging = nullptr;
+        Tree->OnFocusChanged = nullptr;
+        Tree->SetGroupOptions(c.Options);
+        Tree->SetExpanded(Group(0), true);
+        PVirtualNode item = Group(0)->LastChild;
+        Tree->SetFocusedNode(item);
+        ASSERT_EQ(Tree->FocusedNode(), item) << c.Name;
+        std::vector<PVirtualNode> asked, told;
+        Tree->OnFocusChanging = [&](TBaseVirtualTree*, PVirtualNode old, PVirtualNode node, TColumnIndex,
+                                    TColumnIndex, bool& allowed) {
+            EXPECT_EQ(old, item) << c.Name;
+            asked.push_back(node);
+            allowed = c.Allow;
+        };
+        Tree->OnFocusChanged = [&](TBaseVirtualTree*, PVirtualNode node, TColumnIndex) { told.push_back(node); };
+        Tree->SetExpanded(Group(0), false);
+        EXPECT_FALSE(Tree->Expanded(Group(0))) << c.Name << ": a refusal keeps the focus, not the group open";
+        ASSERT_EQ(asked.size(), c.Asked) << c.Name;
+        if (c.Asked)
+            EXPECT_EQ(asked[0], Group(0)) << c.Name;
+        EXPECT_EQ(Tree->FocusedNode(), c.Moves ? Group(0) : item) << c.Name;
+        EXPECT_EQ(told, c.Moves ? std::vector<PVirtualNode>{Group(0)} : std::vector<PVirtualNode>{}) << c.Name;
+    }
+}
