@@ -231,6 +231,13 @@ void TBaseVirtualTree::AutoSizeColumnToContent(TColumnIndex Column)
     Header.Changed();
 }
 
+void TBaseVirtualTree::EndHeaderDrag()
+{
+    FHeaderDrag = THeaderDrag::None;
+    FHeaderColumn = NoColumn;
+    FHeaderMoved = false;
+}
+
 LRESULT TBaseVirtualTree::HeaderMouse(UINT Msg, int X, int Y)
 {
     (void)Y;
@@ -409,10 +416,16 @@ LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
                     OnHeaderClick(this, FHeaderColumn);
                 }
             }
-            FHeaderDrag = THeaderDrag::None;
+            EndHeaderDrag();
             ReleaseCapture();
             return 0;
         }
+        break;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse (a menu, a dialog, a drag elsewhere): the button will not come up
+        // here, so a resize, move or click in the header ends now instead of following the next mouse move.
+        if (reinterpret_cast<HWND>(LParam) != WindowHandle())
+            EndHeaderDrag();
         break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

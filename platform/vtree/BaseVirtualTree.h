@@ -229,6 +229,7 @@ private:
     void PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int Width, int RowHeight);
     void PaintTreeWindow();
     LRESULT HeaderMouse(UINT Msg, int X, int Y);
+    void EndHeaderDrag();
     void HandleScroll(int Bar, WORD Code);
     void IncrementalSearchKey(wchar_t Ch);
     void AutoSizeColumnToContent(TColumnIndex Column);
