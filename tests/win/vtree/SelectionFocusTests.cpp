@@ -95,8 +95,9 @@ TEST_F(GroupedTreeTest, CollapsingAGroupAsksBeforeMovingTheFocusToIt)
         Tree->SetExpanded(Group(0), false);
         EXPECT_FALSE(Tree->Expanded(Group(0))) << c.Name << ": a refusal keeps the focus, not the group open";
         ASSERT_EQ(asked.size(), c.Asked) << c.Name;
-        if (c.Asked)
+        if (c.Asked) {
             EXPECT_EQ(asked[0], Group(0)) << c.Name;
+        }
         EXPECT_EQ(Tree->FocusedNode(), c.Moves ? Group(0) : item) << c.Name;
         EXPECT_EQ(told, c.Moves ? std::vector<PVirtualNode>{Group(0)} : std::vector<PVirtualNode>{}) << c.Name;
     }
