@@ -208,6 +208,18 @@ void TBaseVirtualTree::HandleScroll(int Bar, WORD Code)
         SetOffsetX(static_cast<int>(std::clamp<std::int64_t>(target, 0, 0x7FFFFFFF)));
 }
 
+std::int64_t TBaseVirtualTree::WheelScrollDistance(int Delta)
+{
+    // Pixels to scroll up for a wheel turn of Delta: the system's number of lines per notch, or a page per
+    // notch when it is set to scroll by pages.
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    const std::int64_t notch = lines == WHEEL_PAGESCROLL
+                                   ? RowsClientHeight()
+                                   : static_cast<std::int64_t>(lines) * DefaultNodeHeight;
+    return Delta * notch / WHEEL_DELTA;
+}
+
 void TBaseVirtualTree::AutoSizeColumnToContent(TColumnIndex Column)
 {
     TVirtualTreeColumn* column = Header.Columns.Items(Column);
@@ -335,13 +347,9 @@ LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_HSCROLL:
         HandleScroll(SB_HORZ, LOWORD(WParam));
         return 0;
-    case WM_MOUSEWHEEL: {
-        UINT lines = 3;
-        SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-        int delta = GET_WHEEL_DELTA_WPARAM(WParam);
-        SetOffsetY(FOffsetY - static_cast<std::int64_t>(delta) * static_cast<int>(lines) * DefaultNodeHeight / WHEEL_DELTA);
+    case WM_MOUSEWHEEL:
+        SetOffsetY(FOffsetY - WheelScrollDistance(GET_WHEEL_DELTA_WPARAM(WParam)));
         return 0;
-    }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:

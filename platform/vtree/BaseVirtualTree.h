@@ -231,6 +231,7 @@ private:
     LRESULT HeaderMouse(UINT Msg, int X, int Y);
     void EndHeaderDrag();
     void HandleScroll(int Bar, WORD Code);
+    std::int64_t WheelScrollDistance(int Delta);
     void IncrementalSearchKey(wchar_t Ch);
     void AutoSizeColumnToContent(TColumnIndex Column);
     void SelectRange(PVirtualNode From, PVirtualNode To);

@@ -52,3 +52,25 @@ TEST_F(GroupedTreeTest, ScrollRangeFollowsChangesMadeOutsideAnUpdateBracket)
         EXPECT_EQ(seen, VerticalRange(*Tree)) << step.Name << ": as an update bracket leaves it";
     }
 }
+
+TEST_F(GroupedTreeTest, WheelScrollsByTheSystemsLinesOrByPages)
+{
+    Fill({200});
+    UINT saved = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &saved, 0);
+    const std::int64_t page = Tree->ClientHeight();
+    struct TCase {
+        UINT Lines;
+        std::int64_t Step;
+    } cases[] = {{3, 3 * 18}, {1, 18}, {WHEEL_PAGESCROLL, page}};
+    for (const TCase& c : cases) {
+        SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, c.Lines, nullptr, 0);
+        Tree->SetOffsetY(0);
+        SendMessageW(Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+        EXPECT_EQ(Tree->OffsetY(), c.Step) << "down, lines " << c.Lines;
+        SendMessageW(Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+        SendMessageW(Tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+        EXPECT_EQ(Tree->OffsetY(), c.Step) << "up, lines " << c.Lines;
+    }
+    SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, saved, nullptr, 0);
+}
