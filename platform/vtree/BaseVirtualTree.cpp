@@ -234,7 +234,7 @@ void TBaseVirtualTree::AutoSizeColumnToContent(TColumnIndex Column)
     PVirtualNode node = FNodes.NodeAtOffset(FOffsetY, top);
     for (std::int64_t y = top; node && y < FOffsetY + RowsClientHeight(); node = FNodes.NextVisible(node)) {
         RECT cell{0, 0, 0, node->NodeHeight};
-        RECT content = ContentRectOf(node, Column, cell);
+        RECT content = ContentMarginRect(&canvas, node, Column, cell);
         width = std::max<int>(width, static_cast<int>(content.left) + canvas.TextWidth(SearchText(node, Column)) +
                                          2 * TextMargin);
         y += node->NodeHeight;

@@ -216,6 +216,9 @@ protected:
     void MeasureNode(TCanvas* Canvas, PVirtualNode Node);
     TColumnIndex MainColumn() const;
     RECT ContentRectOf(PVirtualNode Node, TColumnIndex Column, const RECT& CellRect);
+    // The content rectangle as measuring sees it: the tree's own margins, then what the before-cell-paint
+    // hook makes of them when asked for the content margin.
+    RECT ContentMarginRect(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column, const RECT& CellRect);
     void InvalidateTree();
     void UpdateScrollBars();
     void RowsChanged();

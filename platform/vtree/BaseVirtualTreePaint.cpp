@@ -93,6 +93,13 @@ RECT TBaseVirtualTree::ContentRectOf(PVirtualNode Node, TColumnIndex Column, con
     return content;
 }
 
+RECT TBaseVirtualTree::ContentMarginRect(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column, const RECT& CellRect)
+{
+    RECT content = ContentRectOf(Node, Column, CellRect);
+    DoBeforeCellPaint(Canvas, Node, Column, cpmGetContentMargin, CellRect, content);
+    return content;
+}
+
 void TBaseVirtualTree::PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int Width, int RowHeight)
 {
     RECT row{0, 0, Width, RowHeight};

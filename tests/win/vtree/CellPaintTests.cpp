@@ -25,3 +25,29 @@ TEST_F(GroupedTreeTest, CellsAreDrawnWithOneFontHandleUntilTheFontChanges)
     ASSERT_NE(GetObjectW(*handles.begin(), sizeof(font), &font), 0);
     EXPECT_EQ(font.lfHeight, -20);
 }
+
+TEST_F(GroupedTreeTest, MeasuringAsksForTheContentMarginAndWrapsWithinIt)
+{
+    PVirtualNode group = Tree->AddChild(nullptr);
+    PVirtualNode item = Tree->AddChild(group);
+    SetCaption(item, L"http://example.com/a/rather/long/address/that/wraps/when/narrow");
+    Tree->SetExpanded(group, true);
+    const int width = Tree->ClientWidth();
+    { TRowPicture rows(*Tree, width, 200); }
+    const int wide = Tree->NodeHeight(item);
+
+    std::vector<TVTCellPaintMode> modes;
+    Tree->OnBeforeCellPaint = [&](TBaseVirtualTree*, TCanvas*, PVirtualNode node, TColumnIndex, TVTCellPaintMode mode,
+                                  RECT, RECT& content) {
+        if (node != item)
+            return;
+        modes.push_back(mode);
+        content.left = content.right - 80;
+    };
+    Tree->ReinitNode(item, false);
+    { TRowPicture rows(*Tree, width, 200); }
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes.front(), cpmGetContentMargin) << "asked when the row is measured, before it is painted";
+    EXPECT_EQ(modes.back(), cpmPaint);
+    EXPECT_GT(Tree->NodeHeight(item), wide) << "the text wraps within the narrower content";
+}
