@@ -30,10 +30,16 @@ TEST_F(GroupedTreeTest, ScrollRangeFollowsChangesMadeOutsideAnUpdateBracket)
         const char* Name;
         std::function<void()> Change;
     } steps[] = {
-        {"add groups", [&] { for (int i = 0; i < 40; ++i) Tree->AddChild(nullptr); }},
-        {"add items to an expanded group", [&] {
+        {"add groups",
+         [&] {
+             for (int i = 0; i < 40; ++i)
+                 Tree->AddChild(nullptr);
+         }},
+        {"add items to an expanded group",
+         [&] {
              Tree->SetExpanded(Group(0), true);
-             for (int i = 0; i < 30; ++i) Tree->AddChild(Group(0));
+             for (int i = 0; i < 30; ++i)
+                 Tree->AddChild(Group(0));
          }},
         {"scroll down", [&] { Tree->SetOffsetY(Tree->TotalHeight()); }},
         {"collapse", [&] { Tree->SetExpanded(Group(0), false); }},
