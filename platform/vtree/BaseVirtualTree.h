@@ -223,6 +223,14 @@ protected:
     void UpdateScrollBars();
     void RowsChanged();
     bool MoveFocus(PVirtualNode Node, bool Extend);
+    bool MoveFocus(PVirtualNode Node, bool Extend, TColumnIndex Column);
+    // With extended focus and columns, Left and Right move the focus between the columns.
+    bool ExtendedFocus() const
+    {
+        return TreeOptions.SelectionOptions.Contains(toExtendedFocus) && Header.Columns.Count() > 0;
+    }
+    bool MoveFocusedColumn(int Step);
+    TColumnIndex ClickedColumn(const THitInfo& HitInfo) const;
 
 private:
     void FlushChanges();

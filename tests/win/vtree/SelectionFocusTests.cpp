@@ -102,3 +102,50 @@ TEST_F(GroupedTreeTest, CollapsingAGroupAsksBeforeMovingTheFocusToIt)
         EXPECT_EQ(told, c.Moves ? std::vector<PVirtualNode>{Group(0)} : std::vector<PVirtualNode>{}) << c.Name;
     }
 }
+
+TEST_F(GroupedTreeTest, ClicksAndSideKeysMoveTheFocusedColumn)
+{
+    for (int i = 0; i < 3; ++i)
+        Tree->Header.Columns.Add()->Width = 150;
+    Fill({3});
+    PVirtualNode first = Group(0)->FirstChild;
+    PVirtualNode last = Group(0)->LastChild;
+    std::vector<std::pair<PVirtualNode, TColumnIndex>> told;
+    Tree->OnFocusChanged = [&](TBaseVirtualTree*, PVirtualNode node, TColumnIndex column) {
+        told.push_back({node, column});
+    };
+
+    Press(200, RowTop(first) + 5);
+    EXPECT_EQ(Tree->FocusedColumn(), 1);
+    Press(350, RowTop(first) + 5);
+    EXPECT_EQ(Tree->FocusedColumn(), 2) << "the same row in another column";
+    const std::vector<std::pair<PVirtualNode, TColumnIndex>> clicks{{first, 1}, {first, 2}};
+    EXPECT_EQ(told, clicks);
+
+    Tree->Header.Columns[0]->Options.Exclude(coAllowFocus);
+    Press(60, RowTop(last) + 5);
+    EXPECT_EQ(Tree->FocusedNode(), last) << "a column that cannot take the focus leaves it where it was";
+    EXPECT_EQ(Tree->FocusedColumn(), 2);
+
+    Key(VK_LEFT);
+    EXPECT_EQ(Tree->FocusedNode(), Group(0)) << "without extended focus Left goes to the parent";
+    Key(VK_DOWN);
+    Tree->TreeOptions.SelectionOptions.Include(toExtendedFocus);
+    struct TStep {
+        WORD Key;
+        TColumnIndex Column;
+    } steps[] = {{VK_LEFT, 1}, {VK_LEFT, 1}, {VK_RIGHT, 2}, {VK_RIGHT, 2}};
+    for (const TStep& step : steps) {
+        told.clear();
+        const TColumnIndex before = Tree->FocusedColumn();
+        Key(step.Key);
+        EXPECT_EQ(Tree->FocusedColumn(), step.Column);
+        EXPECT_EQ(Tree->FocusedNode(), first);
+        EXPECT_EQ(told.size(), before == step.Column ? 0u : 1u);
+    }
+
+    Tree->OnFocusChanging = [](TBaseVirtualTree*, PVirtualNode, PVirtualNode, TColumnIndex old, TColumnIndex column,
+                               bool& allowed) { allowed = old == column; };
+    Press(200, RowTop(first) + 5);
+    EXPECT_EQ(Tree->FocusedColumn(), 2) << "a refused column change keeps the column";
+}
