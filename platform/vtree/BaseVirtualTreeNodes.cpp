@@ -199,7 +199,9 @@ void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value)
             CompactSelection();
     } else {
         Node->States.Exclude(vsSelected);
-        --FSelectedCount;
+        // with nothing left selected no entry is worth keeping (a group click deselects the whole tree)
+        if (--FSelectedCount == 0)
+            FSelection.clear();
     }
     InvalidateTree();
 }
