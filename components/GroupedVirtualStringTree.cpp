@@ -1,5 +1,7 @@
 #include "GroupedVirtualStringTree.h"
 
+#include "vtree/TreeFont.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -194,7 +196,7 @@ void TGroupedVirtualStringTree::WMKillFocus(TWMKillFocus& Message)
 void TGroupedVirtualStringTree::DoMeasureItem(TCanvas* TargetCanvas, PVirtualNode Node, int& NodeHeight)
 {
     if (Node->States.Contains(vsMultiline)) {
-        TargetCanvas->Font().Assign(Font());
+        AssignKeepingHandle(TargetCanvas->Font(), Font());
         NodeHeight = ComputeNodeHeight(TargetCanvas, Node, GetGroupColumn(), std::wstring()) + FItemHeightGrowth;
     } else {
         NodeHeight = std::max(NodeHeight, TargetCanvas->TextHeight(L"fg") + FItemHeightGrowth);

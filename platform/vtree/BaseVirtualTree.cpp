@@ -79,6 +79,14 @@ void TBaseVirtualTree::UpdateScrollBars()
     SetScrollInfo(WindowHandle(), SB_HORZ, &si, TRUE);
 }
 
+void TBaseVirtualTree::RowsChanged()
+{
+    // Rows came, went or changed height: the offset must stay within them and the scroll bars must show
+    // them. Inside an update bracket EndUpdate does this once for all the changes.
+    if (FUpdateCount == 0)
+        SetOffsetY(FOffsetY);
+}
+
 void TBaseVirtualTree::StartChangeTimer()
 {
     if (!HandleAllocated()) {
@@ -200,6 +208,18 @@ void TBaseVirtualTree::HandleScroll(int Bar, WORD Code)
         SetOffsetX(static_cast<int>(std::clamp<std::int64_t>(target, 0, 0x7FFFFFFF)));
 }
 
+std::int64_t TBaseVirtualTree::WheelScrollDistance(int Delta)
+{
+    // Pixels to scroll up for a wheel turn of Delta: the system's number of lines per notch, or a page per
+    // notch when it is set to scroll by pages.
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    const std::int64_t notch = lines == WHEEL_PAGESCROLL
+                                   ? RowsClientHeight()
+                                   : static_cast<std::int64_t>(lines) * DefaultNodeHeight;
+    return Delta * notch / WHEEL_DELTA;
+}
+
 void TBaseVirtualTree::AutoSizeColumnToContent(TColumnIndex Column)
 {
     TVirtualTreeColumn* column = Header.Columns.Items(Column);
@@ -214,13 +234,20 @@ void TBaseVirtualTree::AutoSizeColumnToContent(TColumnIndex Column)
     PVirtualNode node = FNodes.NodeAtOffset(FOffsetY, top);
     for (std::int64_t y = top; node && y < FOffsetY + RowsClientHeight(); node = FNodes.NextVisible(node)) {
         RECT cell{0, 0, 0, node->NodeHeight};
-        RECT content = ContentRectOf(node, Column, cell);
+        RECT content = ContentMarginRect(&canvas, node, Column, cell);
         width = std::max<int>(width, static_cast<int>(content.left) + canvas.TextWidth(SearchText(node, Column)) +
                                          2 * TextMargin);
         y += node->NodeHeight;
     }
     column->Width = std::max(column->MinWidth, width);
     Header.Changed();
+}
+
+void TBaseVirtualTree::EndHeaderDrag()
+{
+    FHeaderDrag = THeaderDrag::None;
+    FHeaderColumn = NoColumn;
+    FHeaderMoved = false;
 }
 
 LRESULT TBaseVirtualTree::HeaderMouse(UINT Msg, int X, int Y)
@@ -320,13 +347,9 @@ LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_HSCROLL:
         HandleScroll(SB_HORZ, LOWORD(WParam));
         return 0;
-    case WM_MOUSEWHEEL: {
-        UINT lines = 3;
-        SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-        int delta = GET_WHEEL_DELTA_WPARAM(WParam);
-        SetOffsetY(FOffsetY - static_cast<std::int64_t>(delta) * static_cast<int>(lines) * DefaultNodeHeight / WHEEL_DELTA);
+    case WM_MOUSEWHEEL:
+        SetOffsetY(FOffsetY - WheelScrollDistance(GET_WHEEL_DELTA_WPARAM(WParam)));
         return 0;
-    }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
@@ -401,10 +424,16 @@ LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
                     OnHeaderClick(this, FHeaderColumn);
                 }
             }
-            FHeaderDrag = THeaderDrag::None;
+            EndHeaderDrag();
             ReleaseCapture();
             return 0;
         }
+        break;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse (a menu, a dialog, a drag elsewhere): the button will not come up
+        // here, so a resize, move or click in the header ends now instead of following the next mouse move.
+        if (reinterpret_cast<HWND>(LParam) != WindowHandle())
+            EndHeaderDrag();
         break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

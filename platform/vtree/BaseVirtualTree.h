@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <commctrl.h>
 
@@ -220,9 +221,21 @@ protected:
     void MeasureNode(TCanvas* Canvas, PVirtualNode Node);
     TColumnIndex MainColumn() const;
     RECT ContentRectOf(PVirtualNode Node, TColumnIndex Column, const RECT& CellRect);
+    // The content rectangle as measuring sees it: the tree's own margins, then what the before-cell-paint
+    // hook makes of them when asked for the content margin.
+    RECT ContentMarginRect(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column, const RECT& CellRect);
     void InvalidateTree();
     void UpdateScrollBars();
+    void RowsChanged();
     bool MoveFocus(PVirtualNode Node, bool Extend);
+    bool MoveFocus(PVirtualNode Node, bool Extend, TColumnIndex Column);
+    // With extended focus and columns, Left and Right move the focus between the columns.
+    bool ExtendedFocus() const
+    {
+        return TreeOptions.SelectionOptions.Contains(toExtendedFocus) && Header.Columns.Count() > 0;
+    }
+    bool MoveFocusedColumn(int Step);
+    TColumnIndex ClickedColumn(const THitInfo& HitInfo) const;
 
 private:
     void FlushChanges();
@@ -232,10 +245,14 @@ private:
     void PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int Width, int RowHeight);
     void PaintTreeWindow();
     LRESULT HeaderMouse(UINT Msg, int X, int Y);
+    void EndHeaderDrag();
     void HandleScroll(int Bar, WORD Code);
+    std::int64_t WheelScrollDistance(int Delta);
     void IncrementalSearchKey(wchar_t Ch);
     void AutoSizeColumnToContent(TColumnIndex Column);
     void SelectRange(PVirtualNode From, PVirtualNode To);
+    void FocusShownRow();
+    void CompactSelection();
     RECT HeaderWindowRect();
 
     TNodeStore FNodes;
@@ -249,6 +266,10 @@ private:
     PVirtualNode FRangeAnchor = nullptr;
     TColumnIndex FFocusedColumn = NoColumn;
     std::int64_t FSelectedCount = 0;
+    // Every node selected since the last clear, so clearing touches only them. Deselecting leaves its
+    // entry behind (and selecting again may add a second one); CompactSelection drops such entries
+    // before they outnumber the selected nodes.
+    std::vector<PVirtualNode> FSelection;
     std::int64_t FOffsetY = 0;
     int FOffsetX = 0;
     std::wstring FSearchBuffer;
@@ -260,6 +281,9 @@ private:
     int FHeaderStartWidth = 0;
     bool FHeaderMoved = false;
     bool FInvalidated = false;
+    // The rows are painted through one canvas kept between paints, so its font handle lives as long as
+    // the tree's font stays the same.
+    TCanvas FPaintCanvas;
 };
 
 } // namespace vtree

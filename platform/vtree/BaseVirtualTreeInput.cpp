@@ -128,9 +128,14 @@ void TBaseVirtualTree::SelectRange(PVirtualNode From, PVirtualNode To)
 
 bool TBaseVirtualTree::MoveFocus(PVirtualNode Node, bool Extend)
 {
-    if (!Node || Node == FFocusedNode)
+    return MoveFocus(Node, Extend, FFocusedColumn);
+}
+
+bool TBaseVirtualTree::MoveFocus(PVirtualNode Node, bool Extend, TColumnIndex Column)
+{
+    if (!Node || (Node == FFocusedNode && Column == FFocusedColumn))
         return false;
-    if (!DoFocusChanging(FFocusedNode, Node, FFocusedColumn, FFocusedColumn))
+    if (!DoFocusChanging(FFocusedNode, Node, FFocusedColumn, Column))
         return false;
     const bool multi = TreeOptions.SelectionOptions.Contains(toMultiSelect);
     if (Extend && multi) {
@@ -144,8 +149,36 @@ bool TBaseVirtualTree::MoveFocus(PVirtualNode Node, bool Extend)
         FRangeAnchor = Node;
     }
     FFocusedNode = Node;
+    FFocusedColumn = Column;
     ScrollIntoView(Node);
-    DoFocusChange(Node, FFocusedColumn);
+    DoFocusChange(Node, Column);
+    InvalidateTree();
+    return true;
+}
+
+TColumnIndex TBaseVirtualTree::ClickedColumn(const THitInfo& HitInfo) const
+{
+    // The column under the mouse takes the focus; where there is none, or it may not take the focus, the
+    // focus stays in its column and only the row changes.
+    const TVirtualTreeColumn* column = Header.Columns.Items(HitInfo.HitColumn);
+    return column && column->Options.Contains(coAllowFocus) ? HitInfo.HitColumn : FFocusedColumn;
+}
+
+bool TBaseVirtualTree::MoveFocusedColumn(int Step)
+{
+    const std::vector<TColumnIndex>& order = Header.Columns.PositionOrder();
+    const TColumnIndex current = FFocusedColumn == NoColumn ? MainColumn() : FFocusedColumn;
+    const auto at = std::find(order.begin(), order.end(), current);
+    if (at == order.end())
+        return false;
+    const std::ptrdiff_t next = (at - order.begin()) + Step;
+    if (next < 0 || next >= static_cast<std::ptrdiff_t>(order.size()))
+        return false;
+    const TColumnIndex column = order[static_cast<std::size_t>(next)];
+    if (!DoFocusChanging(FFocusedNode, FFocusedNode, FFocusedColumn, column))
+        return false;
+    FFocusedColumn = column;
+    DoFocusChange(FFocusedNode, column);
     InvalidateTree();
     return true;
 }
@@ -174,19 +207,22 @@ void TBaseVirtualTree::HandleMouseDown(TWMMouse& Message, THitInfo& HitInfo)
     if (Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONDBLCLK &&
         (node->States.Contains(vsSelected)))
         return;
+    const TColumnIndex column = ClickedColumn(HitInfo);
     if (ctrl && TreeOptions.SelectionOptions.Contains(toMultiSelect)) {
-        if (node != FFocusedNode && !DoFocusChanging(FFocusedNode, node, FFocusedColumn, HitInfo.HitColumn))
+        const bool moves = node != FFocusedNode || column != FFocusedColumn;
+        if (moves && !DoFocusChanging(FFocusedNode, node, FFocusedColumn, column))
             return;
         SetSelected(node, !node->States.Contains(vsSelected));
         FRangeAnchor = node;
-        if (node != FFocusedNode) {
+        if (moves) {
             FFocusedNode = node;
-            DoFocusChange(node, FFocusedColumn);
+            FFocusedColumn = column;
+            DoFocusChange(node, column);
         }
         InvalidateTree();
         return;
     }
-    MoveFocus(node, shift);
+    MoveFocus(node, shift, column);
     if (node == FFocusedNode && !shift) {
         ClearSelection();
         SetSelected(node, true);
@@ -237,13 +273,17 @@ void TBaseVirtualTree::WMKeyDown(TWMKey& Message)
         break;
     }
     case VK_LEFT:
-        if (focused && focused->ChildCount > 0 && focused->States.Contains(vsExpanded))
+        if (ExtendedFocus())
+            MoveFocusedColumn(-1);
+        else if (focused && focused->ChildCount > 0 && focused->States.Contains(vsExpanded))
             SetExpanded(focused, false);
         else if (focused && focused->Parent != FNodes.Root())
             target = focused->Parent;
         break;
     case VK_RIGHT:
-        if (focused && focused->ChildCount > 0 && !focused->States.Contains(vsExpanded))
+        if (ExtendedFocus())
+            MoveFocusedColumn(+1);
+        else if (focused && focused->ChildCount > 0 && !focused->States.Contains(vsExpanded))
             SetExpanded(focused, true);
         else if (focused && FNodes.FirstShownChild(focused))
             target = FNodes.FirstShownChild(focused);

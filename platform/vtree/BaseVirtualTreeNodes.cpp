@@ -31,6 +31,7 @@ PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent)
         Parent = nullptr;
     PVirtualNode node = FNodes.AddChild(Parent, static_cast<std::uint16_t>(DefaultNodeHeight));
     StructureChange(Parent, crChildAdded);
+    RowsChanged();
     InvalidateTree();
     return node;
 }
@@ -42,10 +43,12 @@ void TBaseVirtualTree::Clear()
     FFocusedNode = nullptr;
     FRangeAnchor = nullptr;
     FSelectedCount = 0;
+    FSelection.clear();
     FLastChangedNode = nullptr;
     FNodes.Clear([this](PVirtualNode node) { DoFreeNode(node); });
     FOffsetY = 0;
     StructureChange(nullptr, crChildDeleted);
+    RowsChanged();
     InvalidateTree();
 }
 
@@ -115,15 +118,27 @@ void TBaseVirtualTree::SetExpanded(PVirtualNode Node, bool Value)
     if (!Node || Node == FNodes.Root() || Node->States.Contains(vsExpanded) == Value)
         return;
     FNodes.SetExpanded(Node, Value);
-    if (!Value && FFocusedNode && !FNodes.IsVisible(FFocusedNode)) {
-        // the focus must not stay on a row that is no longer shown
-        PVirtualNode visible = FFocusedNode;
-        while (visible && !FNodes.IsVisible(visible))
-            visible = visible->Parent;
-        FFocusedNode = visible == FNodes.Root() ? nullptr : visible;
-    }
+    if (!Value)
+        FocusShownRow();
     SetOffsetY(FOffsetY);
     InvalidateTree();
+}
+
+void TBaseVirtualTree::FocusShownRow()
+{
+    // The focus must not stay on a row that is no longer shown: it goes to the nearest row above it that
+    // is, asked for and told like every other focus move. Refused, it stays where it is.
+    if (!FFocusedNode || FNodes.IsVisible(FFocusedNode))
+        return;
+    PVirtualNode shown = FFocusedNode->Parent;
+    while (shown != FNodes.Root() && !FNodes.IsVisible(shown))
+        shown = shown->Parent;
+    if (shown == FNodes.Root())
+        shown = nullptr;
+    if (!DoFocusChanging(FFocusedNode, shown, FFocusedColumn, FFocusedColumn))
+        return;
+    FFocusedNode = shown;
+    DoFocusChange(shown, FFocusedColumn);
 }
 
 void TBaseVirtualTree::ToggleNode(PVirtualNode Node)
@@ -199,33 +214,34 @@ void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value)
     if (Value) {
         Node->States.Include(vsSelected);
         ++FSelectedCount;
+        FSelection.push_back(Node);
+        if (FSelection.size() > 2 * static_cast<std::size_t>(FSelectedCount) + 64)
+            CompactSelection();
     } else {
         Node->States.Exclude(vsSelected);
-        --FSelectedCount;
+        // with nothing left selected no entry is worth keeping (a group click deselects the whole tree)
+        if (--FSelectedCount == 0)
+            FSelection.clear();
     }
     InvalidateTree();
 }
 
+void TBaseVirtualTree::CompactSelection()
+{
+    std::sort(FSelection.begin(), FSelection.end());
+    FSelection.erase(std::unique(FSelection.begin(), FSelection.end()), FSelection.end());
+    std::erase_if(FSelection, [](PVirtualNode node) { return !node->States.Contains(vsSelected); });
+}
+
 void TBaseVirtualTree::ClearSelection()
 {
-    if (FSelectedCount == 0)
+    if (FSelectedCount == 0) {
+        FSelection.clear();
         return;
-    // Selections are usually small, but nothing records where they are: walk until all are found.
-    PVirtualNode node = FNodes.Root()->FirstChild;
-    while (node && FSelectedCount > 0) {
-        if (node->States.Contains(vsSelected)) {
-            node->States.Exclude(vsSelected);
-            --FSelectedCount;
-        }
-        if (node->FirstChild) {
-            node = node->FirstChild;
-            continue;
-        }
-        while (node && !node->NextSibling)
-            node = node->Parent == FNodes.Root() ? nullptr : node->Parent;
-        if (node)
-            node = node->NextSibling;
     }
+    for (PVirtualNode node : FSelection)
+        node->States.Exclude(vsSelected);
+    FSelection.clear();
     FSelectedCount = 0;
     InvalidateTree();
 }
@@ -263,6 +279,7 @@ void TBaseVirtualTree::SetNodeHeight(PVirtualNode Node, int Value)
     if (!Node || Node == FNodes.Root())
         return;
     FNodes.SetNodeHeight(Node, static_cast<std::uint16_t>(std::clamp(Value, 1, 0xFFFF)));
+    RowsChanged();
     InvalidateTree();
 }
 

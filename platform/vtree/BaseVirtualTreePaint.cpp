@@ -1,4 +1,5 @@
 #include "BaseVirtualTree.h"
+#include "TreeFont.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -33,7 +34,7 @@ void TBaseVirtualTree::MeasureNode(TCanvas* Canvas, PVirtualNode Node)
 {
     InitNode(Node);
     int height = Node->NodeHeight;
-    Canvas->Font().Assign(Font());
+    AssignKeepingHandle(Canvas->Font(), Font());
     DoMeasureItem(Canvas, Node, height);
     Node->States.Include(vsHeightMeasured);
     if (height != Node->NodeHeight)
@@ -89,6 +90,13 @@ RECT TBaseVirtualTree::ContentRectOf(PVirtualNode Node, TColumnIndex Column, con
         if (index >= 0 && list)
             content.left += list->Width + 2;
     }
+    return content;
+}
+
+RECT TBaseVirtualTree::ContentMarginRect(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column, const RECT& CellRect)
+{
+    RECT content = ContentRectOf(Node, Column, CellRect);
+    DoBeforeCellPaint(Canvas, Node, Column, cpmGetContentMargin, CellRect, content);
     return content;
 }
 
@@ -189,7 +197,7 @@ void TBaseVirtualTree::PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int 
             FillSolid(dc, band, focusLook ? Colors.FocusedSelectionColor : Colors.UnfocusedSelectionColor);
         }
 
-        Canvas.Font().Assign(Font());
+        AssignKeepingHandle(Canvas.Font(), Font());
         if (drawSelected && focusLook && (fullRow || cell.Column == mainColumn))
             Canvas.Font().SetColor(Colors.SelectionTextColor);
         Canvas.Brush().SetStyle(forms::bsClear);
@@ -213,7 +221,7 @@ void TBaseVirtualTree::PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int 
         }
     }
     Canvas.Brush().SetColor(Color());
-    Canvas.Font().Assign(Font());
+    AssignKeepingHandle(Canvas.Font(), Font());
     DoAfterItemPaint(&Canvas, Node, row);
 }
 
@@ -224,7 +232,11 @@ void TBaseVirtualTree::PaintRows(HDC dc, int width, int top, int height)
     forms::UniqueMemoryDC memory(CreateCompatibleDC(dc));
     forms::UniqueBitmap bitmap;
     int bitmapHeight = 0;
-    TCanvas canvas;
+    TCanvas& canvas = FPaintCanvas;
+    // Every paint starts with the pen a new canvas has; only the font handle is worth keeping.
+    canvas.Pen().SetColor(clBlack);
+    canvas.Pen().SetWidth(1);
+    canvas.Pen().SetStyle(forms::psSolid);
     HGDIOBJ oldBitmap = nullptr;
 
     std::int64_t nodeTop = 0;

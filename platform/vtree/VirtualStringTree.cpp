@@ -39,14 +39,13 @@ int TCustomVirtualStringTree::ComputeNodeHeight(TCanvas* Canvas, PVirtualNode No
     if (Text.empty())
         Text = GetText(Node, Column);
     int width = RowsClientWidth();
-    int left = 0;
     if (const TVirtualTreeColumn* column = Header.Columns.Items(Column)) {
         width = column->Width;
     }
     RECT cell{0, 0, width, Node->NodeHeight};
-    RECT content = ContentRectOf(Node, Column, cell);
-    left = content.left;
-    RECT r{left + TextMargin, 0, std::max<LONG>(left + TextMargin + 1, width - TextMargin), 0};
+    RECT content = ContentMarginRect(Canvas, Node, Column, cell);
+    const LONG left = content.left + TextMargin;
+    RECT r{left, 0, std::max<LONG>(left + 1, content.right - TextMargin), 0};
     Canvas->DrawText(Text.empty() ? std::wstring(L" ") : Text, r,
                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
     return r.bottom - r.top;

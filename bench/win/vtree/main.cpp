@@ -1,5 +1,6 @@
 // Times the grouped tree at a million rows: filling in one update bracket, painting, scrolling to the
-// end and a press on a group row outside its arrow (which walks every node).
+// end, a press on a group row outside its arrow (which walks every node), and the keys that clear the
+// selection it leaves.
 #include "components/GroupedVirtualStringTree.h"
 #include "forms/Forms.h"
 
@@ -96,6 +97,15 @@ int main()
     SendMessageW(tree->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, y));
     SendMessageW(tree->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(40, y));
     double press = Ms(start);
+    const long long pressSelected = tree->SelectedCount();
+
+    start = std::chrono::steady_clock::now();
+    SendMessageW(tree->Handle(), WM_KEYDOWN, VK_END, 1);
+    double endKey = Ms(start);
+
+    start = std::chrono::steady_clock::now();
+    SendMessageW(tree->Handle(), WM_KEYDOWN, VK_UP, 1);
+    double upKey = Ms(start);
 
     std::printf("nodes: %lld (%d groups)\n", static_cast<long long>(tree->TotalCount()), Groups);
     std::printf("add in one bracket:          %8.1f ms\n", add);
@@ -105,7 +115,8 @@ int main()
     std::printf("scroll to end + repaint:     %8.1f ms\n", scrollEnd);
     std::printf("scroll one line + repaint:   %8.1f ms\n", scrollLine);
     std::printf("Home key + repaint:          %8.1f ms\n", home);
-    std::printf("press on group row (walk):   %8.1f ms, %lld selected\n", press,
-                static_cast<long long>(tree->SelectedCount()));
+    std::printf("press on group row (walk):   %8.1f ms, %lld selected\n", press, pressSelected);
+    std::printf("End key, clears that group:  %8.1f ms\n", endKey);
+    std::printf("Up key, last row selected:   %8.1f ms\n", upKey);
     return 0;
 }
