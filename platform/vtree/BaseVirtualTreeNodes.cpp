@@ -151,10 +151,8 @@ void TBaseVirtualTree::SetFiltered(PVirtualNode Node, bool Value)
 {
     if (!Node || Node == FNodes.Root() || IsFiltered(Node) == Value)
         return;
-    if (Value && Node->States.Contains(vsSelected)) {
-        Node->States.Exclude(vsSelected);
-        --FSelectedCount;
-    }
+    if (Value)
+        SetSelected(Node, false);
     FNodes.SetFiltered(Node, Value);
     // Neither the focus nor a range's anchor may stay on a row that is no longer shown.
     if (Value && FFocusedNode && !FNodes.IsVisible(FFocusedNode))
@@ -162,8 +160,7 @@ void TBaseVirtualTree::SetFiltered(PVirtualNode Node, bool Value)
     if (Value && FRangeAnchor && !FNodes.IsVisible(FRangeAnchor))
         FRangeAnchor = nullptr;
     StructureChange(Node->Parent, crIgnore);
-    if (FUpdateCount == 0)
-        SetOffsetY(FOffsetY);
+    RowsChanged();
     InvalidateTree();
 }
 

@@ -42,8 +42,13 @@ struct Dialog {
 WORD PendingKey = 0;
 
 void CALLBACK PostPendingKey(HWND, UINT, UINT_PTR Id, DWORD) {
+    // On a busy machine the dialog may not have the focus yet: the timer then tries again, since a
+    // key posted to no window would leave the dialog waiting for ever.
+    HWND Focus = GetFocus();
+    if (!Focus)
+        return;
     KillTimer(nullptr, Id);
-    PostMessageW(GetFocus(), WM_KEYDOWN, PendingKey, 0);
+    PostMessageW(Focus, WM_KEYDOWN, PendingKey, 0);
 }
 
 void PostKeyToFocus(WORD Key) {
