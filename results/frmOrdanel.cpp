@@ -18,6 +18,13 @@ using namespace forms;
 
 namespace {
 
+// Runs an action when it goes out of scope, also when what came before it failed.
+template <typename TAction> struct TAtScopeExit {
+    TAction Action;
+    ~TAtScopeExit() { Action(); }
+};
+template <typename TAction> TAtScopeExit(TAction) -> TAtScopeExit<TAction>;
+
 // Times compare equal to the millisecond, as the run-time library's date-time comparison has it.
 int64_t Milliseconds(double DateValue) { return std::llround(DateValue * 86400000.0); }
 
@@ -273,16 +280,9 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryStore& Entries, uint3
 
 // Every entry gets its row once per reading; the filter then only hides and shows rows.
 void TOrdanel2::PopulateTree() {
-    struct TCompletion {
-        TOrdanel2* Window;
-        ~TCompletion() { Window->CompleteReading(); }
-    } Completion{this};
-
+    TAtScopeExit Completion{[this] { CompleteReading(); }};
     GVST->BeginUpdate();
-    struct TEndUpdate {
-        TGroupedVirtualStringTree* Tree;
-        ~TEndUpdate() { Tree->EndUpdate(); }
-    } EndUpdate{GVST};
+    TAtScopeExit EndUpdate{[this] { GVST->EndUpdate(); }};
     GVST->Clear();
     FRows.clear();
     FRowFilter.Clear();
@@ -338,17 +338,11 @@ void TOrdanel2::SetFilterText(const std::wstring& Text) {
     if (SameTextAsciiFold(FFilterText, Text))
         return;
     FFilterText = LowerCase(Text);
-    struct TCompletion {
-        TOrdanel2* Window;
-        ~TCompletion() { Window->CompleteReading(); }
-    } Completion{this};
+    TAtScopeExit Completion{[this] { CompleteReading(); }};
     if (FRows.empty())
         return;
     GVST->BeginUpdate();
-    struct TEndUpdate {
-        TGroupedVirtualStringTree* Tree;
-        ~TEndUpdate() { Tree->EndUpdate(); }
-    } EndUpdate{GVST};
+    TAtScopeExit EndUpdate{[this] { GVST->EndUpdate(); }};
     ApplyFilter();
 }
 
