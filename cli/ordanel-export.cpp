@@ -11,6 +11,7 @@
 #include "reader/AnsiText.h"
 #include "reader/FileSystem.h"
 #include "reader/IndexDatReading.h"
+#include "reader/UrlOrder.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -23,12 +24,14 @@ namespace {
 
 const char* const Usage =
     "Usage: ordanel-export [--format jsonl|csv] [--codepage N] [--dedupe] [--with-source] [PATH ...]\n"
+    "       ordanel-export --version | --help\n"
     "\n"
     "Writes every address that the given index.dat files hold, with its last-modified and\n"
     "last-accessed time as stored, newest last-accessed first, to standard output.\n"
     "\n"
-    "  PATH            an index.dat file, or a folder: its index.dat and every index.dat below it.\n"
-    "                  Without a PATH, the current user's Internet Explorer folders (Windows only).\n"
+    "  PATH            an index.dat file under any name, or a folder: every file named index.dat (in\n"
+    "                  any letter case) in it and below it. Without a PATH, the current user's\n"
+    "                  Internet Explorer folders (Windows only).\n"
     "  --format jsonl  one JSON object a line: url, last_modified, last_accessed (default)\n"
     "  --format csv    CSV with the header URL,Last Modified,Last Accessed\n"
     "  --codepage N    the code page of the stored addresses (default: the system's ANSI code page\n"
@@ -37,15 +40,17 @@ const char* const Usage =
     "                  last-accessed time, then by last-modified time\n"
     "  --with-source   also tell where each record lies: source (its file), offset (its byte offset\n"
     "                  in that file) and record (URL, LEAK or REDR)\n"
+    "  --version       the program's version\n"
+    "Option values may be given in any letter case (--format CSV).\n"
     "\n"
     "Times are written YYYY-MM-DDTHH:MM:SS.mmm, exactly as stored (no time zone), or left empty (null)\n"
     "where none is stored.\n"
     "\n"
     "Exit status:\n"
     "  0  every file and folder was read\n"
-    "  1  a PATH does not exist, or a file or folder could not be read or listed (each is named on\n"
-    "     standard error, and every row that could be read is still written), or the output could\n"
-    "     not be written\n"
+    "  1  a PATH does not exist, a file or folder could not be read or listed, a file is not an\n"
+    "     index.dat file, or a folder holds no index.dat file (each is named on standard error, and\n"
+    "     every row that could be read is still written), or the output could not be written\n"
     "  2  bad usage, such as an unknown option or a code page this system cannot convert; nothing\n"
     "     is read\n";
 
@@ -64,6 +69,7 @@ class TExportReading : public TIndexDatReading {
 public:
     TExportProgress Progress{StandardErrorProgressStyle(), WriteStandardError};
     bool Failed = false;
+    size_t FilesFound = 0; // files met, read or not
 
     void Complain(const std::wstring& Message) {
         Progress.Finish();
@@ -89,14 +95,26 @@ public:
         for (const TPath& P : Readable)
             P.IsFolder ? SumFolderSizes(P.Path) : SumFileSize(P.Path);
         FTotalBlocks /= 128;
-        for (const TPath& P : Readable)
+        for (const TPath& P : Readable) {
+            const size_t Before = FilesFound;
             P.IsFolder ? ReadFolder(P.Path) : ReadIndexDatFile(P.Path);
+            if (P.IsFolder && FilesFound == Before)
+                Complain(L"no index.dat file in or below: " + P.Path);
+        }
     }
 
 protected:
     void DoProgress() override { Progress.Show(FPercent, FCurrentFile); }
     void DoReadError(const std::wstring& Path, const std::wstring& Reason) override {
+        ++FilesFound;
         Complain(L"cannot read " + Path + L": " + Reason);
+    }
+    // A file that neither begins as an index.dat file nor holds a single record is something else; a
+    // damaged one, or one another program wrote, still counts by its records.
+    void DoFileRead(const std::wstring& Path, bool IndexDatHeader, uint32_t Records) override {
+        ++FilesFound;
+        if (!IndexDatHeader && Records == 0)
+            Complain(L"not an index.dat file: " + Path);
     }
 };
 
@@ -112,6 +130,10 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
             std::fputs(Usage, stdout);
             return 0;
         }
+        if (A == L"--version") {
+            std::fputs("ordanel-export " ORDANEL_VERSION "\n", stdout);
+            return 0;
+        }
         if (A == L"--dedupe") {
             Options.Dedupe = true;
         } else if (A == L"--with-source") {
@@ -121,9 +143,9 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
                 return Fail(Utf16ToUtf8(A) + " needs a value (see --help)", 2);
             const std::wstring Value = Args[++i];
             if (A == L"--format") {
-                if (Value == L"jsonl")
+                if (SameTextAsciiFold(Value, L"jsonl"))
                     Options.Format = TExportFormat::JsonLines;
-                else if (Value == L"csv")
+                else if (SameTextAsciiFold(Value, L"csv"))
                     Options.Format = TExportFormat::Csv;
                 else
                     return Fail("unknown format '" + Utf16ToUtf8(Value) + "' (jsonl or csv)", 2);

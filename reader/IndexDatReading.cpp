@@ -20,6 +20,9 @@ namespace {
 constexpr uint32_t BlockSize = 128;
 constexpr uint32_t HeaderSize = 8;
 constexpr uint32_t NoText = 0x0BADF00D;
+// How the browser's index.dat files begin; the version after it varies.
+constexpr char FileSignature[] = "Client UrlCache MMF Ver ";
+constexpr uint32_t FileSignatureSize = sizeof FileSignature - 1;
 // Where a record holds its fields, from the record's first byte.
 constexpr uint32_t LastModifiedAt = 8, LastAccessedAt = 16, TextOffsetAt = 52, RedirectTextAt = 16;
 
@@ -129,6 +132,11 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     // A file cannot hold more entries than blocks: room for them up front spares the store's regrowth.
     FEntries.ReserveMore(static_cast<size_t>(std::min<uint64_t>(File.Size() / BlockSize, 1u << 22)));
     std::wstring Text;
+    uint32_t Records = 0;
+    uint32_t SignatureGot;
+    const uint8_t* Signature = File.Peek(0, FileSignatureSize, SignatureGot);
+    const bool IndexDatHeader =
+        SignatureGot == FileSignatureSize && std::memcmp(Signature, FileSignature, FileSignatureSize) == 0;
 
     uint32_t Position = 0;
     for (;;) {
@@ -137,6 +145,8 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
         if (HeaderGot != HeaderSize)
             break;
         const TRecordKind Kind = KindOf(Header);
+        if (Kind != TRecordKind::None)
+            ++Records;
         uint32_t Blocks = Kind == TRecordKind::None ? 1 : Le32(Header + 4);
         // A record claiming no blocks would never move the scan: it is stepped over as one block.
         if (Blocks == 0)
@@ -197,6 +207,7 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     // A read that failed part-way looks like the end of the file; what came before it stays.
     if (!File.Failure().empty())
         DoReadError(Path, File.Failure());
+    DoFileRead(Path, IndexDatHeader, Records);
 }
 
 TUrlEntry* TIndexDatReading::AddUrlEntry(std::wstring_view Text, uint64_t LastModified, uint64_t LastAccessed) {

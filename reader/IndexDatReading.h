@@ -54,6 +54,13 @@ protected:
         (void)Path;
         (void)Reason;
     }
+    // A file walked to its end: whether it begins as the browser's index.dat files do, and how many
+    // records of a known kind it holds.
+    virtual void DoFileRead(const std::wstring& Path, bool IndexDatHeader, uint32_t Records) {
+        (void)Path;
+        (void)IndexDatHeader;
+        (void)Records;
+    }
     // Cleans up the address text and, unless nothing is left of it, adds an entry; returns it or null.
     TUrlEntry* AddUrlEntry(std::wstring_view Text, uint64_t LastModified, uint64_t LastAccessed);
 

@@ -33,22 +33,33 @@ start_wine_services() {
     wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
+# say TEXT: one line of what a script is doing, on standard error.
+say() { echo "ordanel: $*" >&2; }
+
+# build DIR [cmake --build options]: builds with ninja's progress lines, and says nothing when there is
+# nothing to do.
+build() {
+    local dir=$1
+    shift
+    cmake --build "$dir" -j "$jobs" "$@" | { grep -v '^ninja: no work to do\.$' || true; }
+}
+
 build_native() {
     cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-    cmake --build "$build/native" -j "$jobs"
+    build "$build/native"
 }
 
 # The exporter and the benchmarks run from an optimised build without the sanitizers the tests use.
 build_release() {
     cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORDANEL_SANITIZE=OFF \
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-    cmake --build "$build/release" -j "$jobs" --target ordanel-export make-bench-file ${1:-}
+    build "$build/release" --target ordanel-export make-bench-file ${1:-}
 }
 
 build_windows() {
     cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-    cmake --build "$build/win" -j "$jobs"
+    build "$build/win"
 }
 
 # prepare_demo_prefix DIR [extra entries]: a Windows 7 prefix with Internet Explorer 8 in the registry

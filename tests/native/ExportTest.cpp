@@ -196,6 +196,47 @@ TEST(Exporter, WithSourceTellsWhereEachRecordLies) {
               "http://redr/,,," + File + ",512,REDR\r\n");
 }
 
+TEST(Exporter, TellsWhatIsNoIndexDatFromAnEmptyOne) {
+    TTempFolder T;
+    const std::string P = T.Path().string();
+    {
+        std::ofstream Text(P + "/hosts");
+        Text << "127.0.0.1 localhost\n::1 localhost ip6-localhost\n";
+    }
+    std::ofstream(P + "/empty.dat").close();
+    T.MakeFolder("nothing/below");
+    T.MakeFolder("renamed");
+    {
+        std::ofstream Text(P + "/renamed/index.dat");
+        Text << "just some text, renamed\n";
+    }
+    W().Header(2).Save(P + "/header-only.dat");
+    // A file another program wrote, with a header of its own but real records, is read as it is.
+    W().Raw(std::string(128, 'w')).Url("http://foreign/", 0, W::Time(2014, 1, 1)).Save(P + "/foreign.dat");
+
+    const struct {
+        std::string Path;
+        int Code;
+        std::string Err;
+    } Cases[] = {
+        {P + "/hosts", 1, "ordanel-export: not an index.dat file: " + P + "/hosts\n"},
+        {P + "/empty.dat", 1, "ordanel-export: not an index.dat file: " + P + "/empty.dat\n"},
+        {P + "/nothing", 1, "ordanel-export: no index.dat file in or below: " + P + "/nothing\n"},
+        {P + "/renamed", 1, "ordanel-export: not an index.dat file: " + P + "/renamed/index.dat\n"},
+        {P + "/header-only.dat", 0, ""},
+        {P + "/foreign.dat", 0, ""},
+    };
+    for (const auto& C : Cases) {
+        const TRun R = RunExporter("--format CSV " + C.Path, T);
+        EXPECT_EQ(R.Code, C.Code) << C.Path;
+        EXPECT_EQ(R.Err, C.Err) << C.Path;
+        EXPECT_EQ(R.Out.rfind("URL,Last Modified,Last Accessed\r\n", 0), 0u) << "option values in any case";
+    }
+    const TRun Version = RunExporter("--version", T);
+    EXPECT_EQ(Version.Code, 0);
+    EXPECT_EQ(Version.Out, "ordanel-export " ORDANEL_VERSION "\n");
+}
+
 TEST(ExportProgress, DrawsInTheStyleTheTerminalAllows) {
     const struct {
         TProgressStyle Style;
