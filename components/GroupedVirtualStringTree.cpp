@@ -411,3 +411,11 @@ void TGroupedVirtualStringTree::DrawFocusDots(TCanvas* Canvas, const RECT& Rect)
             Canvas->SetPixel(Rect.right - 1, y, forms::clBlack);
         }
 }
+
+std::wstring TGroupedVirtualStringTree::CutCellText(PVirtualNode Node, TColumnIndex Column)
+{
+    // A group row draws its caption across the whole row: there is nothing cut to show.
+    if (Level(Node) == 0 && FGroupOptions.Contains(goShowGroups))
+        return {};
+    return TVirtualStringTree::CutCellText(Node, Column);
+}

@@ -54,6 +54,7 @@ protected:
                    std::wstring& Text) override;
     void WMKeyDown(vtree::TWMKey& Message) override;
     void WMKillFocus(vtree::TWMKillFocus& Message) override;
+    std::wstring CutCellText(vtree::PVirtualNode Node, vtree::TColumnIndex Column) override;
 
 private:
     vtree::TColumnIndex GetGroupColumn() const;

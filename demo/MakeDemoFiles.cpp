@@ -34,6 +34,7 @@ struct TSite {
 };
 
 const TSite Sites[] = {
+    {"http://search.example.net/results?q=how+to+read+internet+explorer+index.dat+files+by+hand&lang=en&page=2", 0.2},
     {"http://www.example.com/", 0.5},
     {"http://www.example.org/news/today.html", 1.5},
     {"http://search.example.net/?q=index.dat+viewer", 3},

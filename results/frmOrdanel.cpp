@@ -115,6 +115,18 @@ void TOrdanel2::BuildLayout() {
     GVST->OnGetText = [this](vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
                              vtree::TVSTTextType TextType,
                              std::wstring& CellText) { GVSTGetText(Sender, Node, Column, TextType, CellText); };
+    // The hint of a cut cell shows the whole address, also past the cell's 255 characters, and the
+    // whole time text.
+    GVST->OnGetHintText = [](vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
+                             std::wstring& HintText) {
+        const auto* Data = static_cast<const TUrlNodeData*>(Sender->GetNodeData(Node));
+        if (!Data || !Data->Entry)
+            return;
+        if (Column == 0)
+            HintText.assign(Data->Entry->Url);
+        else if (Column == 1 || Column == 2)
+            HintText = DateTimeText(Column == 1 ? Data->Entry->LastModified : Data->Entry->LastAccessed);
+    };
     GVST->OnGetNodeDataSize = [](vtree::TBaseVirtualTree*, int& NodeDataSize) {
         NodeDataSize = static_cast<int>(sizeof(TUrlNodeData));
     };

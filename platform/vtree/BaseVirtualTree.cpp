@@ -7,6 +7,8 @@ namespace vtree {
 
 namespace {
 constexpr UINT_PTR ChangeTimerId = 1;
+constexpr UINT_PTR HintTimerId = 2;
+constexpr UINT HintDelay = 500; // ms the mouse rests on a cell before its hint shows
 constexpr int ColumnEdgeGrip = 3;
 }
 
@@ -296,8 +298,76 @@ LRESULT TBaseVirtualTree::HeaderMouse(UINT Msg, int X, int Y)
     }
 }
 
+std::wstring TBaseVirtualTree::CutCellText(PVirtualNode, TColumnIndex) { return {}; }
+
+RECT TBaseVirtualTree::CellRect(PVirtualNode Node, TColumnIndex Column, int Top)
+{
+    const int Height = Node ? Node->NodeHeight : DefaultNodeHeight;
+    if (const TVirtualTreeColumn* column = Header.Columns.Items(Column))
+        return {column->Left - FOffsetX, Top, column->Left + column->Width - FOffsetX, Top + Height};
+    return {-FOffsetX, Top, std::max(RowsClientWidth(), Header.Columns.TotalWidth()) - FOffsetX, Top + Height};
+}
+
+void TBaseVirtualTree::HintMouseMove(int X, int Y)
+{
+    if (!FTrackingMouseLeave) {
+        TRACKMOUSEEVENT Track{sizeof Track, TME_LEAVE, WindowHandle(), 0};
+        FTrackingMouseLeave = TrackMouseEvent(&Track) != FALSE;
+    }
+    PVirtualNode node = Y >= 0 ? GetNodeAt(X, Y) : nullptr;
+    const TColumnIndex column = Header.Columns.Count() ? Header.Columns.ColumnAt(X + FOffsetX) : NoColumn;
+    if (node == FHintNode && column == FHintColumn)
+        return;
+    HideHint();
+    FHintNode = node;
+    FHintColumn = column;
+    if (node)
+        SetTimer(WindowHandle(), HintTimerId, HintDelay, nullptr);
+}
+
+void TBaseVirtualTree::ShowHintForCursor()
+{
+    KillTimer(WindowHandle(), HintTimerId);
+    // The cell is found again where the mouse is now: rows may have changed since it came to rest.
+    POINT mouse;
+    GetCursorPos(&mouse);
+    POINT client = mouse;
+    ::ScreenToClient(WindowHandle(), &client);
+    int top = 0;
+    PVirtualNode node = client.y >= 0 ? GetNodeAt(client.x, client.y, true, top) : nullptr;
+    const TColumnIndex column = Header.Columns.Count() ? Header.Columns.ColumnAt(client.x + FOffsetX) : NoColumn;
+    if (!node || node != FHintNode || column != FHintColumn)
+        return;
+    const std::wstring text = CutCellText(node, column);
+    if (!text.empty())
+        FHint.Show(WindowHandle(), text, Font().Handle(), mouse);
+}
+
+void TBaseVirtualTree::HideHint()
+{
+    if (HandleAllocated())
+        KillTimer(WindowHandle(), HintTimerId);
+    FHint.Hide();
+    FHintNode = nullptr;
+    FHintColumn = NoColumn;
+}
+
 LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
+    switch (Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_KILLFOCUS:
+        HideHint(); // the hint answers a resting mouse, nothing else
+        break;
+    default:
+        break;
+    }
     switch (Msg) {
     case WM_NCCALCSIZE: {
         LRESULT result = TControlBase::WndProc(Msg, WParam, LParam);
@@ -377,7 +447,15 @@ LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
             FlushChanges();
             return 0;
         }
+        if (WParam == HintTimerId) {
+            ShowHintForCursor();
+            return 0;
+        }
         break;
+    case WM_MOUSELEAVE:
+        FTrackingMouseLeave = false;
+        HideHint();
+        return 0;
     case WM_SETCURSOR:
         if (LOWORD(LParam) == HTCLIENT && Header.Visible()) {
             POINT p;
@@ -410,6 +488,7 @@ LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
                 FHeaderMoved = true;
             return 0;
         }
+        HintMouseMove(GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam));
         break;
     case WM_LBUTTONUP:
         if (FHeaderDrag != THeaderDrag::None) {

@@ -3,6 +3,7 @@
 #include "FormsAdapter.h"
 #include "Header.h"
 #include "NodeStore.h"
+#include "TreeHint.h"
 #include "TreeTypes.h"
 
 #include <cstdint>
@@ -215,6 +216,11 @@ protected:
                                 int& Index);
     // Text of a cell as incremental search compares it; the string tree supplies it.
     virtual std::wstring SearchText(PVirtualNode Node, TColumnIndex Column);
+    // The whole text of a cell that is drawn cut short, for the hint that shows it; empty when the cell
+    // shows all of its text. The string tree supplies it.
+    virtual std::wstring CutCellText(PVirtualNode Node, TColumnIndex Column);
+    // The cell's rectangle in client coordinates, in the row whose top is at Top.
+    RECT CellRect(PVirtualNode Node, TColumnIndex Column, int Top);
 
     void StructureChange(PVirtualNode Node, TChangeReason Reason);
     void InitNode(PVirtualNode Node);
@@ -284,6 +290,14 @@ private:
     // The rows are painted through one canvas kept between paints, so its font handle lives as long as
     // the tree's font stays the same.
     TCanvas FPaintCanvas;
+    // The hint for a cut cell: shown when the mouse has rested on the cell for a moment.
+    void HintMouseMove(int X, int Y);
+    void ShowHintForCursor();
+    void HideHint();
+    TTreeHint FHint;
+    PVirtualNode FHintNode = nullptr;
+    TColumnIndex FHintColumn = NoColumn;
+    bool FTrackingMouseLeave = false;
 };
 
 } // namespace vtree

@@ -40,6 +40,7 @@ void TBaseVirtualTree::Clear()
 {
     if (FNodes.Root()->ChildCount == 0)
         return;
+    HideHint();
     FFocusedNode = nullptr;
     FRangeAnchor = nullptr;
     FSelectedCount = 0;
@@ -153,6 +154,8 @@ void TBaseVirtualTree::SetFiltered(PVirtualNode Node, bool Value)
         return;
     if (Value)
         SetSelected(Node, false);
+    if (Value && FHintNode)
+        HideHint();
     FNodes.SetFiltered(Node, Value);
     // Neither the focus nor a range's anchor may stay on a row that is no longer shown.
     if (Value && FFocusedNode && !FNodes.IsVisible(FFocusedNode))

@@ -51,6 +51,26 @@ int TCustomVirtualStringTree::ComputeNodeHeight(TCanvas* Canvas, PVirtualNode No
     return r.bottom - r.top;
 }
 
+std::wstring TCustomVirtualStringTree::CutCellText(PVirtualNode Node, TColumnIndex Column)
+{
+    // A single-line cell is cut when its text needs more room than the cell leaves it, as painting
+    // draws it: the content rectangle less the text margins, in the tree's font.
+    if (!Node || Node->States.Contains(vsMultiline) || !HandleAllocated())
+        return {};
+    std::wstring text = GetText(Node, Column);
+    if (text.empty())
+        return {};
+    forms::TWindowDC screen(WindowHandle());
+    TCanvas canvas(screen.Handle());
+    canvas.Font().Assign(Font());
+    const RECT content = ContentMarginRect(&canvas, Node, Column, CellRect(Node, Column, 0));
+    if (canvas.TextWidth(text) <= content.right - content.left - 2 * TextMargin)
+        return {};
+    if (OnGetHintText)
+        OnGetHintText(this, Node, Column, text);
+    return text;
+}
+
 void TCustomVirtualStringTree::DoPaintNode(TVTPaintInfo& PaintInfo)
 {
     std::wstring text = GetText(PaintInfo.Node, PaintInfo.Column);

@@ -10,6 +10,9 @@ class TCustomVirtualStringTree;
 
 using TVSTGetTextEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column,
                                             TVSTTextType TextType, std::wstring& CellText)>;
+// The text the hint of a cut cell shows; it starts as the cell text, the whole of what was cut.
+using TVSTGetHintTextEvent =
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column, std::wstring& HintText)>;
 using TVTDrawTextEvent =
     std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node, TColumnIndex Column,
                        const std::wstring& Text, const RECT& CellRect, bool& DefaultDraw)>;
@@ -32,12 +35,14 @@ public:
     std::wstring DefaultText;
     TVSTGetTextEvent OnGetText;
     TVTDrawTextEvent OnDrawText;
+    TVSTGetHintTextEvent OnGetHintText;
 
 protected:
     virtual void DoGetText(PVirtualNode Node, TColumnIndex Column, TVSTTextType TextType, std::wstring& Text);
     void DoPaintNode(TVTPaintInfo& PaintInfo) override;
     virtual void DoTextDrawing(TVTPaintInfo& PaintInfo, const std::wstring& Text, RECT CellRect, UINT DrawFormat);
     std::wstring SearchText(PVirtualNode Node, TColumnIndex Column) override { return GetText(Node, Column); }
+    std::wstring CutCellText(PVirtualNode Node, TColumnIndex Column) override;
 };
 
 class TVirtualStringTree : public TCustomVirtualStringTree {

@@ -109,6 +109,32 @@ TEST(Reading, FilterNarrowsTheRowsAsTheUserTypesAndClearingBringsThemBack) {
     CloseAndExpectCleanExit(App);
 }
 
+TEST(Reading, RestingTheMouseOnACutAddressShowsItWhole) {
+    // The newest address of the demo files is far wider than its column: it opens the Today group.
+    const std::wstring Address =
+        L"http://search.example.net/results?q=how+to+read+internet+explorer+index.dat+files+by+hand&lang=en&page=2";
+    TApp App;
+    ASSERT_NE(App.MainWindow(), nullptr);
+    const RECT Rows = Tree(WaitForReadings(App, 1)).Screen;
+    std::wstring Shown;
+    for (int y = Rows.top + 20; y < Rows.top + 100 && Shown.empty(); y += 6) {
+        SetCursorPos(Rows.left + 150, y); // the pointer itself moves: the program sees real mouse input
+        WaitUntil(
+            [&] {
+                HWND Hint = FindWindowW(L"VTreeHint", nullptr);
+                wchar_t Text[512] = {};
+                if (Hint && IsWindowVisible(Hint))
+                    GetWindowTextW(Hint, Text, 512);
+                Shown = Text;
+                return !Shown.empty();
+            },
+            1500ms);
+    }
+    EXPECT_EQ(Shown, Address);
+    Screenshot(L"hint");
+    CloseAndExpectCleanExit(App);
+}
+
 // The open dialog's file name box: a combo box in the Explorer-style dialog, an edit in the old one.
 void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path) {
     if (!SetDlgItemTextW(Dialog, 1148, Path.c_str()))
