@@ -32,6 +32,11 @@ LRESULT CALLBACK TTreeHint::WindowProc(HWND Window, UINT Msg, WPARAM WParam, LPA
         return HTTRANSPARENT; // the mouse goes on to the tree below
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
+    case WM_NCDESTROY:
+        // Destroyed with the window that owns it: the handle must not be used again.
+        if (self)
+            self->FWindow = nullptr;
+        break;
     default:
         break;
     }

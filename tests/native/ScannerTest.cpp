@@ -2,6 +2,7 @@
 
 #include "ReadingProbe.h"
 #include "reader/IndexDatReading.h"
+#include "reader/IndexTime.h"
 #include "support/IndexDatWriter.h"
 #include "support/TempFolder.h"
 
@@ -171,6 +172,19 @@ TEST(Scanner, EdgeFilesOfNoInterest) {
     Missing.ReadIndexDatFile(Wide((Folder / "index.dat").string()));
     Missing.ReadIndexDatFile(Wide(Folder.Path().string()));
     EXPECT_TRUE(Missing.Reports.empty());
+}
+
+TEST(Scanner, RecordsAcrossAndBeyondTheReadAheadWindow) {
+    // Records are decoded where they lie in a 1 MiB read-ahead window: one that starts just before the
+    // window's end, and one larger than the whole window, must read as any other.
+    W::TUrl Huge;
+    Huge.Text = "http://huge/";
+    Huge.Blocks = 9000; // 1,152,000 bytes
+    Huge.LastAccessed = W::Time(2014, 1, 1) + 1;
+    TScan S(W().Empty(8190).Url("http://straddles/" + std::string(300, 'x')).Url(Huge).Url("http://after/"));
+    EXPECT_EQ(UrlsOf(S.Reading),
+              (std::vector<std::wstring>{L"http://after/", L"http://huge/", L"http://straddles/" + std::wstring(300, L'x')}));
+    EXPECT_EQ(S.Reading.Entries()[1].LastAccessed, IndexTimeToDateTime(W::Time(2014, 1, 1) + 1));
 }
 
 TEST(Scanner, PercentIsMulDivOfTheMeasuredWork) {
