@@ -212,8 +212,9 @@ TEST(ReaderThread, SortKeysOrderExactlyAsTheLocaleComparison) {
         ASSERT_LE(Compared, 0) << i << ": '" << std::string(Texts[Order[i - 1]].begin(), Texts[Order[i - 1]].end())
                                << "'";
         // Texts the comparison holds equal keep the order they were found in.
-        if (Compared == 0)
+        if (Compared == 0) {
             ASSERT_LT(Order[i - 1], Order[i]) << i;
+        }
     }
 }
 
