@@ -6,12 +6,14 @@
 #include <cmath>
 #include <utility>
 
+#include "reader/IndexTime.h"
 #include "reader/UrlOrder.h"
 #include "reader/uIndexDatReaderThreaded.h"
 #include "results/DatePeriods.h"
 #include "results/UrlNodeData.h"
 #include "support/DialogFont.h"
 
+#include "forms/Handles.h"
 #include "forms/Placement.h"
 
 using namespace forms;
@@ -228,9 +230,32 @@ void TOrdanel2::BuildHiddenControls() {
 
 void TOrdanel2::FormCreate(TObject*) {
     ApplyDialogFont(*this);
+    FitTimeColumns();
+    // "Items Found:" is as wide as its glyphs reach in the dialog font: the count starts after it.
+    Label3->SetLeft(std::max(Label3->Left(), Label2->Left() + Label2->Width() + 4));
     FUrlStrings.clear();
     FUrlEntries.clear();
     PanelTop->SetDoubleBuffered(true);
+}
+
+// Both time columns show their whole text: as wide as the longest time text of the user's date and time
+// format in the tree's font, and never narrower than they were laid out. The address column takes what
+// is left of the tree's width, now and whenever the window is resized.
+void TOrdanel2::FitTimeColumns() {
+    forms::TWindowDC Screen(nullptr);
+    vtree::TCanvas Canvas(Screen.Handle());
+    Canvas.Font().Assign(GVST->Font());
+    int Widest = 0;
+    for (int Month = 1; Month <= 12; ++Month)
+        for (const int Hour : {0, 10, 12, 22})
+            Widest = std::max(Widest, Canvas.TextWidth(TimeCellText(EncodeDateTime({2026, Month, 28, Hour, 58, 58, 0}))));
+    for (const vtree::TColumnIndex Column : {1, 2}) {
+        vtree::TVirtualTreeColumn* Item = GVST->Header.Columns.Items(Column);
+        Item->Width = std::max(Item->Width, Widest + 2 * GVST->TextMargin + 4);
+    }
+    GVST->Header.Options.Include(vtree::hoAutoResize);
+    GVST->Header.Changed();
+    GVST->Header.AutoFit(GVST->RowsClientWidth());
 }
 
 void TOrdanel2::FormDestroy(TObject*) {

@@ -75,6 +75,7 @@ private:
                      vtree::TVSTTextType TextType, std::wstring& CellText);
     void CompleteReading();
     void ApplyFilter();
+    void FitTimeColumns();
     void BuildLayout();
     void BuildHiddenControls();
 

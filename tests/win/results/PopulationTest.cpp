@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "ResultsTestSupport.h"
+#include "forms/Handles.h"
+#include "results/UrlNodeData.h"
 
 namespace {
 
@@ -138,6 +140,21 @@ TEST(ResultsWindow, CaptionGainsOneSuffixPerReadingWithTheUsersSeparators) {
     EXPECT_EQ(Long.Caption(),
               L"Ordanel - Found 1 entries in " + Seconds(L"1" + LocaleText(LOCALE_STHOUSAND) + L"234", L"57") +
                   L" seconds");
+}
+
+TEST(ResultsWindow, TimeColumnsShowTheWholeTimeAndTheCountStandsApartFromItsLabel) {
+    TOrdanel2 Window(nullptr);
+    forms::TWindowDC Screen(nullptr);
+    vtree::TCanvas Canvas(Screen.Handle());
+    Canvas.Font().Assign(Window.GVST->Font());
+    // A wide time of the user's format: two-digit month, day and hour, afternoon.
+    const std::wstring Wide = TimeCellText(At(2026, 12, 28, 22, 58, 58));
+    for (const vtree::TColumnIndex Column : {1, 2}) {
+        const int Width = Window.GVST->Header.Columns.Items(Column)->Width;
+        EXPECT_GE(Width, 120) << Column;
+        EXPECT_LE(Canvas.TextWidth(Wide) + 2 * Window.GVST->TextMargin, Width) << Column;
+    }
+    EXPECT_GT(Window.Label3->Left(), Window.Label2->Left() + Window.Label2->Width()) << "\"Items Found:\" touches its count";
 }
 
 TEST(ResultsWindow, ProgressKeepsTheBarInItsRange) {

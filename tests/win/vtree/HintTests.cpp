@@ -10,17 +10,28 @@ HWND RestMouseAt(TGroupedVirtualStringTree& Tree, POINT Client)
 {
     POINT Screen = Client;
     ClientToScreen(Tree.Handle(), &Screen);
-    SetCursorPos(Screen.x, Screen.y);
-    PostMessageW(Tree.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Client.x, Client.y));
-    const DWORD Until = GetTickCount() + 1200;
+    const DWORD Start = GetTickCount();
+    DWORD Moved = Start - 1000;
     MSG Msg;
-    while (GetTickCount() < Until) {
+    while (GetTickCount() - Start < 2000) {
+        // Other programs on the same display may move the pointer or cover the tree for a moment: the
+        // pointer is put back, and the move told again now and then, which starts the rest anew only
+        // when the tree lost track of it.
+        POINT Now;
+        if (GetCursorPos(&Now) && (Now.x != Screen.x || Now.y != Screen.y))
+            SetCursorPos(Screen.x, Screen.y);
+        if (GetTickCount() - Moved >= 300) {
+            PostMessageW(Tree.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Client.x, Client.y));
+            Moved = GetTickCount();
+        }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&Msg);
+        HWND Hint = FindWindowW(TTreeHint::ClassName, nullptr);
+        if (Hint && IsWindowVisible(Hint))
+            return Hint;
     }
-    HWND Hint = FindWindowW(TTreeHint::ClassName, nullptr);
-    return Hint && IsWindowVisible(Hint) ? Hint : nullptr;
+    return nullptr;
 }
 
 std::wstring TextOf(HWND Window)
