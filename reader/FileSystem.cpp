@@ -62,11 +62,6 @@ DWORD TargetAttributes(const std::wstring& Path) {
 
 } // namespace
 
-bool FileExistsAt(const std::wstring& Path) {
-    const DWORD Attributes = TargetAttributes(Path);
-    return Attributes != INVALID_FILE_ATTRIBUTES && !(Attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool FolderExistsAt(const std::wstring& Path) {
     const DWORD Attributes = TargetAttributes(Path);
     return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -147,11 +142,6 @@ bool StatPath(const std::wstring& Path, struct stat& St) {
 bool MeansMissing(int Error) { return Error == ENOENT || Error == ENOTDIR; }
 
 } // namespace
-
-bool FileExistsAt(const std::wstring& Path) {
-    struct stat St;
-    return StatPath(Path, St) && !S_ISDIR(St.st_mode);
-}
 
 bool FolderExistsAt(const std::wstring& Path) {
     struct stat St;

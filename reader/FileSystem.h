@@ -12,9 +12,6 @@ constexpr wchar_t PathDelimiter = L'/';
 constexpr bool FileNamesKeepCase = true;
 #endif
 
-// True when a file (not a folder) exists at Path; links are followed.
-bool FileExistsAt(const std::wstring& Path);
-
 // True when a folder exists at Path; links are followed.
 bool FolderExistsAt(const std::wstring& Path);
 

@@ -8,30 +8,21 @@
 
 namespace {
 
-enum class TCase { Lower, AsciiUpper, Other };
-
-TCase CaseOf(std::wstring_view Text) {
-    TCase Found = TCase::Lower;
-    for (const wchar_t c : Text) {
-        if (c >= 0x80)
-            return TCase::Other;
-        if (c >= L'A' && c <= L'Z')
-            Found = TCase::AsciiUpper;
-    }
-    return Found;
+// Text lower-cased into Out, as many units as Text has: plain ASCII (nearly every address) needs no
+// call into the system, anything else goes through the locale's lower-casing.
+void LowerInto(std::wstring_view Text, wchar_t* Out) {
+    if (std::any_of(Text.begin(), Text.end(), [](wchar_t c) { return c >= 0x80; }))
+        LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, Text.data(), static_cast<int>(Text.size()), Out,
+                     static_cast<int>(Text.size()));
+    else
+        std::transform(Text.begin(), Text.end(), Out, FoldAscii);
 }
 
 } // namespace
 
 std::wstring LowerCase(const std::wstring& Text) {
-    std::wstring Out(Text);
-    if (CaseOf(Text) == TCase::Other) {
-        LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, Text.data(), static_cast<int>(Text.size()), Out.data(),
-                     static_cast<int>(Out.size()));
-        return Out;
-    }
-    for (wchar_t& c : Out)
-        c = FoldAscii(c);
+    std::wstring Out(Text.size(), L'\0');
+    LowerInto(Text, Out.data());
     return Out;
 }
 
@@ -57,12 +48,7 @@ void TRowFilter::Reset(const TUrlEntryStore& Store, const std::vector<TUrlEntry*
     for (size_t Entry = 0; Entry < Store.size(); ++Entry) {
         const std::wstring_view Url = Store[Entry].Url;
         wchar_t* Out = FLower.get() + FStart[Entry];
-        if (CaseOf(Url) == TCase::Other)
-            LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, Url.data(), static_cast<int>(Url.size()), Out,
-                         static_cast<int>(Url.size()));
-        else
-            for (size_t i = 0; i < Url.size(); ++i)
-                Out[i] = FoldAscii(Url[i]);
+        LowerInto(Url, Out);
         Out[Url.size()] = 0;
     }
 }

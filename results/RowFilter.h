@@ -35,5 +35,5 @@ private:
     std::wstring FText;
 };
 
-// Locale lower-casing, unit by unit; plain ASCII (nearly every address) needs no call into the system.
+// Locale lower-casing, unit for unit, as the filter compares addresses.
 std::wstring LowerCase(const std::wstring& Text);

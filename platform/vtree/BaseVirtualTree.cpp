@@ -308,14 +308,20 @@ RECT TBaseVirtualTree::CellRect(PVirtualNode Node, TColumnIndex Column, int Top)
     return {-FOffsetX, Top, std::max(RowsClientWidth(), Header.Columns.TotalWidth()) - FOffsetX, Top + Height};
 }
 
+TColumnIndex TBaseVirtualTree::CellAt(int X, int Y, PVirtualNode& Node)
+{
+    Node = Y >= 0 ? GetNodeAt(X, Y) : nullptr;
+    return Header.Columns.Count() ? Header.Columns.ColumnAt(X + FOffsetX) : NoColumn;
+}
+
 void TBaseVirtualTree::HintMouseMove(int X, int Y)
 {
     if (!FTrackingMouseLeave) {
         TRACKMOUSEEVENT Track{sizeof Track, TME_LEAVE, WindowHandle(), 0};
         FTrackingMouseLeave = TrackMouseEvent(&Track) != FALSE;
     }
-    PVirtualNode node = Y >= 0 ? GetNodeAt(X, Y) : nullptr;
-    const TColumnIndex column = Header.Columns.Count() ? Header.Columns.ColumnAt(X + FOffsetX) : NoColumn;
+    PVirtualNode node;
+    const TColumnIndex column = CellAt(X, Y, node);
     if (node == FHintNode && column == FHintColumn)
         return;
     HideHint();
@@ -333,9 +339,8 @@ void TBaseVirtualTree::ShowHintForCursor()
     GetCursorPos(&mouse);
     POINT client = mouse;
     ::ScreenToClient(WindowHandle(), &client);
-    int top = 0;
-    PVirtualNode node = client.y >= 0 ? GetNodeAt(client.x, client.y, true, top) : nullptr;
-    const TColumnIndex column = Header.Columns.Count() ? Header.Columns.ColumnAt(client.x + FOffsetX) : NoColumn;
+    PVirtualNode node;
+    const TColumnIndex column = CellAt(client.x, client.y, node);
     if (!node || node != FHintNode || column != FHintColumn)
         return;
     const std::wstring text = CutCellText(node, column);

@@ -291,6 +291,8 @@ private:
     // the tree's font stays the same.
     TCanvas FPaintCanvas;
     // The hint for a cut cell: shown when the mouse has rested on the cell for a moment.
+    // The cell at a client point: its column, and its row in Node (null off the rows).
+    TColumnIndex CellAt(int X, int Y, PVirtualNode& Node);
     void HintMouseMove(int X, int Y);
     void ShowHintForCursor();
     void HideHint();
