@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <numeric>
 
 #ifdef _WIN32
@@ -32,63 +33,200 @@ int CompareAsciiFold(std::wstring_view A, std::wstring_view B) {
 #ifdef _WIN32
 
 int CompareUrlText(std::wstring_view A, std::wstring_view B) {
-    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, A.data(), static_cast<int>(A.size()), B.data(),
-                          static_cast<int>(B.size())) -
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, A.data(), static_cast<int>(A.size()),
+                          B.data(), static_cast<int>(B.size())) -
            CSTR_EQUAL;
 }
 
 namespace {
 
-// The sort keys of Texts[First, Last) in one block of memory, each found by its offset.
-struct TSortKeys {
-    std::vector<unsigned char> Bytes;
-    std::vector<size_t> Offsets;
+constexpr DWORD SortKeyFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
 
-    void Make(const std::vector<std::wstring_view>& Texts, size_t First, size_t Last) {
-        constexpr DWORD Flags = LCMAP_SORTKEY | NORM_IGNORECASE;
-        Offsets.resize(Last - First + 1);
-        Bytes.reserve((Last - First) * 128);
-        for (size_t i = First; i < Last; ++i) {
-            const std::wstring_view T = Texts[i];
-            const size_t At = Bytes.size();
-            Offsets[i - First] = At;
-            // A key is rarely longer than this guess, so one call usually does it; otherwise it is sized.
-            size_t Room = T.size() * 6 + 32;
-            Bytes.resize(At + Room);
-            int Made = LCMapStringW(LOCALE_USER_DEFAULT, Flags, T.data(), static_cast<int>(T.size()),
-                                    reinterpret_cast<LPWSTR>(Bytes.data() + At), static_cast<int>(Room));
-            if (Made == 0) {
-                Room = static_cast<size_t>(
-                    LCMapStringW(LOCALE_USER_DEFAULT, Flags, T.data(), static_cast<int>(T.size()), nullptr, 0));
-                Bytes.resize(At + Room);
-                Made = Room ? LCMapStringW(LOCALE_USER_DEFAULT, Flags, T.data(), static_cast<int>(T.size()),
-                                           reinterpret_cast<LPWSTR>(Bytes.data() + At), static_cast<int>(Room))
-                            : 0;
-            }
-            Bytes.resize(At + static_cast<size_t>(Made > 0 ? Made : 0));
-        }
-        Offsets[Last - First] = Bytes.size();
+// Appends the system's sort key of T to Bytes.
+void AppendSortKey(std::wstring_view T, std::vector<unsigned char>& Bytes) {
+    const size_t At = Bytes.size();
+    // A key is rarely longer than this guess, so one call usually does it; otherwise it is sized.
+    size_t Room = T.size() * 6 + 32;
+    Bytes.resize(At + Room);
+    int Made = LCMapStringW(LOCALE_USER_DEFAULT, SortKeyFlags, T.data(), static_cast<int>(T.size()),
+                            reinterpret_cast<LPWSTR>(Bytes.data() + At), static_cast<int>(Room));
+    if (Made == 0) {
+        Room = static_cast<size_t>(LCMapStringW(LOCALE_USER_DEFAULT, SortKeyFlags, T.data(),
+                                                static_cast<int>(T.size()), nullptr, 0));
+        Bytes.resize(At + Room);
+        Made = Room ? LCMapStringW(LOCALE_USER_DEFAULT, SortKeyFlags, T.data(), static_cast<int>(T.size()),
+                                   reinterpret_cast<LPWSTR>(Bytes.data() + At), static_cast<int>(Room))
+                    : 0;
     }
+    Bytes.resize(At + static_cast<size_t>(Made > 0 ? Made : 0));
+}
+
+// A sort key begins with the weights that tell letters apart (ending at the first byte 1), then those
+// of accents, case and the characters a word sort sets aside. Two keys whose first parts differ are
+// ordered by those parts alone.
+size_t FirstLevelLength(const unsigned char* Key, size_t Length) {
+    const auto* End = static_cast<const unsigned char*>(std::memchr(Key, 1, Length));
+    return End ? static_cast<size_t>(End - Key) : Length;
+}
+
+// The first-level weights of each printable ASCII character. Where the system's keys of such texts are
+// the weights of their characters one after another (checked on every pair of characters, so no two
+// of them combine), the first part of a key is put together from this table without asking the
+// system.
+class TAsciiWeights {
+  public:
+    TAsciiWeights() {
+        std::vector<unsigned char> Key;
+        for (wchar_t c = First; c <= Last; ++c) {
+            Key.clear();
+            AppendSortKey(std::wstring_view(&c, 1), Key);
+            TWeight& W = FWeights[c - First];
+            W.Length = static_cast<unsigned char>(FirstLevelLength(Key.data(), Key.size()));
+            if (W.Length > sizeof W.Bytes)
+                return;
+            std::copy(Key.begin(), Key.begin() + W.Length, W.Bytes);
+            if (std::any_of(W.Bytes, W.Bytes + W.Length, [](unsigned char b) { return b < 2; }))
+                return; // a weight that could pass for the end of the first part
+        }
+        // One text in which every ordered pair of these characters stands side by side once (a de
+        // Bruijn sequence), so one key of the system's checks them all.
+        std::wstring Pairs;
+        for (wchar_t a = First; a <= Last; ++a) {
+            Pairs += a;
+            for (wchar_t b = a + 1; b <= Last; ++b)
+                Pairs.append({a, b});
+        }
+        Pairs += First;
+        Key.clear();
+        AppendSortKey(Pairs, Key);
+        std::vector<unsigned char> Made;
+        Append(Pairs, Made);
+        FUsable = Made.size() == FirstLevelLength(Key.data(), Key.size()) &&
+                  std::equal(Made.begin(), Made.end(), Key.begin());
+        // A plain character has weights of the usual length that no other character shares, but for the
+        // capital of a small letter, itself not plain. Two texts of plain characters whose first parts
+        // agree are the same text.
+        const unsigned char Usual = FWeights[L'a' - First].Length;
+        for (wchar_t c = First; c <= Last; ++c) {
+            const TWeight& W = FWeights[c - First];
+            bool Plain = W.Length == Usual && !(c >= L'A' && c <= L'Z');
+            for (wchar_t d = First; d <= Last && Plain; ++d)
+                Plain = d == c || FoldAscii(d) == c || !W.SameAs(FWeights[d - First]);
+            FWeights[c - First].Plain = Plain;
+        }
+    }
+
+    // Whether the first part of T's key can be put together here.
+    bool Covers(std::wstring_view T) const {
+        return FUsable && std::all_of(T.begin(), T.end(), [](wchar_t c) { return c >= First && c <= Last; });
+    }
+    // Appends the first part of the key of a text it covers; says whether every character is plain.
+    bool Append(std::wstring_view T, std::vector<unsigned char>& Bytes) const {
+        size_t At = Bytes.size();
+        Bytes.resize(At + T.size() * sizeof(TWeight::Bytes));
+        bool Plain = true;
+        for (wchar_t c : T) {
+            const TWeight& W = FWeights[c - First];
+            std::memcpy(Bytes.data() + At, W.Bytes, sizeof W.Bytes);
+            At += W.Length;
+            Plain = Plain && W.Plain;
+        }
+        Bytes.resize(At);
+        return Plain;
+    }
+
+  private:
+    static constexpr wchar_t First = 0x20, Last = 0x7e;
+    struct TWeight {
+        unsigned char Bytes[4] = {};
+        unsigned char Length = 0;
+        bool Plain = false;
+        bool SameAs(const TWeight& Other) const {
+            return Length == Other.Length && std::equal(Bytes, Bytes + Length, Other.Bytes);
+        }
+    };
+    TWeight FWeights[Last - First + 1];
+    bool FUsable = false;
 };
+
+const TAsciiWeights& AsciiWeights() {
+    static const TAsciiWeights Weights;
+    return Weights;
+}
 
 struct TKeyRef {
     uint64_t Chunk; // eight of the key's bytes, big-endian and padded with zeros, compared as one integer
     const unsigned char* Key;
     uint32_t Length;
     uint32_t Index;
+    bool Plain; // every character of the text plain: a key shared with another such text means the same text
+    uint32_t TextLength;
+    const wchar_t* Text;
+
+    bool SameText(const TKeyRef& Other) const {
+        return TextLength == Other.TextLength && std::wmemcmp(Text, Other.Text, TextLength) == 0;
+    }
+};
+
+// Keys of texts in one block of memory: the whole sort key, or only its first part.
+struct TSortKeys {
+    std::vector<unsigned char> Bytes;
+
+    // Makes the keys of Texts[First, Last) for Refs[First, Last).
+    void Make(const std::vector<std::wstring_view>& Texts, std::vector<TKeyRef>& Refs, size_t First,
+              size_t Last, bool FirstLevelOnly) {
+        const TAsciiWeights* Ascii = FirstLevelOnly ? &AsciiWeights() : nullptr;
+        size_t Units = 0;
+        for (size_t i = First; i < Last; ++i)
+            Units += Texts[Refs[i].Index].size();
+        Bytes.reserve(Units * 2 + (Last - First) * 16);
+        std::vector<size_t> Offsets(Last - First + 1);
+        for (size_t i = First; i < Last; ++i) {
+            const std::wstring_view T = Texts[Refs[i].Index];
+            const size_t At = Bytes.size();
+            Offsets[i - First] = At;
+            Refs[i].Plain = false;
+            Refs[i].Text = T.data();
+            Refs[i].TextLength = static_cast<uint32_t>(T.size());
+            if (Ascii && Ascii->Covers(T)) {
+                Refs[i].Plain = Ascii->Append(T, Bytes);
+                continue;
+            }
+            AppendSortKey(T, Bytes);
+            if (FirstLevelOnly)
+                Bytes.resize(At + FirstLevelLength(Bytes.data() + At, Bytes.size() - At));
+        }
+        Offsets[Last - First] = Bytes.size();
+        // Pointers only now that the block no longer moves.
+        for (size_t i = First; i < Last; ++i) {
+            Refs[i].Key = Bytes.data() + Offsets[i - First];
+            Refs[i].Length = static_cast<uint32_t>(Offsets[i - First + 1] - Offsets[i - First]);
+        }
+    }
 };
 
 void LoadChunk(TKeyRef& R, uint32_t Depth) {
+    if (Depth + 8 <= R.Length) {
+        uint64_t Bytes;
+        std::memcpy(&Bytes, R.Key + Depth, 8);
+        R.Chunk = __builtin_bswap64(Bytes);
+        return;
+    }
     R.Chunk = 0;
     for (uint32_t b = Depth; b < Depth + 8; ++b)
         R.Chunk = (R.Chunk << 8) | (b < R.Length ? R.Key[b] : 0);
 }
 
+// A run of Refs whose keys are identical: [First, Last).
+struct TTie {
+    size_t First, Last;
+};
+
 // Orders keys as their bytes compare (a shorter key first when it is the other's beginning), eight
 // bytes at a time: sorted by the bytes at one depth, then each run that agrees there by the next
 // eight. Keys with many bytes in common cost integer compares, not a byte compare from the start each
-// time. Identical keys keep the order of their texts.
-void SortKeyRefs(std::vector<TKeyRef>& Refs) {
+// time. Identical keys keep the order of their texts; each run of them is told to OnTie.
+template <typename TOnTie> void SortKeyRefs(std::vector<TKeyRef>& Refs, TOnTie OnTie) {
     struct TRun {
         size_t First, Last;
         uint32_t Depth;
@@ -101,6 +239,30 @@ void SortKeyRefs(std::vector<TKeyRef>& Refs) {
             continue;
         TKeyRef* const First = Refs.data() + Run.First;
         TKeyRef* const Last = Refs.data() + Run.Last;
+        // A few keys (often the same address read from several files) are compared whole from here on
+        // rather than taken eight bytes a level down to their ends.
+        if (Run.Last - Run.First <= 16) {
+            const uint32_t Depth = Run.Depth;
+            const auto Compare = [Depth](const TKeyRef& A, const TKeyRef& B) {
+                const int Bytes =
+                    std::memcmp(A.Key + Depth, B.Key + Depth, std::min(A.Length, B.Length) - Depth);
+                return Bytes != 0 ? Bytes : (A.Length < B.Length ? -1 : (A.Length > B.Length ? 1 : 0));
+            };
+            std::sort(First, Last, [&](const TKeyRef& A, const TKeyRef& B) {
+                const int Order = Compare(A, B);
+                return Order != 0 ? Order < 0 : A.Index < B.Index;
+            });
+            for (TKeyRef* Tie = First; Tie != Last;) {
+                TKeyRef* TieEnd = Tie + 1;
+                while (TieEnd != Last && Compare(*Tie, *TieEnd) == 0)
+                    ++TieEnd;
+                if (TieEnd - Tie > 1)
+                    OnTie(TTie{static_cast<size_t>(Tie - Refs.data()),
+                               static_cast<size_t>(TieEnd - Refs.data())});
+                Tie = TieEnd;
+            }
+            continue;
+        }
         const uint32_t Next = Run.Depth + 8;
         bool AllAlike = true, AnyEnds = false;
         for (TKeyRef* R = First; R != Last; ++R) {
@@ -122,44 +284,78 @@ void SortKeyRefs(std::vector<TKeyRef>& Refs) {
                 ++End;
             if (End - Same > 1) {
                 // Keys that end within these bytes come first, shortest first; the rest go on.
-                TKeyRef* Going = std::stable_partition(Same, End, [&](const TKeyRef& R) { return R.Length <= Next; });
+                TKeyRef* Going =
+                    std::stable_partition(Same, End, [&](const TKeyRef& R) { return R.Length <= Next; });
                 std::sort(Same, Going, [](const TKeyRef& A, const TKeyRef& B) {
                     return A.Length != B.Length ? A.Length < B.Length : A.Index < B.Index;
                 });
+                for (TKeyRef* Tie = Same; Tie != Going;) {
+                    TKeyRef* TieEnd = Tie + 1;
+                    while (TieEnd != Going && TieEnd->Length == Tie->Length)
+                        ++TieEnd;
+                    if (TieEnd - Tie > 1)
+                        OnTie(TTie{static_cast<size_t>(Tie - Refs.data()),
+                                   static_cast<size_t>(TieEnd - Refs.data())});
+                    Tie = TieEnd;
+                }
                 if (End - Going > 1)
-                    Pending.push_back({static_cast<size_t>(Going - Refs.data()), static_cast<size_t>(End - Refs.data()),
-                                       Next});
+                    Pending.push_back({static_cast<size_t>(Going - Refs.data()),
+                                       static_cast<size_t>(End - Refs.data()), Next});
             }
             Same = End;
         }
     }
 }
 
+// Sorts Refs by the keys of their texts, made in two halves (each on its own thread when there are
+// many); identical keys keep the order of Refs' indices. Says each run of identical keys to OnTie.
+template <typename TOnTie>
+void SortByKeys(const std::vector<std::wstring_view>& Texts, std::vector<TKeyRef>& Refs, bool FirstLevelOnly,
+                TOnTie OnTie) {
+    const size_t Half = Refs.size() / 2;
+    TSortKeys Low, High;
+    if (Refs.size() >= 20000) {
+        std::thread Helper([&] { High.Make(Texts, Refs, Half, Refs.size(), FirstLevelOnly); });
+        Low.Make(Texts, Refs, 0, Half, FirstLevelOnly);
+        Helper.join();
+    } else {
+        Low.Make(Texts, Refs, 0, Half, FirstLevelOnly);
+        High.Make(Texts, Refs, Half, Refs.size(), FirstLevelOnly);
+    }
+    SortKeyRefs(Refs, OnTie);
+}
+
 } // namespace
 
 std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
-    // Making the keys is most of the work and each is independent: half of them on a second thread.
-    const size_t Half = Texts.size() / 2;
-    TSortKeys Low, High;
-    if (Texts.size() >= 20000) {
-        std::thread Helper([&] { High.Make(Texts, Half, Texts.size()); });
-        Low.Make(Texts, 0, Half);
-        Helper.join();
-    } else {
-        Low.Make(Texts, 0, Half);
-        High.Make(Texts, Half, Texts.size());
-    }
-
     std::vector<TKeyRef> Refs(Texts.size());
-    for (size_t i = 0; i < Texts.size(); ++i) {
-        const TSortKeys& K = i < Half ? Low : High;
-        const size_t j = i < Half ? i : i - Half;
-        TKeyRef& R = Refs[i];
-        R.Key = K.Bytes.data() + K.Offsets[j];
-        R.Length = static_cast<uint32_t>(K.Offsets[j + 1] - K.Offsets[j]);
-        R.Index = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < Texts.size(); ++i)
+        Refs[i].Index = static_cast<uint32_t>(i);
+    // Few texts: by their whole keys. Many: first by the first part of their keys, which for ASCII
+    // addresses comes from a table at a fraction of the system's cost; only texts that agree there and
+    // may still differ (in case, by hyphens or apostrophes, or beyond ASCII) are then ordered by their
+    // whole keys. The same address read from several files is already in reading order. Both ways give
+    // exactly the order of the whole keys.
+    if (Texts.size() < 2000) {
+        SortByKeys(Texts, Refs, false, [](TTie) {});
+    } else {
+        std::vector<TTie> Undecided;
+        SortByKeys(Texts, Refs, true, [&](TTie Tie) {
+            const TKeyRef* const First = Refs.data() + Tie.First;
+            const TKeyRef* const Last = Refs.data() + Tie.Last;
+            if (!std::all_of(First, Last, [](const TKeyRef& R) { return R.Plain; }) &&
+                !std::all_of(First + 1, Last, [&](const TKeyRef& R) { return R.SameText(*First); }))
+                Undecided.push_back(Tie);
+        });
+        std::vector<TKeyRef> Alike;
+        for (const TTie& Tie : Undecided) {
+            Alike.assign(Refs.begin() + static_cast<std::ptrdiff_t>(Tie.First),
+                         Refs.begin() + static_cast<std::ptrdiff_t>(Tie.Last));
+            SortByKeys(Texts, Alike, false, [](TTie) {});
+            for (size_t i = 0; i < Alike.size(); ++i)
+                Refs[Tie.First + i].Index = Alike[i].Index;
+        }
     }
-    SortKeyRefs(Refs);
     std::vector<size_t> Order(Texts.size());
     for (size_t i = 0; i < Refs.size(); ++i)
         Order[i] = Refs[i].Index;
@@ -168,7 +364,9 @@ std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
 
 #else
 
-int CompareUrlText(std::wstring_view A, std::wstring_view B) { return CompareAsciiFold(A, B); }
+int CompareUrlText(std::wstring_view A, std::wstring_view B) {
+    return CompareAsciiFold(A, B);
+}
 
 std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
     std::vector<size_t> Order(Texts.size());

@@ -197,8 +197,11 @@ TEST(ReaderThread, SortKeysOrderExactlyAsTheLocaleComparison) {
         L"http://www.example.com/path/to/a/very/long/page-1.html", L"http://www.example.com/path/to/a/very/long/page-1.htm",
         L"http://www.example.com/path/to/a/very/long/page-1.html?", L"http://www.example.com/path/to/a/very/long/Page-1.html"};
     std::mt19937 Random(7);
-    const std::wstring Alphabet = L"aAbBzZ09-_./:?=&%~ \u00e9\u00c9\u00df\u00e6\u0153'";
-    for (int i = 0; i < 3000; ++i) {
+    // Every printable ASCII character, and so many texts that the sort takes its quicker way for them.
+    std::wstring Alphabet = L"aAbBzZ09-_./:?=&%~ \u00e9\u00c9\u00df\u00e6\u0153'";
+    for (wchar_t c = 0x20; c < 0x7f; ++c)
+        Alphabet += c;
+    for (int i = 0; i < 6000; ++i) {
         std::wstring T = i % 3 ? L"http://" : L"";
         const int Length = static_cast<int>(Random() % 12);
         for (int j = 0; j < Length; ++j)
