@@ -33,6 +33,27 @@ TEST(ExportFormat, WritesJsonLinesAndCsv) {
               "\"http://x/\"\"q\"\"\\\xC3\xA9\x01\n\",,1899-12-29T06:00:00.000\r\n");
 }
 
+TEST(ExportFormat, ManyRowsReadAsEachRowAlone) {
+    // Enough rows for the output to be made in several batches side by side, over many days, some
+    // addresses needing escapes: the whole must be each row's own text, in order.
+    std::vector<std::wstring> Texts;
+    for (int i = 0; i < 40000; ++i)
+        Texts.push_back((i % 7 ? L"http://example.com/" : L"http://x/\"q\",\u00e9") + std::to_wstring(i));
+    std::vector<TUrlEntry> Entries;
+    for (int i = 0; i < 40000; ++i)
+        Entries.push_back({Texts[i], 41343.5 + i / 900.0, i % 5 ? 42241.465 - i / 1000.0 : 0});
+    std::vector<const TUrlEntry*> Rows;
+    for (const TUrlEntry& Entry : Entries)
+        Rows.push_back(&Entry);
+    for (const TExportFormat Format : {TExportFormat::JsonLines, TExportFormat::Csv}) {
+        const std::string Header = FormatRows({}, Format);
+        std::string Expected = Header;
+        for (const TUrlEntry* Row : Rows)
+            Expected += FormatRows({Row}, Format).substr(Header.size());
+        EXPECT_EQ(FormatRows(Rows, Format), Expected);
+    }
+}
+
 TEST(ExportFormat, OrdersNewestAccessedFirstThenByAddress) {
     TUrlEntry A{L"http://b/", 0, 2}, B{L"http://a/", 0, 2}, C{L"http://c/", 0, 3}, D{L"http://d/", 0, 0};
     std::vector<const TUrlEntry*> Rows = {&D, &A, &B, &C};
