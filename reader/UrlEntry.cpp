@@ -6,7 +6,9 @@ TUrlEntry& TUrlEntryStore::Add(std::wstring_view Text) {
     if (FFreeUnits < Text.size()) {
         // A text longer than a block gets a block of its own size.
         const size_t Units = std::max(BlockUnits, Text.size());
-        FBlocks.emplace_back(new wchar_t[Units]);
+        // Owned before the list grows: a list that cannot grow must not leave the block behind.
+        std::unique_ptr<wchar_t[], TLargeRelease> Block(static_cast<wchar_t*>(AllocateLarge(Units * sizeof(wchar_t))));
+        FBlocks.push_back(std::move(Block));
         FFree = FBlocks.back().get();
         FFreeUnits = Units;
     }
@@ -39,7 +41,7 @@ void TUrlEntryStore::Clear() {
 }
 
 void TUrlEntryStore::Reorder(const std::vector<size_t>& Order) {
-    std::vector<TUrlEntry> Entries;
+    decltype(FEntries) Entries;
     Entries.reserve(Order.size());
     for (const size_t Index : Order)
         Entries.push_back(FEntries[Index]);
