@@ -69,15 +69,18 @@ void Phases(const TOrdanel2& Window) {
     std::vector<TUrlEntry*> Copy(Entries.rbegin(), Entries.rend());
     std::shuffle(Copy.begin(), Copy.end(), std::mt19937(1));
     auto T = Clock::now();
-    std::sort(Copy.begin(), Copy.end(), [](const TUrlEntry* A, const TUrlEntry* B) {
-        return std::llround(B->LastAccessed * 86400000.0) < std::llround(A->LastAccessed * 86400000.0);
-    });
-    std::printf("    sort                      %8.1f ms\n", Ms(T));
+    std::vector<std::pair<long long, TUrlEntry*>> Keyed;
+    Keyed.reserve(Copy.size());
+    for (TUrlEntry* E : Copy)
+        Keyed.emplace_back(std::llround(E->LastAccessed * 86400000.0), E);
+    std::sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return B.first < A.first; });
+    std::printf("    sort, shuffled            %8.1f ms\n", Ms(T));
 
     T = Clock::now();
     int Sum = 0;
+    const TDatePeriodClassifier Periods(NowDateValue()); // the clock read once, as a population does
     for (const TUrlEntry* E : Entries)
-        Sum += GetDatePeriod(E->LastAccessed);
+        Sum += Periods.Classify(E->LastAccessed);
     std::printf("    periods                   %8.1f ms\n", Ms(T));
 
     T = Clock::now();
@@ -158,10 +161,13 @@ void Run(int Count) {
         std::vector<TUrlEntry*> InListOrder;
         for (TUrlEntry& E : Entries)
             InListOrder.push_back(&E);
+        // Newest first by whole milliseconds, each time rounded once, as the hand-over does.
         T = Clock::now();
-        std::sort(InListOrder.begin(), InListOrder.end(), [](const TUrlEntry* A, const TUrlEntry* B) {
-            return std::llround(B->LastAccessed * 86400000.0) < std::llround(A->LastAccessed * 86400000.0);
-        });
+        std::vector<std::pair<long long, TUrlEntry*>> Keyed;
+        Keyed.reserve(InListOrder.size());
+        for (TUrlEntry* E : InListOrder)
+            Keyed.emplace_back(std::llround(E->LastAccessed * 86400000.0), E);
+        std::sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return B.first < A.first; });
         std::printf("  sort as the window does     %8.1f ms\n", Ms(T));
     }
 
