@@ -114,21 +114,48 @@ class TAsciiWeights {
                 Plain = d == c || FoldAscii(d) == c || !W.SameAs(FWeights[d - First]);
             FWeights[c - First].Plain = Plain;
         }
+        // When every weight that is not empty has the usual length, each can stand for its rank among
+        // them in one byte (from 1): a text's ranks then order as its weights do, in half the bytes.
+        std::vector<const TWeight*> ByWeight;
+        for (const TWeight& W : FWeights)
+            if (W.Length > 0)
+                ByWeight.push_back(&W);
+        FRankable = std::all_of(ByWeight.begin(), ByWeight.end(),
+                                [&](const TWeight* W) { return W->Length == Usual; });
+        std::sort(ByWeight.begin(), ByWeight.end(), [](const TWeight* A, const TWeight* B) {
+            return std::lexicographical_compare(A->Bytes, A->Bytes + A->Length, B->Bytes,
+                                                B->Bytes + B->Length);
+        });
+        unsigned char Rank = 0;
+        for (size_t i = 0; i < ByWeight.size(); ++i) {
+            if (i == 0 || !ByWeight[i]->SameAs(*ByWeight[i - 1]))
+                ++Rank;
+            const_cast<TWeight*>(ByWeight[i])->Rank = Rank;
+        }
     }
+
+    // Whether ranks can stand for the weights of texts this table covers.
+    bool Rankable() const { return FUsable && FRankable; }
 
     // Whether the first part of T's key can be put together here.
     bool Covers(std::wstring_view T) const {
         return FUsable && std::all_of(T.begin(), T.end(), [](wchar_t c) { return c >= First && c <= Last; });
     }
-    // Appends the first part of the key of a text it covers; says whether every character is plain.
-    bool Append(std::wstring_view T, std::vector<unsigned char>& Bytes) const {
+    // Appends the first part of the key of a text it covers, or the ranks of its weights; says
+    // whether every character is plain.
+    bool Append(std::wstring_view T, std::vector<unsigned char>& Bytes, bool Ranks = false) const {
         size_t At = Bytes.size();
         Bytes.resize(At + T.size() * sizeof(TWeight::Bytes));
         bool Plain = true;
         for (wchar_t c : T) {
             const TWeight& W = FWeights[c - First];
-            std::memcpy(Bytes.data() + At, W.Bytes, sizeof W.Bytes);
-            At += W.Length;
+            if (Ranks) {
+                Bytes[At] = W.Rank;
+                At += W.Length > 0;
+            } else {
+                std::memcpy(Bytes.data() + At, W.Bytes, sizeof W.Bytes);
+                At += W.Length;
+            }
             Plain = Plain && W.Plain;
         }
         Bytes.resize(At);
@@ -140,6 +167,7 @@ class TAsciiWeights {
     struct TWeight {
         unsigned char Bytes[4] = {};
         unsigned char Length = 0;
+        unsigned char Rank = 0;
         bool Plain = false;
         bool SameAs(const TWeight& Other) const {
             return Length == Other.Length && std::equal(Bytes, Bytes + Length, Other.Bytes);
@@ -147,6 +175,7 @@ class TAsciiWeights {
     };
     TWeight FWeights[Last - First + 1];
     bool FUsable = false;
+    bool FRankable = false;
 };
 
 const TAsciiWeights& AsciiWeights() {
@@ -157,16 +186,15 @@ const TAsciiWeights& AsciiWeights() {
 struct TKeyRef {
     uint64_t Chunk; // eight of the key's bytes, big-endian and padded with zeros, compared as one integer
     const unsigned char* Key;
-    uint32_t Length;
+    uint32_t Length : 31;
+    uint32_t Plain : 1; // every character of the text plain: a key shared with another such text means the
+                        // same text
     uint32_t Index;
-    bool Plain; // every character of the text plain: a key shared with another such text means the same text
-    uint32_t TextLength;
-    const wchar_t* Text;
-
-    bool SameText(const TKeyRef& Other) const {
-        return TextLength == Other.TextLength && std::wmemcmp(Text, Other.Text, TextLength) == 0;
-    }
 };
+
+// What a key is made of: the system's whole sort key; only its first part; or, for texts all of
+// printable ASCII, the ranks of the first part's weights.
+enum class TKeyKind { Whole, FirstLevel, Ranks };
 
 // Keys of texts in one block of memory: the whole sort key, or only its first part.
 struct TSortKeys {
@@ -174,8 +202,8 @@ struct TSortKeys {
 
     // Makes the keys of Texts[First, Last) for Refs[First, Last).
     void Make(const std::vector<std::wstring_view>& Texts, std::vector<TKeyRef>& Refs, size_t First,
-              size_t Last, bool FirstLevelOnly) {
-        const TAsciiWeights* Ascii = FirstLevelOnly ? &AsciiWeights() : nullptr;
+              size_t Last, TKeyKind Kind) {
+        const TAsciiWeights* Ascii = Kind == TKeyKind::Whole ? nullptr : &AsciiWeights();
         size_t Units = 0;
         for (size_t i = First; i < Last; ++i)
             Units += Texts[Refs[i].Index].size();
@@ -186,14 +214,12 @@ struct TSortKeys {
             const size_t At = Bytes.size();
             Offsets[i - First] = At;
             Refs[i].Plain = false;
-            Refs[i].Text = T.data();
-            Refs[i].TextLength = static_cast<uint32_t>(T.size());
             if (Ascii && Ascii->Covers(T)) {
-                Refs[i].Plain = Ascii->Append(T, Bytes);
+                Refs[i].Plain = Ascii->Append(T, Bytes, Kind == TKeyKind::Ranks);
                 continue;
             }
             AppendSortKey(T, Bytes);
-            if (FirstLevelOnly)
+            if (Kind == TKeyKind::FirstLevel)
                 Bytes.resize(At + FirstLevelLength(Bytes.data() + At, Bytes.size() - At));
         }
         Offsets[Last - First] = Bytes.size();
@@ -310,17 +336,17 @@ template <typename TOnTie> void SortKeyRefs(std::vector<TKeyRef>& Refs, TOnTie O
 // Sorts Refs by the keys of their texts, made in two halves (each on its own thread when there are
 // many); identical keys keep the order of Refs' indices. Says each run of identical keys to OnTie.
 template <typename TOnTie>
-void SortByKeys(const std::vector<std::wstring_view>& Texts, std::vector<TKeyRef>& Refs, bool FirstLevelOnly,
+void SortByKeys(const std::vector<std::wstring_view>& Texts, std::vector<TKeyRef>& Refs, TKeyKind Kind,
                 TOnTie OnTie) {
     const size_t Half = Refs.size() / 2;
     TSortKeys Low, High;
     if (Refs.size() >= 20000) {
-        std::thread Helper([&] { High.Make(Texts, Refs, Half, Refs.size(), FirstLevelOnly); });
-        Low.Make(Texts, Refs, 0, Half, FirstLevelOnly);
+        std::thread Helper([&] { High.Make(Texts, Refs, Half, Refs.size(), Kind); });
+        Low.Make(Texts, Refs, 0, Half, Kind);
         Helper.join();
     } else {
-        Low.Make(Texts, Refs, 0, Half, FirstLevelOnly);
-        High.Make(Texts, Refs, Half, Refs.size(), FirstLevelOnly);
+        Low.Make(Texts, Refs, 0, Half, Kind);
+        High.Make(Texts, Refs, Half, Refs.size(), Kind);
     }
     SortKeyRefs(Refs, OnTie);
 }
@@ -337,21 +363,26 @@ std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
     // whole keys. The same address read from several files is already in reading order. Both ways give
     // exactly the order of the whole keys.
     if (Texts.size() < 2000) {
-        SortByKeys(Texts, Refs, false, [](TTie) {});
+        SortByKeys(Texts, Refs, TKeyKind::Whole, [](TTie) {});
     } else {
+        const TAsciiWeights& Ascii = AsciiWeights();
+        const bool AllAscii =
+            Ascii.Rankable() &&
+            std::all_of(Texts.begin(), Texts.end(), [&](std::wstring_view T) { return Ascii.Covers(T); });
         std::vector<TTie> Undecided;
-        SortByKeys(Texts, Refs, true, [&](TTie Tie) {
+        SortByKeys(Texts, Refs, AllAscii ? TKeyKind::Ranks : TKeyKind::FirstLevel, [&](TTie Tie) {
             const TKeyRef* const First = Refs.data() + Tie.First;
             const TKeyRef* const Last = Refs.data() + Tie.Last;
+            const std::wstring_view Text = Texts[First->Index];
             if (!std::all_of(First, Last, [](const TKeyRef& R) { return R.Plain; }) &&
-                !std::all_of(First + 1, Last, [&](const TKeyRef& R) { return R.SameText(*First); }))
+                !std::all_of(First + 1, Last, [&](const TKeyRef& R) { return Texts[R.Index] == Text; }))
                 Undecided.push_back(Tie);
         });
         std::vector<TKeyRef> Alike;
         for (const TTie& Tie : Undecided) {
             Alike.assign(Refs.begin() + static_cast<std::ptrdiff_t>(Tie.First),
                          Refs.begin() + static_cast<std::ptrdiff_t>(Tie.Last));
-            SortByKeys(Texts, Alike, false, [](TTie) {});
+            SortByKeys(Texts, Alike, TKeyKind::Whole, [](TTie) {});
             for (size_t i = 0; i < Alike.size(); ++i)
                 Refs[Tie.First + i].Index = Alike[i].Index;
         }

@@ -201,22 +201,31 @@ TEST(ReaderThread, SortKeysOrderExactlyAsTheLocaleComparison) {
     std::wstring Alphabet = L"aAbBzZ09-_./:?=&%~ \u00e9\u00c9\u00df\u00e6\u0153'";
     for (wchar_t c = 0x20; c < 0x7f; ++c)
         Alphabet += c;
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         std::wstring T = i % 3 ? L"http://" : L"";
         const int Length = static_cast<int>(Random() % 12);
         for (int j = 0; j < Length; ++j)
             T += Alphabet[Random() % Alphabet.size()];
         Texts.push_back(T);
     }
-    const std::vector<size_t> Order = UrlSortOrder(std::vector<std::wstring_view>(Texts.begin(), Texts.end()));
-    ASSERT_EQ(Order.size(), Texts.size());
-    for (size_t i = 1; i < Order.size(); ++i) {
-        const int Compared = CompareUrlText(Texts[Order[i - 1]], Texts[Order[i]]);
-        ASSERT_LE(Compared, 0) << i << ": '" << std::string(Texts[Order[i - 1]].begin(), Texts[Order[i - 1]].end())
-                               << "'";
-        // Texts the comparison holds equal keep the order they were found in.
-        if (Compared == 0) {
-            ASSERT_LT(Order[i - 1], Order[i]) << i;
+    // With letters beyond ASCII among them, and with only the ASCII texts (which the sort can key in
+    // fewer bytes).
+    std::vector<std::wstring> AsciiTexts;
+    std::copy_if(Texts.begin(), Texts.end(), std::back_inserter(AsciiTexts), [](const std::wstring& T) {
+        return std::all_of(T.begin(), T.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7f; });
+    });
+    for (const std::vector<std::wstring>* Set : {&Texts, &AsciiTexts}) {
+        const std::vector<std::wstring>& S = *Set;
+        const std::vector<size_t> Order = UrlSortOrder(std::vector<std::wstring_view>(S.begin(), S.end()));
+        ASSERT_EQ(Order.size(), S.size());
+        for (size_t i = 1; i < Order.size(); ++i) {
+            const int Compared = CompareUrlText(S[Order[i - 1]], S[Order[i]]);
+            ASSERT_LE(Compared, 0) << i << ": '" << std::string(S[Order[i - 1]].begin(), S[Order[i - 1]].end())
+                                   << "'";
+            // Texts the comparison holds equal keep the order they were found in.
+            if (Compared == 0) {
+                ASSERT_LT(Order[i - 1], Order[i]) << i;
+            }
         }
     }
 }
