@@ -6,9 +6,7 @@ TUrlEntry& TUrlEntryStore::Add(std::wstring_view Text) {
     if (FFreeUnits < Text.size()) {
         // A text longer than a block gets a block of its own size.
         const size_t Units = std::max(BlockUnits, Text.size());
-        // Owned before the list grows: a list that cannot grow must not leave the block behind.
-        std::unique_ptr<wchar_t[], TLargeRelease> Block(static_cast<wchar_t*>(AllocateLarge(Units * sizeof(wchar_t))));
-        FBlocks.push_back(std::move(Block));
+        FBlocks.emplace_back(new wchar_t[Units]);
         FFree = FBlocks.back().get();
         FFreeUnits = Units;
     }
@@ -41,7 +39,7 @@ void TUrlEntryStore::Clear() {
 }
 
 void TUrlEntryStore::Reorder(const std::vector<size_t>& Order) {
-    decltype(FEntries) Entries;
+    std::vector<TUrlEntry> Entries;
     Entries.reserve(Order.size());
     for (const size_t Index : Order)
         Entries.push_back(FEntries[Index]);

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "LargeMemory.h"
-
 // The kind of record an address was found in.
 enum TRecordType : uint32_t { rtUrl, rtLeak, rtRedirect };
 
@@ -64,8 +62,8 @@ public:
 
 private:
     static constexpr size_t BlockUnits = size_t{1} << 20;
-    std::vector<TUrlEntry, TLargeAllocator<TUrlEntry>> FEntries;
-    std::vector<std::unique_ptr<wchar_t[], TLargeRelease>> FBlocks;
+    std::vector<TUrlEntry> FEntries;
+    std::vector<std::unique_ptr<wchar_t[]>> FBlocks;
     wchar_t* FFree = nullptr; // the unused rest of the last block
     size_t FFreeUnits = 0;
 };
