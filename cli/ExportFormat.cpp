@@ -161,6 +161,15 @@ void AppendCsvField(std::string& Out, const std::string& Utf8) {
     Out += '"';
 }
 
+// A tab-separated field cannot hold a tab or a line break, and has no quoting: each becomes a space.
+void AppendTabField(std::string& Out, const std::string& Utf8) {
+    const size_t From = Out.size();
+    Out += Utf8;
+    for (size_t i = From; i < Out.size(); ++i)
+        if (Out[i] == '\t' || Out[i] == '\r' || Out[i] == '\n')
+            Out[i] = ' ';
+}
+
 } // namespace
 
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
@@ -170,6 +179,9 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
     Out.reserve(Chunk + 4096);
     if (Format == TExportFormat::Csv)
         Out += Sources ? "URL,Last Modified,Last Accessed,Source,Offset,Record\r\n" : "URL,Last Modified,Last Accessed\r\n";
+    else if (Format == TExportFormat::TabSeparated)
+        Out += Sources ? "URL\tLast Modified\tLast Accessed\tSource\tOffset\tRecord\r\n"
+                       : "URL\tLast Modified\tLast Accessed\r\n";
     // Source paths in UTF-8, each made once.
     std::vector<std::string> SourceTexts;
     if (Sources)
@@ -201,6 +213,21 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                 Out += '"';
             }
             Out += "}\n";
+        } else if (Format == TExportFormat::TabSeparated) {
+            AppendTabField(Out, Url);
+            Out += '\t';
+            Modified.Append(Out, Row->LastModified);
+            Out += '\t';
+            Accessed.Append(Out, Row->LastAccessed);
+            if (Sources) {
+                Out += '\t';
+                AppendTabField(Out, SourceOf(Row));
+                Out += '\t';
+                Out += std::to_string(Row->Offset);
+                Out += '\t';
+                Out += RecordTypeName(Row->Record);
+            }
+            Out += "\r\n";
         } else {
             AppendCsvField(Out, Url);
             Out += ',';
