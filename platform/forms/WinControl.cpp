@@ -353,6 +353,18 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
                 return 0;
         }
         break;
+    case WM_CONTEXTMENU:
+        // Right-click gives the mouse's place on the screen; the Menu key and Shift+F10 give -1, -1.
+        if (PopupMenu() && reinterpret_cast<HWND>(WParam) == FHandle) {
+            POINT At{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)};
+            if (At.x == -1 && At.y == -1) {
+                At = KeyboardPopupPoint();
+                ::ClientToScreen(FHandle, &At);
+            }
+            PopupMenu()->Popup(At.x, At.y);
+            return 0;
+        }
+        break;
     case WM_COMMAND:
     case WM_NOTIFY:
     case WM_DRAWITEM:
