@@ -36,9 +36,13 @@ DWORD SaveWholeFile(const std::wstring& Path, const std::function<void(const TWr
     const DWORD Attributes = GetFileAttributesW(Path.c_str());
     if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return ERROR_ACCESS_DENIED;
+    const std::wstring Folder = FolderOf(Path);
     wchar_t Temporary[MAX_PATH + 16];
-    if (!GetTempFileNameW(FolderOf(Path).c_str(), L"ord", 0, Temporary))
-        return GetLastError();
+    if (!GetTempFileNameW(Folder.c_str(), L"ord", 0, Temporary)) {
+        const DWORD Error = GetLastError();
+        // Of a folder that is not there at all it says "directory name invalid"; the user is told so.
+        return GetFileAttributesW(Folder.c_str()) == INVALID_FILE_ATTRIBUTES ? ERROR_PATH_NOT_FOUND : Error;
+    }
     DWORD Error = 0;
     {
         TFileHandle File(
