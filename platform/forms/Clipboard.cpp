@@ -8,7 +8,7 @@ namespace {
 
 // Another program may hold the clipboard for a moment: a few tries before giving up.
 class TOpenClipboard {
-public:
+  public:
     explicit TOpenClipboard(HWND Owner) {
         for (int Try = 0; Try < 20 && !FOpen; ++Try) {
             FOpen = OpenClipboard(Owner) != FALSE;
@@ -22,7 +22,7 @@ public:
     }
     explicit operator bool() const { return FOpen; }
 
-private:
+  private:
     bool FOpen = false;
 };
 

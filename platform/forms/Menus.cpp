@@ -74,16 +74,7 @@ std::wstring ShortCutToText(TShortCut Value) {
     return Text + Name;
 }
 
-TShortCut ShortCutOfKey(WORD Key) {
-    TShiftState Shift = 0;
-    if (GetKeyState(VK_SHIFT) < 0)
-        Shift |= ssShift;
-    if (GetKeyState(VK_CONTROL) < 0)
-        Shift |= ssCtrl;
-    if (GetKeyState(VK_MENU) < 0)
-        Shift |= ssAlt;
-    return ShortCut(Key, Shift);
-}
+TShortCut ShortCutOfKey(WORD Key) { return ShortCut(Key, KeyShiftState()); }
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(NextCommand++) {
     Commands()[FCommand] = this;

@@ -11,6 +11,17 @@
 
 namespace forms {
 
+TShiftState KeyShiftState() {
+    TShiftState Shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        Shift |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0)
+        Shift |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0)
+        Shift |= ssAlt;
+    return Shift;
+}
+
 namespace {
 
 const wchar_t* const ControlProperty = L"OrdanelForms.Control";
@@ -341,14 +352,7 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_KEYDOWN:
         if (OnKeyDown) {
             WORD Key = static_cast<WORD>(WParam);
-            TShiftState Shift = 0;
-            if (GetKeyState(VK_SHIFT) < 0)
-                Shift |= ssShift;
-            if (GetKeyState(VK_CONTROL) < 0)
-                Shift |= ssCtrl;
-            if (GetKeyState(VK_MENU) < 0)
-                Shift |= ssAlt;
-            OnKeyDown(this, Key, Shift);
+            OnKeyDown(this, Key, KeyShiftState());
             if (Key == 0)
                 return 0;
         }

@@ -22,8 +22,8 @@ std::string FileBytes(const std::wstring& Path) {
 
 std::wstring Widened(const std::string& Utf8) {
     std::wstring Wide(Utf8.size(), L'\0');
-    Wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()),
-                                                        Wide.data(), static_cast<int>(Wide.size()))));
+    Wide.resize(static_cast<size_t>(MultiByteToWideChar(
+        CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), Wide.data(), static_cast<int>(Wide.size()))));
     return Wide;
 }
 
@@ -77,7 +77,9 @@ TRowsArea RowsArea(TApp& App) {
     return {Tree.Screen.left, Tree.Screen.top, Tree.Screen.right, Tree.Screen.bottom};
 }
 
-bool MenuShown(TApp& App, TDuration Timeout) { return App.WaitForWindow(nullptr, L"#32768", Timeout) != nullptr; }
+bool MenuShown(TApp& App, TDuration Timeout) {
+    return App.WaitForWindow(nullptr, L"#32768", Timeout) != nullptr;
+}
 
 TEST(CopyAndSave, CtrlCCopiesTheSelectedRowsInTheTreesOrderAsTabSeparatedLines) {
     const std::vector<std::wstring> Exported = LinesOf(Widened(FileBytes(Environment(L"E2E_EXPORTED_TSV"))));
@@ -102,7 +104,8 @@ TEST(CopyAndSave, CtrlCCopiesTheSelectedRowsInTheTreesOrderAsTabSeparatedLines) 
         EXPECT_EQ(Fields[0], Row.at(0));
         // A cell shows no time (0) as the day the date values count from.
         for (const int Time : {1, 2})
-            EXPECT_EQ(!Row.at(Time).empty(), Fields[Time].find(L"1899") == std::wstring::npos && !Fields[Time].empty())
+            EXPECT_EQ(!Row.at(Time).empty(),
+                      Fields[Time].find(L"1899") == std::wstring::npos && !Fields[Time].empty())
                 << testing::PrintToString(All[i]);
     }
 
@@ -119,7 +122,8 @@ TEST(CopyAndSave, CtrlCCopiesTheSelectedRowsInTheTreesOrderAsTabSeparatedLines) 
     EXPECT_TRUE(std::equal(Probed.front().second.begin(), Probed.front().second.end(), All.begin()));
     // The lowest group row on the screen and two entries outside it, each with a line of its own (the
     // demo files hold some addresses twice with the same times).
-    const auto Group = std::find_if(Probed.rbegin(), Probed.rend(), [](const auto& P) { return P.second.size() > 1; });
+    const auto Group =
+        std::find_if(Probed.rbegin(), Probed.rend(), [](const auto& P) { return P.second.size() > 1; });
     std::vector<int> Picked;
     std::set<std::wstring> Entries;
     for (const auto& [Y, Lines] : Probed)
@@ -135,7 +139,8 @@ TEST(CopyAndSave, CtrlCCopiesTheSelectedRowsInTheTreesOrderAsTabSeparatedLines) 
         TApp::MouseClickAt(Rows.Row(Y), false, {VK_CONTROL});
     std::vector<std::wstring> Expected;
     for (const std::wstring& Line : All)
-        if (Entries.count(Line) || std::find(Group->second.begin(), Group->second.end(), Line) != Group->second.end())
+        if (Entries.count(Line) ||
+            std::find(Group->second.begin(), Group->second.end(), Line) != Group->second.end())
             Expected.push_back(Line);
     ASSERT_EQ(Expected.size(), Group->second.size() + 2);
     EXPECT_EQ(CopyWithCtrlC(), Expected);
@@ -153,7 +158,8 @@ TEST(CopyAndSave, CtrlCCopiesTheSelectedRowsInTheTreesOrderAsTabSeparatedLines) 
         EXPECT_EQ(Addresses[i], FieldsOf(Expected[i])[0]);
 
     // Shift+F10 and the Menu key open it too.
-    for (const std::initializer_list<WORD> Keys : {std::initializer_list<WORD>{VK_SHIFT, VK_F10}, {VK_APPS}}) {
+    for (const std::initializer_list<WORD> Keys :
+         {std::initializer_list<WORD>{VK_SHIFT, VK_F10}, {VK_APPS}}) {
         TApp::PressKeys(Keys);
         EXPECT_TRUE(MenuShown(App, 5s));
         TApp::PressKeys({VK_ESCAPE});

@@ -59,19 +59,22 @@ TEST_F(TCopyingWindow, CopiesEachSelectedEntryOnceInTheTreesOrderAsTheCellsShowI
     Tree.SetSelected(Entry(0, 1), true);
     Tree.SetSelected(Group(0), true);
     Window.Copy1->Click();
-    EXPECT_EQ(forms::ClipboardText(), Line(Entry(0, 0), LongUrl) + Line(Entry(0, 1), L"http://today.example/two") +
+    EXPECT_EQ(forms::ClipboardText(), Line(Entry(0, 0), LongUrl) +
+                                          Line(Entry(0, 1), L"http://today.example/two") +
                                           Line(Entry(0, 2), L"http://today.example/three") +
                                           Line(Entry(1, 0), L"http://old.example/keep"));
     EXPECT_NE(Tree.GetText(Entry(0, 0), 1), L"") << "a time is shown and copied";
 
     Window.Copyaddress1->Click();
-    EXPECT_EQ(forms::ClipboardText(), LongUrl + L"\r\nhttp://today.example/two\r\nhttp://today.example/three\r\n"
-                                                L"http://old.example/keep\r\n");
+    EXPECT_EQ(forms::ClipboardText(), LongUrl +
+                                          L"\r\nhttp://today.example/two\r\nhttp://today.example/three\r\n"
+                                          L"http://old.example/keep\r\n");
 
     Tree.ClearSelection();
     Window.Copy1->Click();
-    EXPECT_EQ(forms::ClipboardText(), LongUrl + L"\r\nhttp://today.example/two\r\nhttp://today.example/three\r\n"
-                                                L"http://old.example/keep\r\n")
+    EXPECT_EQ(forms::ClipboardText(), LongUrl +
+                                          L"\r\nhttp://today.example/two\r\nhttp://today.example/three\r\n"
+                                          L"http://old.example/keep\r\n")
         << "nothing selected leaves the clipboard alone";
 }
 

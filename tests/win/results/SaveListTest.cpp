@@ -37,8 +37,8 @@ std::string ExporterOutput(const std::wstring& Arguments, const TTempFolder& T) 
     Startup.hStdOutput = File;
     std::wstring CommandLine = L"\"" + Exe + L"\" " + Arguments;
     PROCESS_INFORMATION Info{};
-    const bool Started =
-        CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &Startup, &Info);
+    const bool Started = CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &Startup, &Info);
     CloseHandle(File);
     EXPECT_TRUE(Started) << "ordanel-export.exe did not start";
     if (!Started)
@@ -61,8 +61,10 @@ struct TSavingWindow : ::testing::Test {
     void SetUp() override {
         const auto Top = T.MakeFolder("read");
         W Writer;
-        Writer.Url("http://a.example/x,y?q=\"1\"", W::Time(2013, 3, 10), W::Time(2013, 3, 11, 9, 30, 15, 250));
-        Writer.Url("http://needle.example/" + std::string(300, 'n'), W::Time(2014, 1, 1), W::Time(2014, 2, 1));
+        Writer.Url("http://a.example/x,y?q=\"1\"", W::Time(2013, 3, 10),
+                   W::Time(2013, 3, 11, 9, 30, 15, 250));
+        Writer.Url("http://needle.example/" + std::string(300, 'n'), W::Time(2014, 1, 1),
+                   W::Time(2014, 2, 1));
         for (const char* Tie : {"http://tie.example/c", "http://tie.example/a", "http://tie.example/b"})
             Writer.Url(Tie, 0, W::Time(2012, 7, 7, 7, 7, 7));
         Writer.Save((Top / "index.dat").string());
@@ -85,12 +87,15 @@ TEST_F(TSavingWindow, EachTypeHoldsWhatTheExporterWritesForTheSameFiles) {
     const struct {
         TExportFormat Format;
         const wchar_t* Option;
-    } Types[] = {{TExportFormat::Csv, L"csv"}, {TExportFormat::JsonLines, L"jsonl"}, {TExportFormat::TabSeparated, L"tsv"}};
+    } Types[] = {{TExportFormat::Csv, L"csv"},
+                 {TExportFormat::JsonLines, L"jsonl"},
+                 {TExportFormat::TabSeparated, L"tsv"}};
     const std::filesystem::path Saved = T / "list";
     for (const auto& Type : Types) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(Type.Option)));
         ASSERT_TRUE(Window.SaveList(Saved.wstring(), Type.Format)) << testing::PrintToString(Reported);
-        const std::string Expected = ExporterOutput(L"--format " + std::wstring(Type.Option) + L" \"" + Folder + L"\"", T);
+        const std::string Expected =
+            ExporterOutput(L"--format " + std::wstring(Type.Option) + L" \"" + Folder + L"\"", T);
         EXPECT_NE(Expected.find("tie.example"), std::string::npos) << Expected;
         EXPECT_EQ(Slurp(Saved), Expected);
     }
@@ -121,7 +126,8 @@ TEST_F(TSavingWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
         SCOPED_TRACE(Target.string());
         Reported.clear();
         EXPECT_FALSE(Window.SaveList(Target.wstring(), TExportFormat::Csv));
-        EXPECT_NE(Reported.find(L"\"" + Target.wstring() + L"\""), std::wstring::npos) << testing::PrintToString(Reported);
+        EXPECT_NE(Reported.find(L"\"" + Target.wstring() + L"\""), std::wstring::npos)
+            << testing::PrintToString(Reported);
         EXPECT_GT(Reported.size(), Target.wstring().size() + 60) << "and the system's reason";
     }
     EXPECT_NE(Reported.find(SystemErrorText(ERROR_PATH_NOT_FOUND)), std::wstring::npos)

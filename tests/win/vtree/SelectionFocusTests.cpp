@@ -1,7 +1,6 @@
 #include "TreeFixture.h"
 
-#include <algorithm>
-#include <iterator>
+#include "support/HeldControlKey.h"
 
 using namespace vtree;
 
@@ -63,20 +62,6 @@ TEST_F(GroupedTreeTest, KeysAndClicksReplaceTheSelection)
     EXPECT_TRUE(Tree->Selected(Group(1)->LastChild)) << "one at a time, the last item stays selected";
     EXPECT_EQ(CountSelected(*Tree), 1);
 }
-
-// Holds the Ctrl key down for the keys the test sends, as the keyboard state the tree reads.
-struct THeldControlKey {
-    BYTE Saved[256];
-    THeldControlKey()
-    {
-        GetKeyboardState(Saved);
-        BYTE Held[256];
-        std::copy(std::begin(Saved), std::end(Saved), Held);
-        Held[VK_CONTROL] = Held[VK_LCONTROL] = 0x80;
-        SetKeyboardState(Held);
-    }
-    ~THeldControlKey() { SetKeyboardState(Saved); }
-};
 
 TEST_F(GroupedTreeTest, CtrlShiftAndCtrlAExtendTheSelectionOverItemsAndGroupRows)
 {
