@@ -5,7 +5,7 @@
 namespace {
 
 class TFileHandle {
-public:
+  public:
     explicit TFileHandle(HANDLE Handle) : FHandle(Handle) {}
     ~TFileHandle() {
         if (FHandle != INVALID_HANDLE_VALUE)
@@ -16,7 +16,7 @@ public:
     HANDLE Get() const { return FHandle; }
     explicit operator bool() const { return FHandle != INVALID_HANDLE_VALUE; }
 
-private:
+  private:
     HANDLE FHandle;
 };
 
@@ -34,7 +34,8 @@ DWORD SaveWholeFile(const std::wstring& Path, const std::function<void(const TWr
     // Windows refuses to replace a read-only file or a folder; that is found out before anything is
     // written beside it.
     const DWORD Attributes = GetFileAttributesW(Path.c_str());
-    if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    if (Attributes != INVALID_FILE_ATTRIBUTES &&
+        (Attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return ERROR_ACCESS_DENIED;
     const std::wstring Folder = FolderOf(Path);
     wchar_t Temporary[MAX_PATH + 16];
@@ -52,20 +53,21 @@ DWORD SaveWholeFile(const std::wstring& Path, const std::function<void(const TWr
         // After the first failure the rest of the output is not written.
         if (Error == 0)
             Produce([&](const std::string& Piece) {
-            for (size_t Done = 0; Error == 0 && Done < Piece.size();) {
-                const DWORD Chunk = static_cast<DWORD>(std::min<size_t>(Piece.size() - Done, 1u << 24));
-                DWORD Written = 0;
-                if (!WriteFile(File.Get(), Piece.data() + Done, Chunk, &Written, nullptr))
-                    Error = GetLastError();
-                else if (Written == 0)
-                    Error = ERROR_WRITE_FAULT;
-                Done += Written;
-            }
-        });
+                for (size_t Done = 0; Error == 0 && Done < Piece.size();) {
+                    const DWORD Chunk = static_cast<DWORD>(std::min<size_t>(Piece.size() - Done, 1u << 24));
+                    DWORD Written = 0;
+                    if (!WriteFile(File.Get(), Piece.data() + Done, Chunk, &Written, nullptr))
+                        Error = GetLastError();
+                    else if (Written == 0)
+                        Error = ERROR_WRITE_FAULT;
+                    Done += Written;
+                }
+            });
         if (Error == 0 && !FlushFileBuffers(File.Get()))
             Error = GetLastError();
     }
-    if (Error == 0 && !MoveFileExW(Temporary, Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (Error == 0 &&
+        !MoveFileExW(Temporary, Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Error = GetLastError();
     if (Error != 0)
         DeleteFileW(Temporary);
@@ -74,12 +76,13 @@ DWORD SaveWholeFile(const std::wstring& Path, const std::function<void(const TWr
 
 std::wstring SystemErrorText(DWORD Error) {
     wchar_t* Buffer = nullptr;
-    const DWORD Length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Error,
-        0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+    const DWORD Length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, Error, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
     std::wstring Text = Length ? std::wstring(Buffer, Length) : L"error " + std::to_wstring(Error);
     LocalFree(Buffer);
-    while (!Text.empty() && (Text.back() == L'\n' || Text.back() == L'\r' || Text.back() == L' ' || Text.back() == L'.'))
+    while (!Text.empty() &&
+           (Text.back() == L'\n' || Text.back() == L'\r' || Text.back() == L' ' || Text.back() == L'.'))
         Text.pop_back();
     return Text;
 }
