@@ -217,6 +217,10 @@ void TfrmOrdanelMain::BuildMenu() {
     File1 = Item(Bar, L"File", true, nullptr);
     Advanced1 = Item(*File1, L"Advanced", true, nullptr);
     Browseindexdat1 = Item(*Advanced1, L"&Browse Custom index.dat folder", true, &TfrmOrdanelMain::Browseindexdat1Click);
+    // Saving needs a finished reading; the results window enables it then.
+    Savelistas1 = Item(*File1, L"&Save list as...", true, &TfrmOrdanelMain::Savelistas1Click);
+    Savelistas1->SetShortCut(ShortCut('S', ssCtrl));
+    Savelistas1->SetEnabled(false);
     N3 = Item(*File1, L"-", true, nullptr);
     Close1 = Item(*File1, L"Close", true, &TfrmOrdanelMain::Close1Click);
     Help1 = Item(Bar, L"Help", true, nullptr);
@@ -231,6 +235,7 @@ void TfrmOrdanelMain::BuildMenu() {
     N2 = Item(*Help1, L"-", true, nullptr);
     About1 = Item(*Help1, L"About", true, &TfrmOrdanelMain::About1Click);
     Browseindexdat1->SetName(L"Browseindexdat1");
+    Savelistas1->SetName(L"Savelistas1");
     Close1->SetName(L"Close1");
     CheckforUpdates1->SetName(L"CheckforUpdates1");
     About1->SetName(L"About1");
@@ -245,6 +250,7 @@ void TfrmOrdanelMain::FormCreate(TObject*) {
     FResultsWindow = new TOrdanel2(this);
     FResultsWindow->SetName(L"Ordanel2");
     FResultsWindow->OnClose = [this](TObject* Sender, TCloseAction& Action) { ResultsWindowClose(Sender, Action); };
+    FResultsWindow->OnReadingFinished = [this](TObject*) { Savelistas1->SetEnabled(true); };
     FResultsWindow->SetVisible(false);
     FResultsWindow->SetBorderStyle(bsNone);
     FResultsWindow->SetParent(ContainerPanel);
@@ -260,6 +266,11 @@ void TfrmOrdanelMain::FormShow(TObject*) {
 void TfrmOrdanelMain::ResultsWindowClose(TObject*, TCloseAction&) { Close(); }
 
 void TfrmOrdanelMain::Close1Click(TObject*) { Close(); }
+
+void TfrmOrdanelMain::Savelistas1Click(TObject*) {
+    if (FResultsWindow)
+        FResultsWindow->SaveListAs();
+}
 
 void TfrmOrdanelMain::Browseindexdat1Click(TObject*) {
     if (!OpenDialog->Execute(WindowHandle()))

@@ -191,6 +191,15 @@ void AppendCsvField(std::string& Out, const std::string& Utf8) {
     Out += '"';
 }
 
+// A tab-separated field cannot hold a tab or a line break, and has no quoting: each becomes a space.
+void AppendTabField(std::string& Out, const std::string& Utf8) {
+    const size_t From = Out.size();
+    Out += Utf8;
+    for (size_t i = From; i < Out.size(); ++i)
+        if (Out[i] == '\t' || Out[i] == '\r' || Out[i] == '\n')
+            Out[i] = ' ';
+}
+
 } // namespace
 
 namespace {
@@ -244,18 +253,23 @@ public:
             }
             Out += "}\n";
         } else {
-            if (!AppendPlainAscii(Out, Row.Url, ",\""))
-                AppendCsvField(Out, Utf8Of(Row.Url));
-            Out += ',';
+            // CSV and tab-separated text: the same columns, told apart by the separator and by how a
+            // field that holds special characters is written.
+            const bool Csv = FFormat == TExportFormat::Csv;
+            const char Separator = Csv ? ',' : '\t';
+            const auto AppendField = Csv ? AppendCsvField : AppendTabField;
+            if (!(Csv ? AppendPlainAscii(Out, Row.Url, ",\"") : AppendPlainAscii(Out, Row.Url, "")))
+                AppendField(Out, Utf8Of(Row.Url));
+            Out += Separator;
             FModified.Append(Out, Row.LastModified);
-            Out += ',';
+            Out += Separator;
             FAccessed.Append(Out, Row.LastAccessed);
             if (FSources) {
-                Out += ',';
-                AppendCsvField(Out, SourceOf(Row));
-                Out += ',';
+                Out += Separator;
+                AppendField(Out, SourceOf(Row));
+                Out += Separator;
                 Out += std::to_string(Row.Offset);
-                Out += ',';
+                Out += Separator;
                 Out += RecordTypeName(Row.Record);
             }
             Out += "\r\n";
@@ -286,6 +300,9 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
     std::string Header;
     if (Format == TExportFormat::Csv)
         Header = Sources ? "URL,Last Modified,Last Accessed,Source,Offset,Record\r\n" : "URL,Last Modified,Last Accessed\r\n";
+    else if (Format == TExportFormat::TabSeparated)
+        Header = Sources ? "URL\tLast Modified\tLast Accessed\tSource\tOffset\tRecord\r\n"
+                         : "URL\tLast Modified\tLast Accessed\r\n";
     // Source paths in UTF-8, each made once.
     std::vector<std::string> SourceTexts;
     if (Sources)

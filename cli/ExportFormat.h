@@ -5,7 +5,7 @@
 
 #include "reader/UrlEntry.h"
 
-enum class TExportFormat { JsonLines, Csv };
+enum class TExportFormat { JsonLines, Csv, TabSeparated };
 
 // "YYYY-MM-DDTHH:MM:SS.mmm" of a date value as stored (no zone), or empty for 0 (no time).
 std::string FormatStoredTime(double DateValue);

@@ -1,5 +1,5 @@
-// ordanel-export: writes the addresses of index.dat files as JSON lines or CSV, through the same
-// reader the program uses, for copied or imaged files, scripts and systems other than Windows.
+// ordanel-export: writes the addresses of index.dat files as JSON lines, CSV or tab-separated text,
+// through the same reader the program uses, for copied or imaged files, scripts and systems other than Windows.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,7 +23,7 @@
 namespace {
 
 const char* const Usage =
-    "Usage: ordanel-export [--format jsonl|csv] [--codepage N] [--dedupe] [--with-source] [PATH ...]\n"
+    "Usage: ordanel-export [--format jsonl|csv|tsv] [--codepage N] [--dedupe] [--with-source] [PATH ...]\n"
     "       ordanel-export --version | --help\n"
     "\n"
     "Writes every address that the given index.dat files hold, with its last-modified and\n"
@@ -34,6 +34,8 @@ const char* const Usage =
     "                  Internet Explorer folders (Windows only).\n"
     "  --format jsonl  one JSON object a line: url, last_modified, last_accessed (default)\n"
     "  --format csv    CSV with the header URL,Last Modified,Last Accessed\n"
+    "  --format tsv    tab-separated text with the same header (tabs and line breaks in a field\n"
+    "                  become spaces)\n"
     "  --codepage N    the code page of the stored addresses (default: the system's ANSI code page\n"
     "                  on Windows, 1252 elsewhere), such as 1252, 1251, 932 or 65001\n"
     "  --dedupe        keep one row of each address (ignoring the case of A-Z): the newest, by\n"
@@ -147,8 +149,10 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
                     Options.Format = TExportFormat::JsonLines;
                 else if (SameTextAsciiFold(Value, L"csv"))
                     Options.Format = TExportFormat::Csv;
+                else if (SameTextAsciiFold(Value, L"tsv"))
+                    Options.Format = TExportFormat::TabSeparated;
                 else
-                    return Fail("unknown format '" + Utf16ToUtf8(Value) + "' (jsonl or csv)", 2);
+                    return Fail("unknown format '" + Utf16ToUtf8(Value) + "' (jsonl, csv or tsv)", 2);
             } else {
                 const std::string Digits = Utf16ToUtf8(Value);
                 char* End = nullptr;

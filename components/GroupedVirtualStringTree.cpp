@@ -152,12 +152,17 @@ void TGroupedVirtualStringTree::HandleMouseDown(TWMMouse& Message, THitInfo& Hit
         TVirtualStringTree::HandleMouseDown(Message, HitInfo);
         return;
     }
-    if (FGroupOptions.Contains(goSingleGroupExpanded)) {
+    const bool leftPress = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK;
+    // A right (or middle) press on a selected group row keeps the selection for what it opens; elsewhere
+    // it selects the row as a left press would, but never collapses or expands a group.
+    if (!leftPress && Selected(node))
+        return;
+    if (leftPress && FGroupOptions.Contains(goSingleGroupExpanded)) {
         CollapseOtherGroups(node);
         ToggleNode(node);
         return;
     }
-    if (FGroupOptions.Contains(goGroupCloseable)) {
+    if (leftPress && FGroupOptions.Contains(goGroupCloseable)) {
         const int w = ClientWidth() - Margins.Right;
         const int h = static_cast<std::uint16_t>(node->NodeHeight);
         const int a = w - (85 * h) / 100 - 2;
@@ -166,6 +171,13 @@ void TGroupedVirtualStringTree::HandleMouseDown(TWMMouse& Message, THitInfo& Hit
             ToggleNode(node);
             return;
         }
+    }
+    // With multiple selection, Ctrl adds a focusable group row to the selection or takes it out, and
+    // Shift selects the range up to it, as they do for items.
+    if ((Message.Keys & (MK_CONTROL | MK_SHIFT)) && TreeOptions.SelectionOptions.Contains(toMultiSelect) &&
+        FGroupOptions.Contains(goGroupHeaderFocusable)) {
+        TVirtualStringTree::HandleMouseDown(Message, HitInfo);
+        return;
     }
     ForEachDescendant(nullptr, [this](PVirtualNode n) { SetSelected(n, false); });
     if (FGroupOptions.Contains(goGroupSelectItems))

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <utility>
 
+#include "forms/Clipboard.h"
 #include "reader/IndexTime.h"
 #include "reader/UrlOrder.h"
 #include "reader/uIndexDatReaderThreaded.h"
+#include "results/CopiedRows.h"
 #include "results/DatePeriods.h"
+#include "results/SaveWholeFile.h"
 #include "results/UrlNodeData.h"
 #include "support/DialogFont.h"
 
@@ -26,9 +29,6 @@ template <typename TAction> struct TAtScopeExit {
     ~TAtScopeExit() { Action(); }
 };
 template <typename TAction> TAtScopeExit(TAction) -> TAtScopeExit<TAction>;
-
-// Times compare equal to the millisecond, as the run-time library's date-time comparison has it.
-int64_t Milliseconds(double DateValue) { return std::llround(DateValue * 86400000.0); }
 
 } // namespace
 
@@ -107,7 +107,8 @@ void TOrdanel2::BuildLayout() {
                                      vtree::toEditOnClick};
     GVST->TreeOptions.PaintOptions = {vtree::toHideFocusRect, vtree::toShowButtons, vtree::toShowDropmark,
                                       vtree::toThemeAware, vtree::toUseBlendedImages};
-    GVST->TreeOptions.SelectionOptions = {vtree::toFullRowSelect};
+    // Several rows can be selected to copy them, and a right-click selects the row it opens the menu on.
+    GVST->TreeOptions.SelectionOptions = {vtree::toFullRowSelect, vtree::toMultiSelect, vtree::toRightClickSelect};
     GVST->SetGroupOptions({goGroupCountShow, goGroupCloseable, goGroupHeaderFocusable, goDrawGroupSelection,
                            goShowGroups});
     GVST->SetGroupsEnabled(false);
@@ -180,6 +181,8 @@ void TOrdanel2::BuildLayout() {
              {Label1, L"Label1"}, {Label2, L"Label2"}, {Label3, L"Label3"}, {btnClose, L"btnClose"}})
         Control->SetName(Name);
 
+    BuildListMenu();
+
     ListBoxIndexdatContents = Place<TListBox>(this, PanelMain, 8, 10, 585, 409);
     ListBoxIndexdatContents->SetAnchors(akLeft | akTop | akRight | akBottom);
     ListBoxIndexdatContents->SetVisible(false);
@@ -226,6 +229,66 @@ void TOrdanel2::BuildHiddenControls() {
         C->SetAnchors(C == Label6 || C == btnFilter ? akLeft | akTop : akTop | akRight);
         C->SetVisible(false);
     }
+}
+
+namespace {
+
+// The types the save dialog offers, in the order of its filter.
+constexpr TExportFormat SavedFormats[] = {TExportFormat::Csv, TExportFormat::JsonLines, TExportFormat::TabSeparated};
+
+// The type a saved file is written in: the one its extension names, else the one chosen in the dialog.
+TExportFormat SavedFormatOf(const std::wstring& Path, int FilterIndex) {
+    const size_t Dot = Path.find_last_of(L'.');
+    const size_t Slash = Path.find_last_of(L"\\/");
+    if (Dot != std::wstring::npos && (Slash == std::wstring::npos || Dot > Slash)) {
+        const std::wstring Extension = LowerCase(Path.substr(Dot + 1));
+        if (Extension == L"csv")
+            return TExportFormat::Csv;
+        if (Extension == L"jsonl" || Extension == L"json")
+            return TExportFormat::JsonLines;
+        if (Extension == L"txt" || Extension == L"tsv" || Extension == L"tab")
+            return TExportFormat::TabSeparated;
+    }
+    return SavedFormats[std::clamp(FilterIndex, 1, 3) - 1];
+}
+
+} // namespace
+
+// The tree's context menu; its shortcuts work while the tree has the focus.
+void TOrdanel2::BuildListMenu() {
+    PopupMenuList = new TPopupMenu(this);
+    PopupMenuList->SetName(L"PopupMenuList");
+    auto Item = [this](const wchar_t* Name, const wchar_t* Caption, TShortCut Keys, std::function<void()> Action) {
+        auto* New = new TMenuItem(this);
+        New->SetName(Name);
+        New->SetCaption(Caption);
+        New->SetShortCut(Keys);
+        New->SetEnabled(false);
+        if (Action)
+            New->OnClick = [Action](TObject*) { Action(); };
+        PopupMenuList->Items().Add(New);
+        return New;
+    };
+    Copy1 = Item(L"Copy1", L"&Copy", ShortCut('C', ssCtrl), [this] { CopySelection(false); });
+    Copyaddress1 = Item(L"Copyaddress1", L"Copy &address", 0, [this] { CopySelection(true); });
+    Selectall1 = Item(L"Selectall1", L"Select &all", ShortCut('A', ssCtrl), [this] { GVST->SelectAll(); });
+    N1 = Item(L"N1", L"-", 0, nullptr);
+    Savelistas1 = Item(L"Savelistas1", L"&Save list as...", ShortCut('S', ssCtrl), [this] { SaveListAs(); });
+    PopupMenuList->OnPopup = [this](TObject* Sender) { PopupMenuListPopup(Sender); };
+    GVST->SetPopupMenu(PopupMenuList);
+
+    SaveDialog = new TSaveDialog(this);
+    SaveDialog->Filter = L"CSV files (*.csv)|*.csv|JSON lines (*.jsonl)|*.jsonl|Tab-separated text (*.txt)|*.txt";
+    SaveDialog->DefaultExt = L"csv";
+    SaveDialog->Options = ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing;
+}
+
+// Copying needs selected rows; everything needs a finished reading.
+void TOrdanel2::PopupMenuListPopup(TObject*) {
+    for (TMenuItem* Item : {Copy1, Copyaddress1, Selectall1, Savelistas1})
+        Item->SetEnabled(FReadingFinished);
+    Copy1->SetEnabled(FReadingFinished && GVST->SelectedCount() > 0);
+    Copyaddress1->SetEnabled(Copy1->Enabled());
 }
 
 void TOrdanel2::FormCreate(TObject*) {
@@ -303,16 +366,20 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryStore& Entries, uint3
     FUrlEntries.reserve(FEntryBatch.size());
     for (TUrlEntry& Entry : FEntryBatch)
         FUrlEntries.push_back(&Entry);
-    // Each time is turned into whole milliseconds once, not at every comparison.
-    std::vector<std::pair<int64_t, TUrlEntry*>> Keyed;
-    Keyed.reserve(FUrlEntries.size());
-    for (TUrlEntry* Entry : FUrlEntries)
-        Keyed.emplace_back(Milliseconds(Entry->LastAccessed), Entry);
-    std::sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return B.first < A.first; });
-    for (size_t i = 0; i < Keyed.size(); ++i)
-        FUrlEntries[i] = Keyed[i].second;
+    // Newest last-accessed first, and entries with the same time in the exporter's order, so that a
+    // saved list and ordanel-export's output for the same files agree row for row.
+    std::vector<const TUrlEntry*> Order(FUrlEntries.begin(), FUrlEntries.end());
+    SortForExport(Order);
+    for (size_t i = 0; i < Order.size(); ++i)
+        FUrlEntries[i] = const_cast<TUrlEntry*>(Order[i]); // the window's own entries, in FEntryBatch
     PopulateTree();
     SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FUrlEntries.size()), Elapsed));
+    const bool First = !FReadingFinished;
+    FReadingFinished = true;
+    for (TMenuItem* Item : {Copy1, Copyaddress1, Selectall1, Savelistas1})
+        Item->SetEnabled(true);
+    if (First && OnReadingFinished)
+        OnReadingFinished(this);
 }
 
 // Every entry gets its row once per reading; the filter then only hides and shows rows.
@@ -384,6 +451,50 @@ void TOrdanel2::SetFilterText(const std::wstring& Text) {
 }
 
 void TOrdanel2::txtFilterChange(TObject*) { SetFilterText(txtFilter->Text()); }
+
+// Walks the rows in the tree's order, which is the order of FUrlEntries: a row counts when the filter
+// shows it and it, or its group row, is selected.
+std::vector<const TUrlEntry*> TOrdanel2::SelectedEntries() const {
+    std::vector<const TUrlEntry*> Entries;
+    if (GVST->SelectedCount() == 0)
+        return Entries;
+    for (size_t Row = 0; Row < FRows.size(); ++Row)
+        if (!GVST->IsFiltered(FRows[Row]) && (GVST->Selected(FRows[Row]) || GVST->Selected(FRows[Row]->Parent)))
+            Entries.push_back(FUrlEntries[Row]);
+    return Entries;
+}
+
+std::vector<const TUrlEntry*> TOrdanel2::ShownEntries() const {
+    std::vector<const TUrlEntry*> Entries;
+    Entries.reserve(FRows.size());
+    for (size_t Row = 0; Row < FRows.size(); ++Row)
+        if (!GVST->IsFiltered(FRows[Row]))
+            Entries.push_back(FUrlEntries[Row]);
+    return Entries;
+}
+
+void TOrdanel2::CopySelection(bool AddressesOnly) {
+    const std::vector<const TUrlEntry*> Entries = SelectedEntries();
+    if (!FReadingFinished || Entries.empty())
+        return;
+    SetClipboardText(CopiedRowsText(Entries, AddressesOnly), WindowHandle());
+}
+
+void TOrdanel2::SaveListAs() {
+    if (!FReadingFinished || !SaveDialog->Execute())
+        return;
+    SaveList(SaveDialog->FileName, SavedFormatOf(SaveDialog->FileName, SaveDialog->FilterIndex));
+}
+
+bool TOrdanel2::SaveList(const std::wstring& Path, TExportFormat Format) {
+    const std::vector<const TUrlEntry*> Entries = ShownEntries();
+    const DWORD Error = SaveWholeFile(Path, [&](const TWritePiece& Write) { WriteRows(Entries, Format, Write); });
+    if (Error == 0)
+        return true;
+    Application->ShowException(L"The list could not be saved to \"" + Path + L"\".\n\n" + SystemErrorText(Error) +
+                               L".\n\nAny file that was already there is unchanged.");
+    return false;
+}
 
 void TOrdanel2::btnCloseClick(TObject*) { Close(); }
 

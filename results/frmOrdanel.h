@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/ExportFormat.h"
 #include "components/GroupedVirtualStringTree.h"
 #include "forms/ComCtrls.h"
+#include "forms/Dialogs.h"
 #include "forms/ExtCtrls.h"
 #include "forms/Forms.h"
 #include "forms/Menus.h"
@@ -46,8 +48,29 @@ public:
     forms::TButton* btnClose;
     forms::TListBox* ListBoxIndexdatContents;
     forms::TPopupMenu* PopupMenuFilter;
+    // The tree's context menu, and the dialog "Save list as..." opens.
+    forms::TPopupMenu* PopupMenuList;
+    forms::TMenuItem *Copy1, *Copyaddress1, *Selectall1, *N1, *Savelistas1;
+    forms::TSaveDialog* SaveDialog;
 
     void StartReading(const std::wstring& Folder);
+    // Whether a reading has finished: until then there is nothing to copy or save.
+    bool ReadingFinished() const { return FReadingFinished; }
+    // Raised when the first reading has finished.
+    forms::TNotifyEvent OnReadingFinished;
+
+    // The entries of the selected rows, a selected group row standing for the entries under it that
+    // the filter shows, each once, in the tree's order.
+    std::vector<const TUrlEntry*> SelectedEntries() const;
+    // The entries the filter shows (all of the reading when no filter is set), in the tree's order.
+    std::vector<const TUrlEntry*> ShownEntries() const;
+    // Puts the selected entries on the clipboard: address and both time texts, or the addresses alone.
+    void CopySelection(bool AddressesOnly);
+    // Asks for a file and a type, then saves the shown entries there.
+    void SaveListAs();
+    // Saves the shown entries to Path in Format; on failure shows a message naming the file and the
+    // system's reason, and returns false.
+    bool SaveList(const std::wstring& Path, TExportFormat Format);
     void SetFilterText(const std::wstring& Text);
     void PopulateTree();
 
@@ -74,6 +97,8 @@ private:
     void GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
                      vtree::TVSTTextType TextType, std::wstring& CellText);
     void CompleteReading();
+    void BuildListMenu();
+    void PopupMenuListPopup(forms::TObject* Sender);
     void ApplyFilter();
     void FitTimeColumns();
     void BuildLayout();
@@ -88,6 +113,7 @@ private:
     // The tree row of each of FUrlEntries, and which of them the filter shows.
     std::vector<vtree::PVirtualNode> FRows;
     TRowFilter FRowFilter;
+    bool FReadingFinished = false;
     // Readings still running when the window goes hold this; it tells them the window is gone.
     std::shared_ptr<TOrdanel2*> FAlive;
 };

@@ -66,6 +66,26 @@ bool TApplication::DispatchDialogKeys(MSG& Msg) {
     return false;
 }
 
+bool TApplication::DispatchShortCut(MSG& Msg) {
+    if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN)
+        return false;
+    const TShortCut Value = ShortCutOfKey(static_cast<WORD>(Msg.wParam));
+    // From the focused control outwards, the popup menus of the controls and then the form's own menu;
+    // a window without a parent ends the search, so a dialog's keys never reach its owner's menu.
+    for (HWND Window = Msg.hwnd; Window; Window = GetParent(Window)) {
+        if (TWinControl* Control = TWinControl::FindControl(Window)) {
+            if (Control->PopupMenu() && Control->PopupMenu()->IsShortCut(Value))
+                return true;
+            auto* Form = dynamic_cast<TCustomForm*>(Control);
+            if (Form && Form->Menu() && Form->Menu()->IsShortCut(Value))
+                return true;
+        }
+        if (!(GetWindowLongPtrW(Window, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return false;
+}
+
 void TApplication::HandleMessage() {
     MSG Msg;
     BOOL Result = GetMessageW(&Msg, nullptr, 0, 0);
@@ -73,7 +93,7 @@ void TApplication::HandleMessage() {
         FTerminated = true;
         return;
     }
-    if (!DispatchDialogKeys(Msg)) {
+    if (!DispatchShortCut(Msg) && !DispatchDialogKeys(Msg)) {
         TranslateMessage(&Msg);
         DispatchMessageW(&Msg);
     }
@@ -87,7 +107,7 @@ bool TApplication::ProcessMessage() {
         FTerminated = true;
         return false;
     }
-    if (!DispatchDialogKeys(Msg)) {
+    if (!DispatchShortCut(Msg) && !DispatchDialogKeys(Msg)) {
         TranslateMessage(&Msg);
         DispatchMessageW(&Msg);
     }

@@ -18,6 +18,8 @@ constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+// The Shift, Ctrl and Alt keys as they were held when the message being handled was sent.
+TShiftState KeyShiftState();
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
@@ -36,6 +38,7 @@ constexpr int crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = 
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
 class TWinControl;
+class TPopupMenu;
 
 class TControl : public TComponent {
 public:
@@ -89,6 +92,10 @@ public:
     void SetParentColor(bool Value);
     int Cursor() const { return FCursor; }
     void SetCursor(int Value);
+    // The menu a windowed control opens on right-click, the Menu key or Shift+F10, and whose item
+    // shortcuts apply while the focus is in it. Not owned.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value) { FPopupMenu = Value; }
 
     // Client coordinates of this control to screen coordinates and back.
     POINT ClientToScreen(POINT P) const;
@@ -162,6 +169,7 @@ protected:
     TColor FColor = clWindow;
     bool FParentColor = false;
     int FCursor = crDefault;
+    TPopupMenu* FPopupMenu = nullptr;
     bool FMouseInside = false;
 };
 
@@ -246,6 +254,8 @@ protected:
     // children.
     virtual void EraseBackground(HDC DC);
     virtual void PaintWindow(HDC DC) { (void)DC; }
+    // Where, in client coordinates, the popup menu opens when the keyboard asks for it.
+    virtual POINT KeyboardPopupPoint() { return {0, 0}; }
     void PaintHandler();
     void PaintControls(HDC DC, const RECT& Update);
     void FontChanged() override;

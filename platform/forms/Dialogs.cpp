@@ -58,7 +58,13 @@ std::wstring TOpenDialog::FilterBuffer() const {
     return Buffer;
 }
 
-bool TOpenDialog::Execute(HWND Owner) {
+bool TOpenDialog::Execute(HWND Owner) { return Run(Owner, GetOpenFileNameW); }
+
+TSaveDialog::TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
+
+bool TSaveDialog::Execute(HWND Owner) { return Run(Owner, GetSaveFileNameW); }
+
+bool TOpenDialog::Run(HWND Owner, BOOL(WINAPI* Show)(OPENFILENAMEW*)) {
     std::vector<wchar_t> File(32768, L'\0');
     FileName.copy(File.data(), std::min(FileName.size(), File.size() - 1));
     std::wstring FilterText = FilterBuffer();
@@ -73,7 +79,7 @@ bool TOpenDialog::Execute(HWND Owner) {
     Open.lpstrTitle = Title.empty() ? nullptr : Title.c_str();
     Open.lpstrDefExt = DefaultExt.empty() ? nullptr : DefaultExt.c_str();
     Open.Flags = Flags();
-    if (!GetOpenFileNameW(&Open))
+    if (!Show(&Open))
         return false;
     FileName = File.data();
     FilterIndex = static_cast<int>(Open.nFilterIndex);

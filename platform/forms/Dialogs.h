@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <string>
 
 #include "Component.h"
@@ -45,12 +47,23 @@ public:
     std::wstring Title;
     std::wstring InitialDir;
     std::wstring DefaultExt;
-    // Shows the dialog; true when the user chose a file (then in FileName).
-    bool Execute(HWND Owner = nullptr);
+    // Shows the dialog; true when the user chose a file (then in FileName, and its type in FilterIndex).
+    virtual bool Execute(HWND Owner = nullptr);
     // The options as OFN_* flags (always the explorer style).
     DWORD Flags() const;
     // The filter as the dialog wants it: pairs separated and ended by NUL characters.
     std::wstring FilterBuffer() const;
+
+protected:
+    // Runs the system's dialog through Show (GetOpenFileNameW or GetSaveFileNameW).
+    bool Run(HWND Owner, BOOL(WINAPI* Show)(OPENFILENAMEW*));
+};
+
+// The system's save-file dialog: the same settings; DefaultExt is added to a name typed without one.
+class TSaveDialog : public TOpenDialog {
+public:
+    explicit TSaveDialog(TComponent* AOwner);
+    bool Execute(HWND Owner = nullptr) override;
 };
 
 } // namespace forms

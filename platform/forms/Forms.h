@@ -156,6 +156,8 @@ public:
 
 private:
     bool DispatchDialogKeys(MSG& Msg);
+    // Clicks the menu item whose shortcut the key press makes, where one applies.
+    bool DispatchShortCut(MSG& Msg);
     std::wstring FTitle;
     TCustomForm* FMainForm = nullptr;
     bool FTerminated = false;

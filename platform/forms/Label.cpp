@@ -2,6 +2,8 @@
 
 #include "Handles.h"
 
+#include <algorithm>
+
 namespace forms {
 
 namespace {
@@ -40,6 +42,27 @@ int DrawnWidth(const TFont& Font, const std::wstring& Text, UINT Flags, int Exte
     SelectObject(DC.get(), OldFont);
     SelectObject(DC.get(), OldBitmap);
     return Reach;
+}
+
+// Draws the underline of a single-line text whose glyphs start at Left and reach Reach pixels, in the
+// canvas's font (which has no underline of its own) and colour, at the place and thickness its font
+// gives. The system draws an underline only as far as the extent it reports, which can end short of the
+// last glyph.
+void DrawUnderline(TCanvas& Canvas, int Left, int Top, int Reach, TColor Color) {
+    Canvas.RequireFont();
+    HDC DC = Canvas.Handle();
+    TEXTMETRICW Metrics{};
+    GetTextMetricsW(DC, &Metrics);
+    int Y = Top + Metrics.tmAscent + 1, Thickness = 1;
+    OUTLINETEXTMETRICW Outline{};
+    Outline.otmSize = sizeof Outline;
+    if (GetOutlineTextMetricsW(DC, sizeof Outline, &Outline)) {
+        Y = Top + Metrics.tmAscent - Outline.otmsUnderscorePosition;
+        Thickness = std::max(1, static_cast<int>(Outline.otmsUnderscoreSize));
+    }
+    UniqueBrush Brush(CreateSolidBrush(ColorToRGB(Color)));
+    RECT Line{Left, Y, Left + Reach, Y + Thickness};
+    FillRect(DC, &Line, Brush.get());
 }
 
 } // namespace
@@ -119,14 +142,29 @@ void TCustomLabel::Paint() {
         int Free = (Client.bottom - Client.top) - TextHeight;
         R.top += FLayout == tlCenter ? Free / 2 : Free;
     }
-    if (!Enabled()) {
-        TColor Saved = C.Font().Color();
-        C.Font().SetColor(clGrayText);
-        C.DrawText(Text, R, Flags);
-        C.Font().SetColor(Saved);
-    } else {
-        C.DrawText(Text, R, Flags);
+    const TColor TextColor = Enabled() ? C.Font().Color() : clGrayText;
+    const TFontStyles Style = C.Font().Style();
+    // A single line's underline is drawn here, under every glyph.
+    const bool OwnUnderline = !FWordWrap && !Text.empty() && (Style & fsUnderline);
+    if (OwnUnderline)
+        C.Font().SetStyle(Style & ~fsUnderline);
+    const TColor Saved = C.Font().Color();
+    C.Font().SetColor(TextColor);
+    C.DrawText(Text, R, Flags);
+    if (OwnUnderline) {
+        RECT Extent{0, 0, 0, 0};
+        C.DrawText(Text, Extent, Flags | DT_CALCRECT);
+        const int Width = Extent.right - Extent.left, Height = Extent.bottom - Extent.top;
+        const int Reach = DrawnWidth(C.Font(), Text, Flags, Width, Height);
+        int Left = R.left;
+        if (FAlignment == taRightJustify)
+            Left = R.right - Width;
+        else if (FAlignment == taCenter)
+            Left = R.left + (R.right - R.left - Width) / 2;
+        DrawUnderline(C, Left, R.top, Reach, TextColor);
+        C.Font().SetStyle(Style);
     }
+    C.Font().SetColor(Saved);
 }
 
 void TCustomLabel::TextChanged() {

@@ -18,7 +18,63 @@ std::map<UINT, TMenuItem*>& Commands() {
 
 UINT NextCommand = 0x100;
 
+TMenuItem* FindShortCutBelow(TMenuItem& Parent, TShortCut Value) {
+    for (int i = 0; i < Parent.Count(); ++i) {
+        TMenuItem* Item = Parent.Items(i);
+        if (!Item->Visible() || Item->IsLine())
+            continue;
+        if (Item->ShortCut() == Value)
+            return Item;
+        if (TMenuItem* Below = FindShortCutBelow(*Item, Value))
+            return Below;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+TShortCut ShortCut(WORD Key, TShiftState Shift) {
+    TShortCut Value = static_cast<TShortCut>(Key & 0xFF);
+    if (Shift & ssShift)
+        Value |= scShift;
+    if (Shift & ssCtrl)
+        Value |= scCtrl;
+    if (Shift & ssAlt)
+        Value |= scAlt;
+    return Value;
+}
+
+std::wstring ShortCutToText(TShortCut Value) {
+    const WORD Key = Value & 0xFF;
+    std::wstring Name;
+    if ((Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z'))
+        Name = static_cast<wchar_t>(Key);
+    else if (Key >= VK_F1 && Key <= VK_F24)
+        Name = L"F" + std::to_wstring(Key - VK_F1 + 1);
+    else {
+        static const struct {
+            WORD Key;
+            const wchar_t* Name;
+        } Names[] = {{VK_DELETE, L"Del"}, {VK_INSERT, L"Ins"}, {VK_RETURN, L"Enter"}, {VK_ESCAPE, L"Esc"},
+                     {VK_SPACE, L"Space"}, {VK_TAB, L"Tab"},   {VK_BACK, L"BkSp"},   {VK_HOME, L"Home"},
+                     {VK_END, L"End"},     {VK_PRIOR, L"PgUp"}, {VK_NEXT, L"PgDn"}};
+        for (const auto& Entry : Names)
+            if (Entry.Key == Key)
+                Name = Entry.Name;
+    }
+    if (Name.empty())
+        return L"";
+    std::wstring Text;
+    if (Value & scCtrl)
+        Text += L"Ctrl+";
+    if (Value & scShift)
+        Text += L"Shift+";
+    if (Value & scAlt)
+        Text += L"Alt+";
+    return Text + Name;
+}
+
+TShortCut ShortCutOfKey(WORD Key) { return ShortCut(Key, KeyShiftState()); }
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(NextCommand++) {
     Commands()[FCommand] = this;
@@ -66,6 +122,11 @@ void TMenuItem::SetChecked(bool Value) {
     Changed();
 }
 
+void TMenuItem::SetShortCut(TShortCut Value) {
+    FShortCut = Value;
+    Changed();
+}
+
 void TMenuItem::Add(TMenuItem* Item) { Insert(Count(), Item); }
 
 void TMenuItem::Insert(int Index, TMenuItem* Item) {
@@ -109,7 +170,9 @@ void TMenuItem::AppendTo(HMENU Menu) const {
             Item->AppendTo(Sub);
             AppendMenuW(Menu, Flags | MF_POPUP, reinterpret_cast<UINT_PTR>(Sub), Item->FCaption.c_str());
         } else {
-            AppendMenuW(Menu, Flags, Item->FCommand, Item->FCaption.c_str());
+            const std::wstring Keys = ShortCutToText(Item->FShortCut);
+            const std::wstring Line = Keys.empty() ? Item->FCaption : Item->FCaption + L"\t" + Keys;
+            AppendMenuW(Menu, Flags, Item->FCommand, Line.c_str());
         }
     }
 }
@@ -130,6 +193,16 @@ HMENU TMenu::Handle() {
 }
 
 void TMenu::MenuChanged() { FHandle.reset(); }
+
+TMenuItem* TMenu::FindShortCut(TShortCut Value) { return Value ? FindShortCutBelow(*FItems, Value) : nullptr; }
+
+bool TMenu::IsShortCut(TShortCut Value) {
+    TMenuItem* Item = FindShortCut(Value);
+    if (!Item)
+        return false;
+    Item->Click();
+    return true;
+}
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
@@ -157,6 +230,8 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 HMENU TPopupMenu::CreateMenuHandle() { return CreatePopupMenu(); }
 
 void TPopupMenu::Popup(int X, int Y) {
+    if (OnPopup)
+        OnPopup(this);
     HWND Owner = Application ? Application->ActiveWindowHandle() : nullptr;
     UINT Command = static_cast<UINT>(
         TrackPopupMenu(Handle(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN, X, Y, 0, Owner, nullptr));

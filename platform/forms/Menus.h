@@ -6,13 +6,24 @@
 #include <vector>
 
 #include "Component.h"
+#include "Controls.h"
 
 namespace forms {
 
 class TMenu;
 
+// A menu item's shortcut: a virtual-key code plus scShift, scCtrl and scAlt; 0 is none.
+using TShortCut = WORD;
+constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
+TShortCut ShortCut(WORD Key, TShiftState Shift);
+// "Ctrl+S", "Shift+Del", "F5": the text a menu shows after its item's caption.
+std::wstring ShortCutToText(TShortCut Value);
+// The shortcut a key press makes with the modifier keys held at the time of its message.
+TShortCut ShortCutOfKey(WORD Key);
+
 // One menu entry. "&" marks the accelerator; a caption of "-" makes a separator. Invisible items
-// are left out of the menu. An item with children opens a submenu.
+// are left out of the menu. An item with children opens a submenu. A shortcut is shown after a tab in
+// the item's line and, pressed where its menu applies, clicks the item (TMenu::IsShortCut).
 class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent* AOwner);
@@ -27,6 +38,8 @@ public:
     bool Checked() const { return FChecked; }
     void SetChecked(bool Value);
     bool IsLine() const { return FCaption == L"-"; }
+    TShortCut ShortCut() const { return FShortCut; }
+    void SetShortCut(TShortCut Value);
 
     void Add(TMenuItem* Item);
     void Insert(int Index, TMenuItem* Item);
@@ -50,6 +63,7 @@ private:
     bool FVisible = true;
     bool FEnabled = true;
     bool FChecked = false;
+    TShortCut FShortCut = 0;
     UINT FCommand = 0;
     TMenuItem* FParentItem = nullptr;
     TMenu* FMenu = nullptr; // set on the root item only
@@ -63,6 +77,10 @@ public:
     TMenuItem& Items() { return *FItems; }
     // Builds the Win32 menu from the items (again after every change).
     virtual HMENU Handle();
+    // The visible item, at any depth, with this shortcut; null when none has it.
+    TMenuItem* FindShortCut(TShortCut Value);
+    // Clicks the item with this shortcut (a disabled one does nothing); false when no item has it.
+    bool IsShortCut(TShortCut Value);
 
 protected:
     friend class TMenuItem;
@@ -100,6 +118,8 @@ public:
     explicit TPopupMenu(TComponent* AOwner);
     // Shows the menu at a screen position and runs the chosen item's click.
     void Popup(int X, int Y);
+    // Raised before the menu shows, so that its items can be brought up to date.
+    TNotifyEvent OnPopup;
 
 protected:
     HMENU CreateMenuHandle() override;

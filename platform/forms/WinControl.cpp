@@ -11,6 +11,17 @@
 
 namespace forms {
 
+TShiftState KeyShiftState() {
+    TShiftState Shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        Shift |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0)
+        Shift |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0)
+        Shift |= ssAlt;
+    return Shift;
+}
+
 namespace {
 
 const wchar_t* const ControlProperty = L"OrdanelForms.Control";
@@ -341,16 +352,21 @@ LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_KEYDOWN:
         if (OnKeyDown) {
             WORD Key = static_cast<WORD>(WParam);
-            TShiftState Shift = 0;
-            if (GetKeyState(VK_SHIFT) < 0)
-                Shift |= ssShift;
-            if (GetKeyState(VK_CONTROL) < 0)
-                Shift |= ssCtrl;
-            if (GetKeyState(VK_MENU) < 0)
-                Shift |= ssAlt;
-            OnKeyDown(this, Key, Shift);
+            OnKeyDown(this, Key, KeyShiftState());
             if (Key == 0)
                 return 0;
+        }
+        break;
+    case WM_CONTEXTMENU:
+        // Right-click gives the mouse's place on the screen; the Menu key and Shift+F10 give -1, -1.
+        if (PopupMenu() && reinterpret_cast<HWND>(WParam) == FHandle) {
+            POINT At{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)};
+            if (At.x == -1 && At.y == -1) {
+                At = KeyboardPopupPoint();
+                ::ClientToScreen(FHandle, &At);
+            }
+            PopupMenu()->Popup(At.x, At.y);
+            return 0;
         }
         break;
     case WM_COMMAND:

@@ -115,6 +115,8 @@ public:
     bool Selected(PVirtualNode Node) const { return Node && Node->States.Contains(vsSelected); }
     void SetSelected(PVirtualNode Node, bool Value);
     void ClearSelection();
+    // Selects every row shown (not filtered, not inside a collapsed node); only with toMultiSelect.
+    void SelectAll();
     std::int64_t SelectedCount() const { return FSelectedCount; }
     bool MultiLine(PVirtualNode Node) const { return Node && Node->States.Contains(vsMultiline); }
     void SetMultiLine(PVirtualNode Node, bool Value);
@@ -260,6 +262,8 @@ private:
     void FocusShownRow();
     void CompactSelection();
     RECT HeaderWindowRect();
+    // Under the focused row, where its text starts; the top of the rows when none is focused or shown.
+    POINT KeyboardPopupPoint() override;
 
     TNodeStore FNodes;
     int FNodeDataSize = -1;

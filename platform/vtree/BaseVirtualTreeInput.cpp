@@ -288,6 +288,11 @@ void TBaseVirtualTree::WMKeyDown(TWMKey& Message)
         else if (focused && FNodes.FirstShownChild(focused))
             target = FNodes.FirstShownChild(focused);
         break;
+    case 'A':
+        if (!ctrl || shift || !TreeOptions.SelectionOptions.Contains(toMultiSelect))
+            return;
+        SelectAll();
+        break;
     case VK_SPACE:
         if (focused && TreeOptions.MiscOptions.Contains(toCheckSupport) && focused->CheckType != ctNone) {
             bool checked = focused->CheckState == csCheckedNormal;
@@ -302,6 +307,16 @@ void TBaseVirtualTree::WMKeyDown(TWMKey& Message)
     if (target)
         MoveFocus(target, shift);
     Message.Result = 0;
+}
+
+POINT TBaseVirtualTree::KeyboardPopupPoint()
+{
+    const RECT row = FFocusedNode ? GetDisplayRect(FFocusedNode) : RECT{};
+    if (row.bottom <= 0 || row.top >= RowsClientHeight())
+        return {Margin, 0};
+    const int level = static_cast<int>(GetNodeLevel(FFocusedNode)) +
+                      (TreeOptions.PaintOptions.Contains(toShowRoot) ? 1 : 0);
+    return {std::max<int>(row.left, 0) + Margin + level * Indent, static_cast<int>(row.bottom)};
 }
 
 void TBaseVirtualTree::WMKillFocus(TWMKillFocus&)

@@ -226,6 +226,19 @@ void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value)
     InvalidateTree();
 }
 
+void TBaseVirtualTree::SelectAll()
+{
+    if (!TreeOptions.SelectionOptions.Contains(toMultiSelect))
+        return;
+    for (PVirtualNode node = FNodes.FirstVisible(); node; node = FNodes.NextVisible(node))
+        if (!node->States.Contains(vsSelected)) {
+            node->States.Include(vsSelected);
+            ++FSelectedCount;
+            FSelection.push_back(node);
+        }
+    InvalidateTree();
+}
+
 void TBaseVirtualTree::CompactSelection()
 {
     std::sort(FSelection.begin(), FSelection.end());
@@ -292,6 +305,8 @@ void TBaseVirtualTree::SetFocusedNode(PVirtualNode Node)
     if (!DoFocusChanging(FFocusedNode, Node, FFocusedColumn, FFocusedColumn))
         return;
     FFocusedNode = Node;
+    // A range the user extends with Shift starts at the row focused last, however it got the focus.
+    FRangeAnchor = Node;
     if (Node) {
         for (PVirtualNode p = Node->Parent; p && p != FNodes.Root(); p = p->Parent)
             SetExpanded(p, true);

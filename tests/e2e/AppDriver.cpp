@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -216,6 +217,44 @@ void TApp::TypeAt(POINT Screen, const std::wstring& Text) {
     ASSERT_NE(Edit, nullptr);
     for (wchar_t c : Text)
         SendMessageW(Edit, WM_CHAR, c, 1);
+}
+
+namespace {
+
+INPUT KeyInput(WORD Key, bool Up) {
+    INPUT In{};
+    In.type = INPUT_KEYBOARD;
+    In.ki.wVk = Key;
+    In.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
+    return In;
+}
+
+} // namespace
+
+void TApp::MouseClickAt(POINT Screen, bool Right, std::initializer_list<WORD> Held) {
+    SetCursorPos(Screen.x, Screen.y);
+    std::vector<INPUT> Inputs;
+    for (WORD Key : Held)
+        Inputs.push_back(KeyInput(Key, false));
+    for (const DWORD Flag : {Right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN,
+                             Right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP}) {
+        INPUT In{};
+        In.type = INPUT_MOUSE;
+        In.mi.dwFlags = Flag;
+        Inputs.push_back(In);
+    }
+    for (auto Key = std::rbegin(Held); Key != std::rend(Held); ++Key)
+        Inputs.push_back(KeyInput(*Key, true));
+    SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
+}
+
+void TApp::PressKeys(std::initializer_list<WORD> Keys) {
+    std::vector<INPUT> Inputs;
+    for (WORD Key : Keys)
+        Inputs.push_back(KeyInput(Key, false));
+    for (auto Key = std::rbegin(Keys); Key != std::rend(Keys); ++Key)
+        Inputs.push_back(KeyInput(*Key, true));
+    SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
 }
 
 DWORD TApp::WaitForExit(TDuration Timeout) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -55,6 +56,11 @@ public:
     static POINT Centre(const RECT& Screen) { return {Screen.left + Screen.right / 2, Screen.top + Screen.bottom / 2}; }
     // Types Text into the edit window at a point of the screen, one WM_CHAR per character.
     static void TypeAt(POINT Screen, const std::wstring& Text);
+    // Real input, through the system's input queue as a hand gives it, to whichever window it reaches:
+    // the pointer moves to a point of the screen and a button goes down and up there (the right one when
+    // Right) while the Held keys are down; Keys go down in their order and come up in reverse.
+    static void MouseClickAt(POINT Screen, bool Right = false, std::initializer_list<WORD> Held = {});
+    static void PressKeys(std::initializer_list<WORD> Keys);
 
     // Waits for the program to end; its exit code, or STILL_ACTIVE after Timeout.
     DWORD WaitForExit(TDuration Timeout);

@@ -26,6 +26,12 @@ if [ "$rows" != "$E2E_DEMO_ENTRIES" ] || [ "$export_status" != 0 ]; then
 else
     echo "e2e: ordanel-export.exe wrote all $rows rows of the demo files"
 fi
+# What the exporter writes of the same files, for the scenarios that copy and save the list.
+exported=$(dirname "$prefix")
+wine "$export_exe" --format csv </dev/null >"$exported/exported.csv" 2>/dev/null || true
+wine "$export_exe" --format tsv </dev/null >"$exported/exported.tsv" 2>/dev/null || true
+export E2E_EXPORTED_CSV=$(winepath -w "$exported/exported.csv" 2>/dev/null)
+export E2E_EXPORTED_TSV=$(winepath -w "$exported/exported.tsv" 2>/dev/null)
 wine "$driver" --gtest_filter='-LongReading.*' </dev/null || status=1
 
 export E2E_LONG_ENTRIES=$(wine "$demo_files" 1000000 </dev/null | tr -d '\r')

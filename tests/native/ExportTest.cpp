@@ -17,7 +17,7 @@ namespace {
 
 using W = TIndexDatWriter;
 
-TEST(ExportFormat, WritesJsonLinesAndCsv) {
+TEST(ExportFormat, WritesJsonLinesCsvAndTabSeparated) {
     TUrlEntry Plain{L"http://example.com/a?b=1,2", 41343.5, 42241.465};
     TUrlEntry Quoted{L"http://x/\"q\"\\\u00e9\x01\n", 0, -1.25};
     const std::vector<const TUrlEntry*> Rows = {&Plain, &Quoted};
@@ -31,6 +31,13 @@ TEST(ExportFormat, WritesJsonLinesAndCsv) {
               "URL,Last Modified,Last Accessed\r\n"
               "\"http://example.com/a?b=1,2\",2013-03-10T12:00:00.000,2015-08-25T11:09:36.000\r\n"
               "\"http://x/\"\"q\"\"\\\xC3\xA9\x01\n\",,1899-12-29T06:00:00.000\r\n");
+    // A tab or a line break inside an address would split its row: each becomes a space.
+    TUrlEntry Tabbed{L"http://t/a\tb\r\n", 41343.5, 0};
+    EXPECT_EQ(FormatRows({&Plain, &Quoted, &Tabbed}, TExportFormat::TabSeparated),
+              "URL\tLast Modified\tLast Accessed\r\n"
+              "http://example.com/a?b=1,2\t2013-03-10T12:00:00.000\t2015-08-25T11:09:36.000\r\n"
+              "http://x/\"q\"\\\xC3\xA9\x01 \t\t1899-12-29T06:00:00.000\r\n"
+              "http://t/a b  \t2013-03-10T12:00:00.000\t\r\n");
 }
 
 TEST(ExportFormat, ManyRowsReadAsEachRowAlone) {
@@ -45,7 +52,7 @@ TEST(ExportFormat, ManyRowsReadAsEachRowAlone) {
     std::vector<const TUrlEntry*> Rows;
     for (const TUrlEntry& Entry : Entries)
         Rows.push_back(&Entry);
-    for (const TExportFormat Format : {TExportFormat::JsonLines, TExportFormat::Csv}) {
+    for (const TExportFormat Format : {TExportFormat::JsonLines, TExportFormat::Csv, TExportFormat::TabSeparated}) {
         const std::string Header = FormatRows({}, Format);
         std::string Expected = Header;
         for (const TUrlEntry* Row : Rows)

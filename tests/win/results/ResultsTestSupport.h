@@ -2,6 +2,7 @@
 // Entry lists built in memory and a look at the results tree as the user sees it.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,4 +72,28 @@ inline std::wstring LocaleText(LCTYPE Type) {
     wchar_t Buffer[64] = {};
     GetLocaleInfoW(LOCALE_USER_DEFAULT, Type, Buffer, 64);
     return Buffer;
+}
+
+// Handles this thread's messages (the reader's reports arrive as messages) until Done or a minute.
+inline bool PumpUntil(const std::function<bool()>& Done, DWORD Limit = 60000) {
+    const DWORD Start = GetTickCount();
+    MSG Msg;
+    while (!Done()) {
+        if (GetTickCount() - Start > Limit)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&Msg);
+            DispatchMessageW(&Msg);
+        }
+    }
+    return true;
+}
+
+// The number of finished readings a results window's caption tells.
+inline int Suffixes(const std::wstring& Caption) {
+    int Count = 0;
+    for (size_t At = Caption.find(L" - Found "); At != std::wstring::npos; At = Caption.find(L" - Found ", At + 1))
+        ++Count;
+    return Count;
 }

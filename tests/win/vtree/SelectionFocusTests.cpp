@@ -1,5 +1,7 @@
 #include "TreeFixture.h"
 
+#include "support/HeldControlKey.h"
+
 using namespace vtree;
 
 namespace {
@@ -59,6 +61,62 @@ TEST_F(GroupedTreeTest, KeysAndClicksReplaceTheSelection)
     Press(20, RowTop(Group(1)) + 5);
     EXPECT_TRUE(Tree->Selected(Group(1)->LastChild)) << "one at a time, the last item stays selected";
     EXPECT_EQ(CountSelected(*Tree), 1);
+}
+
+TEST_F(GroupedTreeTest, CtrlShiftAndCtrlAExtendTheSelectionOverItemsAndGroupRows)
+{
+    Fill({3, 3});
+    PVirtualNode first = Group(0)->FirstChild;
+    Press(20, RowTop(first) + 5);
+    Press(20, RowTop(Group(1)) + 5, WM_LBUTTONDOWN, MK_CONTROL);
+    EXPECT_TRUE(Tree->Selected(first));
+    EXPECT_TRUE(Tree->Selected(Group(1)));
+    EXPECT_FALSE(Tree->Selected(Group(1)->FirstChild)) << "the group row alone, as a plain press selects it";
+    EXPECT_EQ(Tree->FocusedNode(), Group(1));
+
+    Press(20, RowTop(first) + 5, WM_LBUTTONDOWN, MK_CONTROL);
+    EXPECT_FALSE(Tree->Selected(first)) << "Ctrl takes a selected row out";
+    EXPECT_EQ(CountSelected(*Tree), 1);
+
+    Press(20, RowTop(Group(1)->LastChild) + 5, WM_LBUTTONDOWN, MK_SHIFT);
+    EXPECT_EQ(CountSelected(*Tree), 7) << "from the row pressed last, with Ctrl too, down to this one";
+    EXPECT_TRUE(Tree->Selected(first) && Tree->Selected(Group(1)) && Tree->Selected(Group(1)->LastChild));
+
+    Key(VK_UP);
+    Key(VK_UP);
+    EXPECT_EQ(CountSelected(*Tree), 1) << "a plain key replaces the selection";
+    {
+        THeldControlKey Ctrl;
+        Key('A');
+    }
+    EXPECT_EQ(CountSelected(*Tree), 8);
+
+    Tree->SetExpanded(Group(1), false);
+    Tree->ClearSelection();
+    {
+        THeldControlKey Ctrl;
+        Key('A');
+    }
+    EXPECT_EQ(CountSelected(*Tree), 5) << "the rows shown, not those inside a collapsed group";
+}
+
+TEST_F(GroupedTreeTest, ARightPressSelectsWithoutTogglingAndKeepsASelectionItFallsIn)
+{
+    Fill({3, 3});
+    Tree->TreeOptions.SelectionOptions.Include(toRightClickSelect);
+    const int arrowX = Tree->ClientWidth() - Tree->Margins.Right - Tree->NodeHeight(Group(1)) / 2 - 2;
+    Press(arrowX, RowTop(Group(1)) + 5, WM_RBUTTONDOWN);
+    EXPECT_TRUE(Tree->Expanded(Group(1))) << "the arrow toggles on a left press only";
+    EXPECT_TRUE(Tree->Selected(Group(1)));
+
+    Press(20, RowTop(Group(0)->FirstChild) + 5);
+    Press(20, RowTop(Group(0)->LastChild) + 5, WM_LBUTTONDOWN, MK_SHIFT);
+    ASSERT_EQ(CountSelected(*Tree), 3);
+    Press(20, RowTop(Group(0)->FirstChild) + 5, WM_RBUTTONDOWN);
+    EXPECT_EQ(CountSelected(*Tree), 3) << "the menu will act on the whole selection";
+    Press(20, RowTop(Group(1)->FirstChild) + 5, WM_RBUTTONDOWN);
+    EXPECT_EQ(CountSelected(*Tree), 1);
+    EXPECT_TRUE(Tree->Selected(Group(1)->FirstChild));
 }
 
 TEST_F(GroupedTreeTest, CollapsingAGroupAsksBeforeMovingTheFocusToIt)

@@ -59,9 +59,9 @@ PVirtualNode GroupedTreeTest::Group(int index)
     return node;
 }
 
-void GroupedTreeTest::Press(int x, int y, UINT msg)
+void GroupedTreeTest::Press(int x, int y, UINT msg, WPARAM Keys)
 {
-    SendMessageW(Tree->Handle(), msg, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(Tree->Handle(), msg, (msg == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON) | Keys, MAKELPARAM(x, y));
     UINT up = msg == WM_RBUTTONDOWN ? WM_RBUTTONUP : WM_LBUTTONUP;
     SendMessageW(Tree->Handle(), up, 0, MAKELPARAM(x, y));
 }

@@ -19,7 +19,8 @@ protected:
     void Fill(const std::vector<int>& itemsPerGroup);
     vtree::PVirtualNode Group(int index);
     void SetCaption(vtree::PVirtualNode node, const std::wstring& text);
-    void Press(int x, int y, UINT msg = WM_LBUTTONDOWN);
+    // A press and release; Keys adds MK_CONTROL or MK_SHIFT.
+    void Press(int x, int y, UINT msg = WM_LBUTTONDOWN, WPARAM Keys = 0);
     void Key(WORD vk);
     int RowTop(vtree::PVirtualNode node);
 

@@ -1,0 +1,18 @@
+#include "CopiedRows.h"
+
+#include "results/UrlNodeData.h"
+
+std::wstring CopiedRowsText(const std::vector<const TUrlEntry*>& Entries, bool AddressesOnly) {
+    std::wstring Text;
+    for (const TUrlEntry* Entry : Entries) {
+        Text += Entry->Url;
+        if (!AddressesOnly) {
+            Text += L'\t';
+            Text += TimeCellText(Entry->LastModified);
+            Text += L'\t';
+            Text += TimeCellText(Entry->LastAccessed);
+        }
+        Text += L"\r\n";
+    }
+    return Text;
+}
