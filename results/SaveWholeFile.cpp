@@ -73,16 +73,3 @@ DWORD SaveWholeFile(const std::wstring& Path, const std::function<void(const TWr
         DeleteFileW(Temporary);
     return Error;
 }
-
-std::wstring SystemErrorText(DWORD Error) {
-    wchar_t* Buffer = nullptr;
-    const DWORD Length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, Error, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
-    std::wstring Text = Length ? std::wstring(Buffer, Length) : L"error " + std::to_wstring(Error);
-    LocalFree(Buffer);
-    while (!Text.empty() &&
-           (Text.back() == L'\n' || Text.back() == L'\r' || Text.back() == L' ' || Text.back() == L'.'))
-        Text.pop_back();
-    return Text;
-}

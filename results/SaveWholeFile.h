@@ -11,6 +11,3 @@
 // system's error code.
 using TWritePiece = std::function<void(const std::string& Piece)>;
 DWORD SaveWholeFile(const std::wstring& Path, const std::function<void(const TWritePiece& Write)>& Produce);
-
-// The system's own text for an error code, without the line break it ends with.
-std::wstring SystemErrorText(DWORD Error);

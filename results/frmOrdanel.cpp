@@ -12,6 +12,7 @@
 #include "reader/uIndexDatReaderThreaded.h"
 #include "results/CopiedRows.h"
 #include "results/DatePeriods.h"
+#include "reader/FileSystem.h"
 #include "results/SaveWholeFile.h"
 #include "results/UrlNodeData.h"
 #include "support/DialogFont.h"
@@ -491,7 +492,8 @@ bool TOrdanel2::SaveList(const std::wstring& Path, TExportFormat Format) {
     const DWORD Error = SaveWholeFile(Path, [&](const TWritePiece& Write) { WriteRows(Entries, Format, Write); });
     if (Error == 0)
         return true;
-    Application->ShowException(L"The list could not be saved to \"" + Path + L"\".\n\n" + SystemErrorText(Error) +
+    Application->ShowException(L"The list could not be saved to \"" + Path + L"\".\n\n" +
+                               SystemErrorText(static_cast<int>(Error)) +
                                L".\n\nAny file that was already there is unchanged.");
     return false;
 }

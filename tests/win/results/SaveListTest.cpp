@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ResultsTestSupport.h"
+#include "reader/FileSystem.h"
 #include "results/SaveWholeFile.h"
 #include "support/IndexDatWriter.h"
 #include "support/TempFolder.h"
