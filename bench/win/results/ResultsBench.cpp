@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ExportFormat.h"
 #include "results/DatePeriods.h"
 #include "results/UrlNodeData.h"
 #include "results/frmOrdanel.h"
@@ -66,14 +67,10 @@ TUrlEntryStore MakeEntries(int Count) {
 // The population's steps one at a time, outside the window, to see where its time goes.
 void Phases(const TOrdanel2& Window) {
     const std::vector<TUrlEntry*>& Entries = Window.UrlEntries();
-    std::vector<TUrlEntry*> Copy(Entries.rbegin(), Entries.rend());
+    std::vector<const TUrlEntry*> Copy(Entries.rbegin(), Entries.rend());
     std::shuffle(Copy.begin(), Copy.end(), std::mt19937(1));
     auto T = Clock::now();
-    std::vector<std::pair<long long, TUrlEntry*>> Keyed;
-    Keyed.reserve(Copy.size());
-    for (TUrlEntry* E : Copy)
-        Keyed.emplace_back(std::llround(E->LastAccessed * 86400000.0), E);
-    std::sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return B.first < A.first; });
+    SortForExport(Copy); // newest first, ties in the exporter's order, as the hand-over does
     std::printf("    sort, shuffled            %8.1f ms\n", Ms(T));
 
     T = Clock::now();
@@ -158,16 +155,11 @@ void Run(int Count) {
     std::printf("  making the entries          %8.1f ms\n", Ms(T));
     const TMemory WithEntries = Memory();
     {
-        std::vector<TUrlEntry*> InListOrder;
+        std::vector<const TUrlEntry*> InListOrder;
         for (TUrlEntry& E : Entries)
             InListOrder.push_back(&E);
-        // Newest first by whole milliseconds, each time rounded once, as the hand-over does.
         T = Clock::now();
-        std::vector<std::pair<long long, TUrlEntry*>> Keyed;
-        Keyed.reserve(InListOrder.size());
-        for (TUrlEntry* E : InListOrder)
-            Keyed.emplace_back(std::llround(E->LastAccessed * 86400000.0), E);
-        std::sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return B.first < A.first; });
+        SortForExport(InListOrder); // newest first, ties in the exporter's order, as the hand-over does
         std::printf("  sort as the window does     %8.1f ms\n", Ms(T));
     }
 
