@@ -20,12 +20,18 @@ using namespace forms;
 
 namespace {
 
-// Runs an action when it goes out of scope, also when what came before it failed.
-template <typename TAction> struct TAtScopeExit {
-    TAction Action;
-    ~TAtScopeExit() { Action(); }
-};
-template <typename TAction> TAtScopeExit(TAction) -> TAtScopeExit<TAction>;
+// Runs Action inside one update bracket of the tree. The bracket closes also when Action fails, and a
+// failure while closing it reaches the caller instead of ending the program from a destructor.
+template <typename TAction> void InUpdateBracket(vtree::TBaseVirtualTree& Tree, TAction Action) {
+    Tree.BeginUpdate();
+    try {
+        Action();
+    } catch (...) {
+        Tree.EndUpdate();
+        throw;
+    }
+    Tree.EndUpdate();
+}
 
 // Times compare equal to the millisecond, as the run-time library's date-time comparison has it.
 int64_t Milliseconds(double DateValue) { return std::llround(DateValue * 86400000.0); }
@@ -274,52 +280,98 @@ void TOrdanel2::FormShow(TObject*) {
 void TOrdanel2::StartReading(const std::wstring& Folder) {
     ListBoxIndexdatContents->SetCount(0);
     FUrlStrings.clear();
-    auto* Thread = new TRecordedUrlThread;
-    Thread->RemoveDuplicates = false;
-    Thread->Folder = Folder;
-    // A reading that outlives the window reports to nobody; its entries are then freed with it.
-    std::shared_ptr<TOrdanel2*> Alive = FAlive;
-    Thread->OnProgress = [Alive](TRecordedUrlThread* Sender, int32_t Percent, int32_t Count, const std::wstring& File) {
-        if (*Alive)
-            (*Alive)->ThreadProgress(Sender, Percent, Count, File);
-    };
-    Thread->OnDoneEx = [Alive](TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed) {
-        if (*Alive)
-            (*Alive)->ThreadDoneEx(Sender, Entries, Elapsed);
-    };
-    Thread->Start();
+    try {
+        auto Thread = std::make_unique<TRecordedUrlThread>();
+        Thread->RemoveDuplicates = false;
+        Thread->Folder = Folder;
+        // A reading that outlives the window reports to nobody; its entries are then freed with it.
+        std::shared_ptr<TOrdanel2*> Alive = FAlive;
+        Thread->OnProgress = [Alive](TRecordedUrlThread* Sender, int32_t Percent, int32_t Count,
+                                     const std::wstring& File) {
+            if (*Alive)
+                (*Alive)->ThreadProgress(Sender, Percent, Count, File);
+        };
+        Thread->OnDoneEx = [Alive](TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed) {
+            if (*Alive)
+                (*Alive)->ThreadDoneEx(Sender, Entries, Elapsed);
+        };
+        Thread.release()->Start();
+    } catch (...) {
+        // No thread will report the end of this reading: the window ends it here, keeping what it shows.
+        CompleteReading();
+    }
 }
 
 void TOrdanel2::ThreadProgress(TRecordedUrlThread*, int32_t Percent, int32_t EntryCount, const std::wstring& FileName) {
-    ProgressBar1->SetPosition(std::clamp(Percent, 0, 100));
-    Label1->SetCaption(FileName);
-    Label3->SetCaption(std::to_wstring(EntryCount));
+    // Progress is only shown: a report that cannot be shown is dropped, not turned into an error.
+    try {
+        ProgressBar1->SetPosition(std::clamp(Percent, 0, 100));
+        Label1->SetCaption(FileName);
+        Label3->SetCaption(std::to_wstring(EntryCount));
+    } catch (...) {
+    }
 }
 
 void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryStore& Entries, uint32_t Elapsed) {
-    // The window keeps these entries until the next reading hands over its own.
-    FEntryBatch = std::move(Entries);
-    FUrlEntries.clear();
-    FUrlEntries.reserve(FEntryBatch.size());
-    for (TUrlEntry& Entry : FEntryBatch)
-        FUrlEntries.push_back(&Entry);
-    // Each time is turned into whole milliseconds once, not at every comparison.
-    std::vector<std::pair<int64_t, TUrlEntry*>> Keyed;
-    Keyed.reserve(FUrlEntries.size());
-    for (TUrlEntry* Entry : FUrlEntries)
-        Keyed.emplace_back(Milliseconds(Entry->LastAccessed), Entry);
-    std::sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return B.first < A.first; });
-    for (size_t i = 0; i < Keyed.size(); ++i)
-        FUrlEntries[i] = Keyed[i].second;
+    if (!TakeOver(Entries)) {
+        CompleteReading();
+        return;
+    }
     PopulateTree();
-    SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FUrlEntries.size()), Elapsed));
+    try {
+        SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FUrlEntries.size()), Elapsed));
+    } catch (...) {
+    }
 }
 
-// Every entry gets its row once per reading; the filter then only hides and shows rows.
+// Everything that can fail is made before the window lets go of anything: when it fails, the window
+// keeps its entries and rows, and the reading's entries are freed with the thread. Then the rows go
+// before the entries they point to.
+bool TOrdanel2::TakeOver(TUrlEntryStore& Entries) {
+    std::vector<TUrlEntry*> Sorted;
+    try {
+        // Each time is turned into whole milliseconds once, not at every comparison.
+        std::vector<std::pair<int64_t, TUrlEntry*>> Keyed;
+        Keyed.reserve(Entries.size());
+        for (TUrlEntry& Entry : Entries)
+            Keyed.emplace_back(Milliseconds(Entry.LastAccessed), &Entry);
+        std::sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return B.first < A.first; });
+        Sorted.reserve(Keyed.size());
+        for (const auto& [Key, Entry] : Keyed)
+            Sorted.push_back(Entry);
+    } catch (...) {
+        return false;
+    }
+    ClearRows();
+    FUrlEntries.swap(Sorted);
+    // The window keeps these entries until the next reading hands over its own; moving the store moves
+    // no entry, so the sorted references stay good.
+    FEntryBatch = std::move(Entries);
+    return true;
+}
+
+// Leaves the tree without rows and the filter without entries; it is the way back from a failure.
+void TOrdanel2::ClearRows() noexcept {
+    try {
+        InUpdateBracket(*GVST, [this] { GVST->Clear(); });
+    } catch (...) {
+    }
+    FRows.clear();
+    FRowFilter.Clear();
+}
+
+// Every entry gets its row once per reading; the filter then only hides and shows rows. A failure on
+// the way leaves no rows rather than some, and the completion runs whatever happened.
 void TOrdanel2::PopulateTree() {
-    TAtScopeExit Completion{[this] { CompleteReading(); }};
-    GVST->BeginUpdate();
-    TAtScopeExit EndUpdate{[this] { GVST->EndUpdate(); }};
+    try {
+        InUpdateBracket(*GVST, [this] { FillTree(); });
+    } catch (...) {
+        ClearRows();
+    }
+    CompleteReading();
+}
+
+void TOrdanel2::FillTree() {
     GVST->Clear();
     FRows.clear();
     FRowFilter.Clear();
@@ -362,25 +414,36 @@ void TOrdanel2::ApplyFilter() {
     GVST->SetOffsetY(0);
 }
 
-void TOrdanel2::CompleteReading() {
-    Label3->SetCaption(std::to_wstring(FUrlEntries.size()));
-    PanelReading->SetVisible(false);
-    ProgressBar1->SetVisible(false);
-    Label1->SetVisible(false);
-    PanelTop->SetEnabled(true);
-    btnClose->SetEnabled(true);
+// Each step runs also when the one before it fails: the window must never stay behind its reading
+// panel with Close disabled.
+void TOrdanel2::CompleteReading() noexcept {
+    ++FCompletions;
+    const auto Step = [](auto Action) {
+        try {
+            Action();
+        } catch (...) {
+        }
+    };
+    Step([this] { Label3->SetCaption(std::to_wstring(FUrlEntries.size())); });
+    Step([this] { PanelReading->SetVisible(false); });
+    Step([this] { ProgressBar1->SetVisible(false); });
+    Step([this] { Label1->SetVisible(false); });
+    Step([this] { PanelTop->SetEnabled(true); });
+    Step([this] { btnClose->SetEnabled(true); });
 }
 
 void TOrdanel2::SetFilterText(const std::wstring& Text) {
     if (SameTextAsciiFold(FFilterText, Text))
         return;
     FFilterText = LowerCase(Text);
-    TAtScopeExit Completion{[this] { CompleteReading(); }};
-    if (FRows.empty())
-        return;
-    GVST->BeginUpdate();
-    TAtScopeExit EndUpdate{[this] { GVST->EndUpdate(); }};
-    ApplyFilter();
+    if (!FRows.empty()) {
+        try {
+            InUpdateBracket(*GVST, [this] { ApplyFilter(); });
+        } catch (...) {
+            ClearRows();
+        }
+    }
+    CompleteReading();
 }
 
 void TOrdanel2::txtFilterChange(TObject*) { SetFilterText(txtFilter->Text()); }
