@@ -2,7 +2,27 @@
 
 #include <algorithm>
 
+#include "TreeAccessible.h"
+
 namespace vtree {
+
+TCustomVirtualStringTree::~TCustomVirtualStringTree()
+{
+    if (FAccessible) {
+        FAccessible->Disconnect();
+        FAccessible->Release();
+    }
+}
+
+LRESULT TCustomVirtualStringTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_GETOBJECT && static_cast<DWORD>(LParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+        if (!FAccessible)
+            FAccessible = new TTreeAccessible(*this);
+        return LresultFromObject(__uuidof(IAccessible), WParam, static_cast<IAccessible*>(FAccessible));
+    }
+    return TBaseVirtualTree::WndProc(Msg, WParam, LParam);
+}
 
 std::wstring TCustomVirtualStringTree::GetText(PVirtualNode Node, TColumnIndex Column)
 {
