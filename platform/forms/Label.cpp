@@ -2,6 +2,8 @@
 
 #include "Handles.h"
 
+#include <oleacc.h>
+
 namespace forms {
 
 namespace {
@@ -69,6 +71,8 @@ UINT TCustomLabel::DrawTextFlags() const {
         Flags |= DT_NOPREFIX;
     return Flags;
 }
+
+long TCustomLabel::AccessibleRole() const { return OnClick ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_STATICTEXT; }
 
 void TCustomLabel::AdjustSize() {
     if (!FAutoSize)
