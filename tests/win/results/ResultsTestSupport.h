@@ -11,6 +11,14 @@
 #include "results/DatePeriods.h"
 #include "results/frmOrdanel.h"
 
+// A form made by a test, whose destroy handling runs while the whole form still exists, as it does when
+// an owner frees it (a plain destructor would raise OnDestroy after the derived form's parts are gone).
+template <typename TFormClass> class TTestForm : public TFormClass {
+public:
+    using TFormClass::TFormClass;
+    ~TTestForm() override { this->BeforeDestruction(); }
+};
+
 struct TEntrySpec {
     std::wstring Url;
     double LastAccessed = 0;
