@@ -8,8 +8,6 @@ namespace forms {
 
 namespace {
 
-BSTR Text(const std::wstring& Value) { return SysAllocStringLen(Value.data(), static_cast<UINT>(Value.size())); }
-
 // A label's caption as read aloud: "&&" is an ampersand, a single "&" only marks the access key.
 std::wstring Spoken(const std::wstring& Caption) {
     std::wstring Out;
@@ -32,24 +30,8 @@ bool HasAccessibleGraphics(const TWinControl& Control) {
 
 TControlsAccessible::TControlsAccessible(TWinControl& Control) : FControl(&Control) {}
 
-TControlsAccessible::~TControlsAccessible() {
-    if (FStandard)
-        FStandard->Release();
-}
-
-void TControlsAccessible::Disconnect() {
-    FControl = nullptr;
-    if (FStandard) {
-        FStandard->Release();
-        FStandard = nullptr;
-    }
-}
-
-IAccessible* TControlsAccessible::Standard() {
-    if (!FStandard && FControl && FControl->HandleAllocated())
-        CreateStdAccessibleObject(FControl->WindowHandle(), OBJID_CLIENT, __uuidof(IAccessible),
-                                  reinterpret_cast<void**>(&FStandard));
-    return FStandard;
+HWND TControlsAccessible::ClientWindow() const {
+    return FControl && FControl->HandleAllocated() ? FControl->WindowHandle() : nullptr;
 }
 
 long TControlsAccessible::WindowCount() const {
@@ -86,47 +68,6 @@ bool TControlsAccessible::Known(const VARIANT& Child) const {
            (Child.lVal == CHILDID_SELF || Window(Child.lVal) || Graphic(Child.lVal));
 }
 
-HRESULT TControlsAccessible::QueryInterface(REFIID Iid, void** Object) {
-    if (!Object)
-        return E_POINTER;
-    if (Iid == __uuidof(IUnknown) || Iid == __uuidof(IDispatch) || Iid == __uuidof(IAccessible)) {
-        *Object = static_cast<IAccessible*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *Object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG TControlsAccessible::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&FReferences)); }
-
-ULONG TControlsAccessible::Release() {
-    const LONG Left = InterlockedDecrement(&FReferences);
-    if (Left == 0)
-        delete this;
-    return static_cast<ULONG>(Left);
-}
-
-HRESULT TControlsAccessible::GetTypeInfoCount(UINT* Count) {
-    if (!Count)
-        return E_POINTER;
-    *Count = 0;
-    return S_OK;
-}
-HRESULT TControlsAccessible::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-HRESULT TControlsAccessible::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-HRESULT TControlsAccessible::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-    return E_NOTIMPL;
-}
-
-HRESULT TControlsAccessible::get_accParent(IDispatch** Parent) {
-    if (!Parent)
-        return E_POINTER;
-    *Parent = nullptr;
-    IAccessible* Std = Standard();
-    return Std ? Std->get_accParent(Parent) : CO_E_OBJNOTCONNECTED;
-}
-
 HRESULT TControlsAccessible::get_accChildCount(long* Count) {
     if (!Count)
         return E_POINTER;
@@ -145,7 +86,7 @@ HRESULT TControlsAccessible::get_accChild(VARIANT Child, IDispatch** Object) {
         return E_POINTER;
     *Object = nullptr;
     if (!Known(Child))
-        return FControl ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (HWND W = Window(Child.lVal))
         return AccessibleObjectFromWindow(W, OBJID_WINDOW, __uuidof(IDispatch), reinterpret_cast<void**>(Object));
     return S_FALSE;
@@ -156,7 +97,7 @@ HRESULT TControlsAccessible::get_accName(VARIANT Child, BSTR* Name) {
         return E_POINTER;
     *Name = nullptr;
     if (!Known(Child))
-        return FControl ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (TControl* C = Graphic(Child.lVal)) {
         *Name = Text(Spoken(C->Caption()));
         return S_OK;
@@ -184,10 +125,9 @@ HRESULT TControlsAccessible::get_accRole(VARIANT Child, VARIANT* Role) {
         return E_POINTER;
     VariantInit(Role);
     if (!Known(Child))
-        return FControl ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (TControl* C = Graphic(Child.lVal)) {
-        Role->vt = VT_I4;
-        Role->lVal = C->AccessibleRole();
+        SetId(Role, C->AccessibleRole());
         return S_OK;
     }
     IAccessible* Std = Standard();
@@ -199,7 +139,7 @@ HRESULT TControlsAccessible::get_accState(VARIANT Child, VARIANT* State) {
         return E_POINTER;
     VariantInit(State);
     if (!Known(Child))
-        return FControl ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (TControl* C = Graphic(Child.lVal)) {
         long Flags = STATE_SYSTEM_READONLY;
         if (!C->Visible())
@@ -208,35 +148,11 @@ HRESULT TControlsAccessible::get_accState(VARIANT Child, VARIANT* State) {
             Flags |= STATE_SYSTEM_UNAVAILABLE;
         if (C->AccessibleRole() == ROLE_SYSTEM_LINK)
             Flags |= STATE_SYSTEM_LINKED;
-        State->vt = VT_I4;
-        State->lVal = Flags;
+        SetId(State, Flags);
         return S_OK;
     }
     IAccessible* Std = Standard();
     return Std ? Std->get_accState(Child, State) : S_FALSE;
-}
-
-HRESULT TControlsAccessible::get_accHelp(VARIANT, BSTR* Help) {
-    if (!Help)
-        return E_POINTER;
-    *Help = nullptr;
-    return S_FALSE;
-}
-
-HRESULT TControlsAccessible::get_accHelpTopic(BSTR* File, VARIANT, long* Topic) {
-    if (File)
-        *File = nullptr;
-    if (Topic)
-        *Topic = -1;
-    return S_FALSE;
-}
-
-HRESULT TControlsAccessible::get_accKeyboardShortcut(VARIANT Child, BSTR* Shortcut) {
-    if (!Shortcut)
-        return E_POINTER;
-    *Shortcut = nullptr;
-    IAccessible* Std = Child.vt == VT_I4 && Child.lVal == CHILDID_SELF ? Standard() : nullptr;
-    return Std ? Std->get_accKeyboardShortcut(Child, Shortcut) : S_FALSE;
 }
 
 HRESULT TControlsAccessible::get_accFocus(VARIANT* Focus) {
@@ -259,7 +175,7 @@ HRESULT TControlsAccessible::get_accDefaultAction(VARIANT Child, BSTR* Action) {
         return E_POINTER;
     *Action = nullptr;
     if (!Known(Child))
-        return FControl ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     TControl* C = Graphic(Child.lVal);
     if (!C || C->AccessibleRole() != ROLE_SYSTEM_LINK)
         return S_FALSE;
@@ -268,7 +184,7 @@ HRESULT TControlsAccessible::get_accDefaultAction(VARIANT Child, BSTR* Action) {
 }
 
 HRESULT TControlsAccessible::accSelect(long, VARIANT Child) {
-    return Known(Child) ? S_FALSE : (FControl ? E_INVALIDARG : CO_E_OBJNOTCONNECTED);
+    return Known(Child) ? S_FALSE : Unknown();
 }
 
 HRESULT TControlsAccessible::accLocation(long* Left, long* Top, long* Width, long* Height, VARIANT Child) {
@@ -276,7 +192,7 @@ HRESULT TControlsAccessible::accLocation(long* Left, long* Top, long* Width, lon
         return E_POINTER;
     *Left = *Top = *Width = *Height = 0;
     if (!Known(Child))
-        return FControl ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (TControl* C = Graphic(Child.lVal)) {
         const POINT Origin = C->ClientToScreen({0, 0});
         *Left = Origin.x;
@@ -303,7 +219,7 @@ HRESULT TControlsAccessible::accNavigate(long Direction, VARIANT Start, VARIANT*
         return E_POINTER;
     VariantInit(End);
     if (!Known(Start))
-        return FControl ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     long Count = 0;
     get_accChildCount(&Count);
     long To = 0;
@@ -349,15 +265,12 @@ HRESULT TControlsAccessible::accHitTest(long X, long Y, VARIANT* Child) {
 
 HRESULT TControlsAccessible::accDoDefaultAction(VARIANT Child) {
     if (!Known(Child))
-        return FControl ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     TControl* C = Graphic(Child.lVal);
     if (!C || C->AccessibleRole() != ROLE_SYSTEM_LINK)
         return DISP_E_MEMBERNOTFOUND;
     C->AccessibleDefaultAction();
     return S_OK;
 }
-
-HRESULT TControlsAccessible::put_accName(VARIANT, BSTR) { return E_NOTIMPL; }
-HRESULT TControlsAccessible::put_accValue(VARIANT, BSTR) { return E_NOTIMPL; }
 
 } // namespace forms

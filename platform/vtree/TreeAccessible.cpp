@@ -6,19 +6,6 @@
 
 namespace vtree {
 
-namespace {
-
-BSTR Text(const std::wstring& Value) { return SysAllocStringLen(Value.data(), static_cast<UINT>(Value.size())); }
-
-bool IsSelf(const VARIANT& Child) { return Child.vt == VT_I4 && Child.lVal == CHILDID_SELF; }
-
-void SetId(VARIANT* Out, long Id) {
-    Out->vt = VT_I4;
-    Out->lVal = Id;
-}
-
-} // namespace
-
 long AccessibleChildId(TBaseVirtualTree& Tree, PVirtualNode Node) {
     if (!Node || !Tree.IsVisible(Node))
         return 0;
@@ -39,24 +26,8 @@ void NotifyAccessibleEvent(TBaseVirtualTree& Tree, DWORD Event, PVirtualNode Nod
 
 TTreeAccessible::TTreeAccessible(TCustomVirtualStringTree& Tree) : FTree(&Tree) {}
 
-TTreeAccessible::~TTreeAccessible() {
-    if (FStandard)
-        FStandard->Release();
-}
-
-void TTreeAccessible::Disconnect() {
-    FTree = nullptr;
-    if (FStandard) {
-        FStandard->Release();
-        FStandard = nullptr;
-    }
-}
-
-IAccessible* TTreeAccessible::Standard() {
-    if (!FStandard && FTree && FTree->HandleAllocated())
-        CreateStdAccessibleObject(FTree->WindowHandle(), OBJID_CLIENT, __uuidof(IAccessible),
-                                  reinterpret_cast<void**>(&FStandard));
-    return FStandard;
+HWND TTreeAccessible::ClientWindow() const {
+    return FTree && FTree->HandleAllocated() ? FTree->WindowHandle() : nullptr;
 }
 
 bool TTreeAccessible::Row(const VARIANT& Child, PVirtualNode& Node) const {
@@ -72,47 +43,6 @@ bool TTreeAccessible::Row(const VARIANT& Child, PVirtualNode& Node) const {
             return true;
         }
     return false;
-}
-
-HRESULT TTreeAccessible::QueryInterface(REFIID Iid, void** Object) {
-    if (!Object)
-        return E_POINTER;
-    if (Iid == __uuidof(IUnknown) || Iid == __uuidof(IDispatch) || Iid == __uuidof(IAccessible)) {
-        *Object = static_cast<IAccessible*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *Object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG TTreeAccessible::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&FReferences)); }
-
-ULONG TTreeAccessible::Release() {
-    const LONG Left = InterlockedDecrement(&FReferences);
-    if (Left == 0)
-        delete this;
-    return static_cast<ULONG>(Left);
-}
-
-HRESULT TTreeAccessible::GetTypeInfoCount(UINT* Count) {
-    if (!Count)
-        return E_POINTER;
-    *Count = 0;
-    return S_OK;
-}
-HRESULT TTreeAccessible::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-HRESULT TTreeAccessible::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-HRESULT TTreeAccessible::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-    return E_NOTIMPL;
-}
-
-HRESULT TTreeAccessible::get_accParent(IDispatch** Parent) {
-    if (!Parent)
-        return E_POINTER;
-    *Parent = nullptr;
-    IAccessible* Std = Standard();
-    return Std ? Std->get_accParent(Parent) : CO_E_OBJNOTCONNECTED;
 }
 
 HRESULT TTreeAccessible::get_accChildCount(long* Count) {
@@ -132,7 +62,7 @@ HRESULT TTreeAccessible::get_accChild(VARIANT Child, IDispatch** Object) {
     *Object = nullptr;
     PVirtualNode Node;
     // Rows are simple children: their parent answers for them.
-    return Row(Child, Node) ? S_FALSE : E_INVALIDARG;
+    return Row(Child, Node) ? S_FALSE : Unknown();
 }
 
 HRESULT TTreeAccessible::get_accName(VARIANT Child, BSTR* Name) {
@@ -141,7 +71,7 @@ HRESULT TTreeAccessible::get_accName(VARIANT Child, BSTR* Name) {
     *Name = nullptr;
     PVirtualNode Node;
     if (!Row(Child, Node))
-        return FTree ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (!Node) {
         IAccessible* Std = Standard();
         return Std ? Std->get_accName(Child, Name) : S_FALSE;
@@ -156,7 +86,7 @@ HRESULT TTreeAccessible::get_accValue(VARIANT Child, BSTR* Value) {
     *Value = nullptr;
     PVirtualNode Node;
     if (!Row(Child, Node))
-        return FTree ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (!Node)
         return S_FALSE;
     // As a tree view's items tell it: the level of the row, 0 for the top.
@@ -170,7 +100,7 @@ HRESULT TTreeAccessible::get_accDescription(VARIANT Child, BSTR* Description) {
     *Description = nullptr;
     PVirtualNode Node;
     if (!Row(Child, Node))
-        return FTree ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (!Node)
         return S_FALSE;
     std::wstring Out;
@@ -194,7 +124,7 @@ HRESULT TTreeAccessible::get_accRole(VARIANT Child, VARIANT* Role) {
     VariantInit(Role);
     PVirtualNode Node;
     if (!Row(Child, Node))
-        return FTree ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     SetId(Role, Node ? ROLE_SYSTEM_OUTLINEITEM : ROLE_SYSTEM_OUTLINE);
     return S_OK;
 }
@@ -205,7 +135,7 @@ HRESULT TTreeAccessible::get_accState(VARIANT Child, VARIANT* State) {
     VariantInit(State);
     PVirtualNode Node;
     if (!Row(Child, Node))
-        return FTree ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (!Node) {
         IAccessible* Std = Standard();
         return Std ? Std->get_accState(Child, State) : S_FALSE;
@@ -224,29 +154,6 @@ HRESULT TTreeAccessible::get_accState(VARIANT Child, VARIANT* State) {
         Flags |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
     SetId(State, Flags);
     return S_OK;
-}
-
-HRESULT TTreeAccessible::get_accHelp(VARIANT, BSTR* Help) {
-    if (!Help)
-        return E_POINTER;
-    *Help = nullptr;
-    return S_FALSE;
-}
-
-HRESULT TTreeAccessible::get_accHelpTopic(BSTR* File, VARIANT, long* Topic) {
-    if (File)
-        *File = nullptr;
-    if (Topic)
-        *Topic = -1;
-    return S_FALSE;
-}
-
-HRESULT TTreeAccessible::get_accKeyboardShortcut(VARIANT Child, BSTR* Shortcut) {
-    if (!Shortcut)
-        return E_POINTER;
-    *Shortcut = nullptr;
-    IAccessible* Std = IsSelf(Child) ? Standard() : nullptr;
-    return Std ? Std->get_accKeyboardShortcut(Child, Shortcut) : S_FALSE;
 }
 
 HRESULT TTreeAccessible::get_accFocus(VARIANT* Focus) {
@@ -284,7 +191,7 @@ HRESULT TTreeAccessible::get_accDefaultAction(VARIANT Child, BSTR* Action) {
     *Action = nullptr;
     PVirtualNode Node;
     if (!Row(Child, Node))
-        return FTree ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (!Node || FTree->ShownChildCount(Node) == 0)
         return S_FALSE;
     *Action = Text(FTree->Expanded(Node) ? L"Collapse" : L"Expand");
@@ -294,7 +201,7 @@ HRESULT TTreeAccessible::get_accDefaultAction(VARIANT Child, BSTR* Action) {
 HRESULT TTreeAccessible::accSelect(long Flags, VARIANT Child) {
     PVirtualNode Node;
     if (!Row(Child, Node) || !Node)
-        return FTree ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (Flags & SELFLAG_TAKEFOCUS) {
         FTree->SetFocus();
         FTree->SetFocusedNode(Node);
@@ -316,7 +223,7 @@ HRESULT TTreeAccessible::accLocation(long* Left, long* Top, long* Width, long* H
     *Left = *Top = *Width = *Height = 0;
     PVirtualNode Node;
     if (!Row(Child, Node))
-        return FTree ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (!Node) {
         IAccessible* Std = Standard();
         return Std ? Std->accLocation(Left, Top, Width, Height, Child) : S_FALSE;
@@ -336,7 +243,7 @@ HRESULT TTreeAccessible::accNavigate(long Direction, VARIANT Start, VARIANT* End
     VariantInit(End);
     PVirtualNode Node;
     if (!Row(Start, Node))
-        return FTree ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     PVirtualNode To = nullptr;
     if (!Node) {
         if (Direction == NAVDIR_FIRSTCHILD)
@@ -377,14 +284,11 @@ HRESULT TTreeAccessible::accHitTest(long X, long Y, VARIANT* Child) {
 HRESULT TTreeAccessible::accDoDefaultAction(VARIANT Child) {
     PVirtualNode Node;
     if (!Row(Child, Node))
-        return FTree ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+        return Unknown();
     if (!Node || FTree->ShownChildCount(Node) == 0)
         return DISP_E_MEMBERNOTFOUND;
     FTree->ToggleNode(Node);
     return S_OK;
 }
-
-HRESULT TTreeAccessible::put_accName(VARIANT, BSTR) { return E_NOTIMPL; }
-HRESULT TTreeAccessible::put_accValue(VARIANT, BSTR) { return E_NOTIMPL; }
 
 } // namespace vtree

@@ -1,9 +1,6 @@
 #pragma once
-#include <windows.h>
-
-#include <oleacc.h>
-
 #include "BaseVirtualTree.h"
+#include "forms/AccessibleObject.h"
 
 namespace vtree {
 
@@ -11,26 +8,12 @@ class TCustomVirtualStringTree;
 
 // What assistive tools see of a tree's client area: an outline whose items are the shown rows, in row
 // order, as simple children with ids 1, 2, ... The name of an item is the text of its first column,
-// its description the other columns as "header: text", its value the row's level. Window-level parts
-// (parent, window name, keyboard shortcut) come from the system's standard client object.
-class TTreeAccessible final : public IAccessible {
+// its description the other columns as "header: text", as a list view's items tell theirs, its value
+// the row's level. Window-level parts (name, parent, place) come from the system's standard object.
+class TTreeAccessible final : public forms::TAccessibleObject {
 public:
     explicit TTreeAccessible(TCustomVirtualStringTree& Tree);
 
-    // The tree goes: every later call answers that the object is gone.
-    void Disconnect();
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Iid, void** Object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-    // IDispatch: not offered; clients use the IAccessible methods directly.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* Count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
-    // IAccessible
-    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** Parent) override;
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* Count) override;
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT Child, IDispatch** Object) override;
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT Child, BSTR* Name) override;
@@ -38,9 +21,6 @@ public:
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Child, BSTR* Description) override;
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT Child, VARIANT* Role) override;
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT Child, VARIANT* State) override;
-    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT Child, BSTR* Help) override;
-    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* File, VARIANT Child, long* Topic) override;
-    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT Child, BSTR* Shortcut) override;
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Focus) override;
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* Selection) override;
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT Child, BSTR* Action) override;
@@ -49,18 +29,14 @@ public:
     HRESULT STDMETHODCALLTYPE accNavigate(long Direction, VARIANT Start, VARIANT* End) override;
     HRESULT STDMETHODCALLTYPE accHitTest(long X, long Y, VARIANT* Child) override;
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT Child) override;
-    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override;
-    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override;
 
 private:
-    ~TTreeAccessible();
+    HWND ClientWindow() const override;
+    void Forget() override { FTree = nullptr; }
     // The row a child id stands for; null for CHILDID_SELF. False when the id names no shown row.
     bool Row(const VARIANT& Child, PVirtualNode& Node) const;
-    IAccessible* Standard();
 
-    LONG FReferences = 1;
     TCustomVirtualStringTree* FTree;
-    IAccessible* FStandard = nullptr;
 };
 
 // The child id of a shown row in the tree's accessible outline (1 for the first shown row); 0 when the
