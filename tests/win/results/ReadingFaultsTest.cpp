@@ -22,29 +22,6 @@ using W = TIndexDatWriter;
 
 const std::set<std::wstring> Addresses = {L"http://one.example/", L"http://two.example/a", L"http://three.example/"};
 
-// Handles this thread's messages until Done or a minute.
-bool PumpUntil(const std::function<bool()>& Done, DWORD Limit = 60000) {
-    const DWORD Start = GetTickCount();
-    MSG Msg;
-    while (!Done()) {
-        if (GetTickCount() - Start > Limit)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&Msg);
-            DispatchMessageW(&Msg);
-        }
-    }
-    return true;
-}
-
-int Suffixes(const std::wstring& Caption) {
-    int Count = 0;
-    for (size_t At = Caption.find(L" - Found "); At != std::wstring::npos; At = Caption.find(L" - Found ", At + 1))
-        ++Count;
-    return Count;
-}
-
 HANDLE WINAPI NoThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

@@ -37,29 +37,6 @@ struct THandle {
     }
 };
 
-// Handles this thread's messages (the reader's reports arrive as messages) until Done or a minute.
-bool PumpUntil(const std::function<bool()>& Done, DWORD Limit = 60000) {
-    const DWORD Start = GetTickCount();
-    MSG Msg;
-    while (!Done()) {
-        if (GetTickCount() - Start > Limit)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&Msg);
-            DispatchMessageW(&Msg);
-        }
-    }
-    return true;
-}
-
-int Suffixes(const std::wstring& Caption) {
-    int Count = 0;
-    for (size_t At = Caption.find(L" - Found "); At != std::wstring::npos; At = Caption.find(L" - Found ", At + 1))
-        ++Count;
-    return Count;
-}
-
 int EntryRows(TOrdanel2& Window) {
     int Count = 0;
     for (const TGroupRow& Row : Rows(Window))

@@ -2,6 +2,7 @@
 // Entry lists built in memory and a look at the results tree as the user sees it.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,30 @@ inline std::wstring ThroughAnsi(const std::wstring& Text, int MaxBytes) {
     wchar_t Wide[1024] = {};
     const int WideLength = MultiByteToWideChar(CP_ACP, 0, Bytes, Length, Wide, 1024);
     return std::wstring(Wide, static_cast<size_t>(WideLength > 0 ? WideLength : 0));
+}
+
+// Handles this thread's messages (a reader's reports arrive as messages) until Done or Limit ms.
+inline bool PumpUntil(const std::function<bool()>& Done, DWORD Limit = 60000) {
+    const DWORD Start = GetTickCount();
+    MSG Msg;
+    while (!Done()) {
+        if (GetTickCount() - Start > Limit)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&Msg);
+            DispatchMessageW(&Msg);
+        }
+    }
+    return true;
+}
+
+// How many readings the window's caption tells of.
+inline int Suffixes(const std::wstring& Caption) {
+    int Count = 0;
+    for (size_t At = Caption.find(L" - Found "); At != std::wstring::npos; At = Caption.find(L" - Found ", At + 1))
+        ++Count;
+    return Count;
 }
 
 inline std::wstring LocaleText(LCTYPE Type) {
