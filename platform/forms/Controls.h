@@ -124,9 +124,6 @@ public:
     virtual long AccessibleRole() const { return 0; }
     // What a tool's default action on it does: a click.
     virtual void AccessibleDefaultAction() { Click(); }
-    // What the control shows, for test drivers and accessibility tools (see Automation.h): by default
-    // its text followed by " visible=0|1 enabled=0|1 screen=left,top,width,height" (its place on screen).
-    virtual std::wstring AutomationText() const;
     // Re-measures an auto-sized control.
     virtual void AdjustSize() {}
 

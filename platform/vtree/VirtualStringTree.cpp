@@ -41,18 +41,6 @@ void TCustomVirtualStringTree::DoGetText(PVirtualNode Node, TColumnIndex Column,
         OnGetText(this, Node, Column, TextType, Text);
 }
 
-std::wstring TCustomVirtualStringTree::AutomationText() const
-{
-    // Texts come through OnGetText, which may initialise nodes: reading them changes no shown state.
-    auto* self = const_cast<TCustomVirtualStringTree*>(this);
-    std::int64_t rows = 0;
-    std::wstring texts;
-    for (PVirtualNode node = self->GetFirstVisible(); node; node = self->GetNextVisible(node), ++rows)
-        if (rows < AutomationRowCount)
-            texts += L"|" + self->GetText(node, 0);
-    return L"rows=" + std::to_wstring(rows) + texts + TBaseVirtualTree::AutomationText();
-}
-
 int TCustomVirtualStringTree::ComputeNodeHeight(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column,
                                                 std::wstring Text)
 {

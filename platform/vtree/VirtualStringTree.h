@@ -29,11 +29,6 @@ public:
     // Height of Node's text in Column, word-wrapped in the column's width; Text empty = the node's own text.
     int ComputeNodeHeight(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column, std::wstring Text = {});
 
-    // "rows=N|text|text..." : the number of rows that expanding lets show and the first column's text
-    // of the first AutomationRowCount of them, then the control's visible and enabled flags.
-    std::wstring AutomationText() const override;
-    static constexpr int AutomationRowCount = 20;
-
     // Answers WM_GETOBJECT for the client area with the rows as an accessible outline.
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 
