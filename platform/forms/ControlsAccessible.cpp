@@ -88,7 +88,8 @@ HRESULT TControlsAccessible::get_accChild(VARIANT Child, IDispatch** Object) {
     if (!Known(Child))
         return Unknown();
     if (HWND W = Window(Child.lVal))
-        return AccessibleObjectFromWindow(W, OBJID_WINDOW, __uuidof(IDispatch), reinterpret_cast<void**>(Object));
+        return AccessibleObjectFromWindow(W, OBJID_WINDOW, __uuidof(IDispatch),
+                                          reinterpret_cast<void**>(Object));
     return S_FALSE;
 }
 
@@ -253,7 +254,8 @@ HRESULT TControlsAccessible::accHitTest(long X, long Y, VARIANT* Child) {
     for (long Id = WindowCount() + 1; Id <= Count; ++Id) {
         TControl* C = Graphic(Id);
         const POINT Origin = C->ClientToScreen({0, 0});
-        if (C->Visible() && X >= Origin.x && Y >= Origin.y && X < Origin.x + C->Width() && Y < Origin.y + C->Height()) {
+        if (C->Visible() && X >= Origin.x && Y >= Origin.y && X < Origin.x + C->Width() &&
+            Y < Origin.y + C->Height()) {
             Child->vt = VT_I4;
             Child->lVal = Id;
             return S_OK;

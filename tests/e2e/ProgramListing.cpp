@@ -40,9 +40,11 @@ std::wstring Line(const TControl& Control) {
     std::wstring Out = Control.Caption() + Flags(Control.Visible(), Usable(Control)) + L" screen=" +
                        std::to_wstring(Origin.x) + L"," + std::to_wstring(Origin.y) + L"," +
                        std::to_wstring(Control.Width()) + L"," + std::to_wstring(Control.Height());
-    if (const auto* Windowed = dynamic_cast<const TWinControl*>(&Control); Windowed && Windowed->HandleAllocated()) {
+    if (const auto* Windowed = dynamic_cast<const TWinControl*>(&Control);
+        Windowed && Windowed->HandleAllocated()) {
         wchar_t Hex[32];
-        swprintf(Hex, 32, L"%llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(Windowed->WindowHandle())));
+        swprintf(Hex, 32, L"%llx",
+                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(Windowed->WindowHandle())));
         Out += std::wstring(L" window=") + Hex;
     }
     return Out;
@@ -56,8 +58,8 @@ void List(const TComponent& Owner, const std::wstring& Prefix, std::wstring& Out
         if (const auto* Control = dynamic_cast<const TControl*>(Component))
             Out += Path + L"=" + OneLine(Line(*Control)) + L"\n";
         else if (const auto* Item = dynamic_cast<const TMenuItem*>(Component))
-            Out += Path + L"=" + OneLine(Item->Caption()) + Flags(Item->Visible(), Item->Enabled()) + L" command=" +
-                   std::to_wstring(Item->Command()) + L"\n";
+            Out += Path + L"=" + OneLine(Item->Caption()) + Flags(Item->Visible(), Item->Enabled()) +
+                   L" command=" + std::to_wstring(Item->Command()) + L"\n";
         List(*Component, Path + L".", Out);
     }
 }

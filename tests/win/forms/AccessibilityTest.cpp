@@ -76,9 +76,10 @@ TEST(Accessibility, LabelsAndLinksAreChildrenOfTheWindowThatPaintsThem) {
         const wchar_t* Name;
         long Role;
         long State;
-    } Expected[] = {{2, L"Items Found:", ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY},
-                    {3, L"Check for Updates", ROLE_SYSTEM_LINK, STATE_SYSTEM_READONLY | STATE_SYSTEM_LINKED},
-                    {4, L"Phrase not found", ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY | STATE_SYSTEM_INVISIBLE}};
+    } Expected[] = {
+        {2, L"Items Found:", ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY},
+        {3, L"Check for Updates", ROLE_SYSTEM_LINK, STATE_SYSTEM_READONLY | STATE_SYSTEM_LINKED},
+        {4, L"Phrase not found", ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY | STATE_SYSTEM_INVISIBLE}};
     for (const auto& E : Expected) {
         SCOPED_TRACE(E.Id);
         EXPECT_EQ(Items[E.Id - 1].vt, VT_I4);

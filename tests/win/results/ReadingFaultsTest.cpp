@@ -5,8 +5,8 @@
 #include <tlhelp32.h>
 
 #include <functional>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 
 #include "ResultsTestSupport.h"
 #include "forms/Thread.h"
@@ -20,7 +20,8 @@ namespace {
 
 using W = TIndexDatWriter;
 
-const std::set<std::wstring> Addresses = {L"http://one.example/", L"http://two.example/a", L"http://three.example/"};
+const std::set<std::wstring> Addresses = {L"http://one.example/", L"http://two.example/a",
+                                          L"http://three.example/"};
 
 HANDLE WINAPI NoThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -46,7 +47,9 @@ protected:
         for (const std::wstring& Url : Addresses)
             Writer.Url(std::string(Url.begin(), Url.end()), W::Time(2013, 3, 10), W::Time(2013, 3, 11));
         Writer.Save((*Files / "index.dat").string());
-        forms::Application->ErrorBox = [](HWND, const std::wstring&, const std::wstring&, UINT) { ++ErrorBoxes; };
+        forms::Application->ErrorBox = [](HWND, const std::wstring&, const std::wstring&, UINT) {
+            ++ErrorBoxes;
+        };
     }
     static void TearDownTestSuite() {
         forms::Application->ErrorBox = nullptr;
@@ -68,7 +71,8 @@ protected:
             const DWORD ThreadsBefore = ThreadCount();
             if (Further) {
                 Window->StartReading(Folder);
-                EXPECT_TRUE(PumpUntil([&] { return Window->Completions() > 0 && ThreadCount() <= ThreadsBefore; }));
+                EXPECT_TRUE(
+                    PumpUntil([&] { return Window->Completions() > 0 && ThreadCount() <= ThreadsBefore; }));
             }
             const int Earlier = Window->Completions();
             // Made before the fault is armed: the test allocates nothing while it is.
@@ -83,7 +87,8 @@ protected:
             PumpUntil([] { return false; }, 50); // a late second completion would arrive here
             Out.Completions = Window->Completions() - Earlier;
             Out.ErrorBox = ErrorBoxes > 0;
-            Out.Usable = !Window->PanelReading->Visible() && Window->btnClose->Enabled() && Window->PanelTop->Enabled();
+            Out.Usable = !Window->PanelReading->Visible() && Window->btnClose->Enabled() &&
+                         Window->PanelTop->Enabled();
             Out.Caption = Window->Caption();
             Out.ItemsFound = Window->Label3->Caption();
             Out.Entries = Window->UrlEntries().size();
@@ -123,7 +128,8 @@ protected:
         EXPECT_EQ(Out.ItemsFound, std::to_wstring(Out.Entries));
         EXPECT_TRUE(Out.Names.empty() || Out.Names.size() == Out.Entries) << Out.Names.size();
         for (const std::wstring& Name : Out.Names)
-            EXPECT_TRUE(Addresses.count(Name)) << "a row shows freed or foreign text: " << testing::PrintToString(Name);
+            EXPECT_TRUE(Addresses.count(Name))
+                << "a row shows freed or foreign text: " << testing::PrintToString(Name);
     }
 
     static TTempFolder* Files;
@@ -155,8 +161,8 @@ TEST_F(ReadingFaults, EachAllocationInTurnFails) {
         bool Failed = true;
         int64_t N = 1;
         for (; Failed && N < 5000 && !HasFailure(); ++N) {
-            SCOPED_TRACE(std::string(Further ? "further" : "first") + " reading, allocation " + std::to_string(N) +
-                         " fails");
+            SCOPED_TRACE(std::string(Further ? "further" : "first") + " reading, allocation " +
+                         std::to_string(N) + " fails");
             const int64_t Leaked = Read([N](TOrdanel2&) { allocation_faults::FailNth(N); },
                                         [&Failed] {
                                             Failed = allocation_faults::Failed();
@@ -188,8 +194,8 @@ TEST_F(ReadingFaults, TheFileCannotBeOpened) {
     HANDLE Held = INVALID_HANDLE_VALUE;
     const int64_t Leaked = Read(
         [&](TOrdanel2&) {
-            Held = CreateFileW((Files->Path() / L"index.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
+            Held = CreateFileW((Files->Path() / L"index.dat").c_str(), GENERIC_READ, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
             ASSERT_NE(Held, INVALID_HANDLE_VALUE);
         },
         [&] { CloseHandle(Held); },
@@ -206,7 +212,8 @@ TEST_F(ReadingFaults, PopulationFails) {
     Read(Nothing, NoDisarm, NoCheck);
     const int64_t Leaked = Read(
         [](TOrdanel2& Window) {
-            Window.GVST->OnStructureChange = [](vtree::TBaseVirtualTree*, vtree::PVirtualNode, vtree::TChangeReason) {
+            Window.GVST->OnStructureChange = [](vtree::TBaseVirtualTree*, vtree::PVirtualNode,
+                                                vtree::TChangeReason) {
                 throw std::runtime_error("structure change");
             };
         },
