@@ -1,6 +1,7 @@
 #include "components/MwHeader.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -109,31 +110,33 @@ std::unique_ptr<forms::TBitmap> TMwHeader::LoadBitmap(const std::wstring& Name) 
     return LoadNamed<forms::TBitmap>(Name);
 }
 
+// Each setter makes its new picture before it lets go of the old one: when making it fails, the layer
+// keeps its picture and its value, never an empty field.
 void TMwHeader::SetStyle(THeaderStyle Value) {
+    auto Picture = LoadBitmap(StyleResource(Value));
     FStyle = Value;
-    FStyleBitmap.reset();
-    FStyleBitmap = LoadBitmap(StyleResource(Value));
+    FStyleBitmap = std::move(Picture);
     Repaint();
 }
 
 void TMwHeader::SetBackgroundStyle(THeaderBackgroundStyle Value) {
+    auto Picture = LoadPicture(BackgroundResource(Value));
     FBackgroundStyle = Value;
-    FBackgroundImage.reset();
-    FBackgroundImage = LoadPicture(BackgroundResource(Value));
+    FBackgroundImage = std::move(Picture);
     Repaint();
 }
 
 void TMwHeader::SetHeaderTexture(THeaderTexture Value) {
+    auto Picture = LoadPicture(TextureResource(Value));
     FHeaderTexture = Value;
-    FTextureImage.reset();
-    FTextureImage = LoadPicture(TextureResource(Value));
+    FTextureImage = std::move(Picture);
     Repaint();
 }
 
 void TMwHeader::SetHeaderSeparator(THeaderSeparator Value) {
+    auto Picture = LoadPicture(SeparatorResource(Value));
     FHeaderSeparator = Value;
-    FSeparatorImage.reset();
-    FSeparatorImage = LoadPicture(SeparatorResource(Value));
+    FSeparatorImage = std::move(Picture);
     Repaint();
 }
 

@@ -3,6 +3,8 @@
 #include "forms/Forms.h"
 #include "support/ShellCall.h"
 
+#include <oleacc.h>
+
 TAutoURLLabel::TAutoURLLabel(forms::TComponent* AOwner) : forms::TCustomLabel(AOwner) {
     FLastCaption.clear();
     Font().SetColor(forms::clBlue);
@@ -22,6 +24,10 @@ void TAutoURLLabel::MouseMove(forms::TShiftState Shift, int X, int Y) {
     if (!Caption().empty())
         SetCursor(crAutoURLLabel);
 }
+
+long TAutoURLLabel::AccessibleRole() const { return ROLE_SYSTEM_LINK; }
+
+void TAutoURLLabel::AccessibleDefaultAction() { MouseDown(forms::mbLeft, 0, 0, 0); }
 
 void TAutoURLLabel::MouseDown(forms::TMouseButton Button, forms::TShiftState Shift, int X, int Y) {
     forms::TCustomLabel::MouseDown(Button, Shift, X, Y);

@@ -17,6 +17,9 @@ public:
 
     void MouseDown(forms::TMouseButton Button, forms::TShiftState Shift, int X, int Y) override;
     void MouseMove(forms::TShiftState Shift, int X, int Y) override;
+    long AccessibleRole() const override;
+    // Opens the URL, as a press on it does.
+    void AccessibleDefaultAction() override;
 
 protected:
     void TextChanged() override;

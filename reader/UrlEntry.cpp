@@ -6,7 +6,9 @@ TUrlEntry& TUrlEntryStore::Add(std::wstring_view Text) {
     if (FFreeUnits < Text.size()) {
         // A text longer than a block gets a block of its own size.
         const size_t Units = std::max(BlockUnits, Text.size());
-        FBlocks.emplace_back(new wchar_t[Units]);
+        // Owned before the list grows: a list that cannot grow must not leave the block behind.
+        std::unique_ptr<wchar_t[]> Block(new wchar_t[Units]);
+        FBlocks.push_back(std::move(Block));
         FFree = FBlocks.back().get();
         FFreeUnits = Units;
     }

@@ -24,12 +24,18 @@ using namespace forms;
 
 namespace {
 
-// Runs an action when it goes out of scope, also when what came before it failed.
-template <typename TAction> struct TAtScopeExit {
-    TAction Action;
-    ~TAtScopeExit() { Action(); }
-};
-template <typename TAction> TAtScopeExit(TAction) -> TAtScopeExit<TAction>;
+// Runs Action inside one update bracket of the tree. The bracket closes also when Action fails, and a
+// failure while closing it reaches the caller instead of ending the program from a destructor.
+template <typename TAction> void InUpdateBracket(vtree::TBaseVirtualTree& Tree, TAction Action) {
+    Tree.BeginUpdate();
+    try {
+        Action();
+    } catch (...) {
+        Tree.EndUpdate();
+        throw;
+    }
+    Tree.EndUpdate();
+}
 
 } // namespace
 
@@ -338,43 +344,48 @@ void TOrdanel2::FormShow(TObject*) {
 void TOrdanel2::StartReading(const std::wstring& Folder) {
     ListBoxIndexdatContents->SetCount(0);
     FUrlStrings.clear();
-    auto* Thread = new TRecordedUrlThread;
-    Thread->RemoveDuplicates = false;
-    Thread->Folder = Folder;
-    // A reading that outlives the window reports to nobody; its entries are then freed with it.
-    std::shared_ptr<TOrdanel2*> Alive = FAlive;
-    Thread->OnProgress = [Alive](TRecordedUrlThread* Sender, int32_t Percent, int32_t Count, const std::wstring& File) {
-        if (*Alive)
-            (*Alive)->ThreadProgress(Sender, Percent, Count, File);
-    };
-    Thread->OnDoneEx = [Alive](TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed) {
-        if (*Alive)
-            (*Alive)->ThreadDoneEx(Sender, Entries, Elapsed);
-    };
-    Thread->Start();
+    try {
+        auto Thread = std::make_unique<TRecordedUrlThread>();
+        Thread->RemoveDuplicates = false;
+        Thread->Folder = Folder;
+        // A reading that outlives the window reports to nobody; its entries are then freed with it.
+        std::shared_ptr<TOrdanel2*> Alive = FAlive;
+        Thread->OnProgress = [Alive](TRecordedUrlThread* Sender, int32_t Percent, int32_t Count,
+                                     const std::wstring& File) {
+            if (*Alive)
+                (*Alive)->ThreadProgress(Sender, Percent, Count, File);
+        };
+        Thread->OnDoneEx = [Alive](TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed) {
+            if (*Alive)
+                (*Alive)->ThreadDoneEx(Sender, Entries, Elapsed);
+        };
+        Thread.release()->Start();
+    } catch (...) {
+        // No thread will report the end of this reading: the window ends it here, keeping what it shows.
+        CompleteReading();
+    }
 }
 
 void TOrdanel2::ThreadProgress(TRecordedUrlThread*, int32_t Percent, int32_t EntryCount, const std::wstring& FileName) {
-    ProgressBar1->SetPosition(std::clamp(Percent, 0, 100));
-    Label1->SetCaption(FileName);
-    Label3->SetCaption(std::to_wstring(EntryCount));
+    // Progress is only shown: a report that cannot be shown is dropped, not turned into an error.
+    try {
+        ProgressBar1->SetPosition(std::clamp(Percent, 0, 100));
+        Label1->SetCaption(FileName);
+        Label3->SetCaption(std::to_wstring(EntryCount));
+    } catch (...) {
+    }
 }
 
 void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryStore& Entries, uint32_t Elapsed) {
-    // The window keeps these entries until the next reading hands over its own.
-    FEntryBatch = std::move(Entries);
-    FUrlEntries.clear();
-    FUrlEntries.reserve(FEntryBatch.size());
-    for (TUrlEntry& Entry : FEntryBatch)
-        FUrlEntries.push_back(&Entry);
-    // Newest last-accessed first, and entries with the same time in the exporter's order, so that a
-    // saved list and ordanel-export's output for the same files agree row for row.
-    std::vector<const TUrlEntry*> Order(FUrlEntries.begin(), FUrlEntries.end());
-    SortForExport(Order);
-    for (size_t i = 0; i < Order.size(); ++i)
-        FUrlEntries[i] = const_cast<TUrlEntry*>(Order[i]); // the window's own entries, in FEntryBatch
+    if (!TakeOver(Entries)) {
+        CompleteReading();
+        return;
+    }
     PopulateTree();
-    SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FUrlEntries.size()), Elapsed));
+    try {
+        SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FUrlEntries.size()), Elapsed));
+    } catch (...) {
+    }
     const bool First = !FReadingFinished;
     FReadingFinished = true;
     for (TMenuItem* Item : {Copy1, Copyaddress1, Selectall1, Savelistas1})
@@ -383,11 +394,55 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryStore& Entries, uint3
         OnReadingFinished(this);
 }
 
-// Every entry gets its row once per reading; the filter then only hides and shows rows.
+// Everything that can fail is made before the window lets go of anything: when it fails, the window
+// keeps its entries and rows, and the reading's entries are freed with the thread. Then the rows go
+// before the entries they point to.
+bool TOrdanel2::TakeOver(TUrlEntryStore& Entries) {
+    std::vector<TUrlEntry*> Sorted;
+    try {
+        // Newest last-accessed first, and entries with the same time in the exporter's order, so that a
+        // saved list and ordanel-export's output for the same files agree row for row.
+        std::vector<const TUrlEntry*> Order;
+        Order.reserve(Entries.size());
+        for (const TUrlEntry& Entry : Entries)
+            Order.push_back(&Entry);
+        SortForExport(Order);
+        Sorted.reserve(Order.size());
+        for (const TUrlEntry* Entry : Order)
+            Sorted.push_back(const_cast<TUrlEntry*>(Entry)); // the reading's own entries, soon the window's
+    } catch (...) {
+        return false;
+    }
+    ClearRows();
+    FUrlEntries.swap(Sorted);
+    // The window keeps these entries until the next reading hands over its own; moving the store moves
+    // no entry, so the sorted references stay good.
+    FEntryBatch = std::move(Entries);
+    return true;
+}
+
+// Leaves the tree without rows and the filter without entries; it is the way back from a failure.
+void TOrdanel2::ClearRows() noexcept {
+    try {
+        InUpdateBracket(*GVST, [this] { GVST->Clear(); });
+    } catch (...) {
+    }
+    FRows.clear();
+    FRowFilter.Clear();
+}
+
+// Every entry gets its row once per reading; the filter then only hides and shows rows. A failure on
+// the way leaves no rows rather than some, and the completion runs whatever happened.
 void TOrdanel2::PopulateTree() {
-    TAtScopeExit Completion{[this] { CompleteReading(); }};
-    GVST->BeginUpdate();
-    TAtScopeExit EndUpdate{[this] { GVST->EndUpdate(); }};
+    try {
+        InUpdateBracket(*GVST, [this] { FillTree(); });
+    } catch (...) {
+        ClearRows();
+    }
+    CompleteReading();
+}
+
+void TOrdanel2::FillTree() {
     GVST->Clear();
     FRows.clear();
     FRowFilter.Clear();
@@ -430,25 +485,36 @@ void TOrdanel2::ApplyFilter() {
     GVST->SetOffsetY(0);
 }
 
-void TOrdanel2::CompleteReading() {
-    Label3->SetCaption(std::to_wstring(FUrlEntries.size()));
-    PanelReading->SetVisible(false);
-    ProgressBar1->SetVisible(false);
-    Label1->SetVisible(false);
-    PanelTop->SetEnabled(true);
-    btnClose->SetEnabled(true);
+// Each step runs also when the one before it fails: the window must never stay behind its reading
+// panel with Close disabled.
+void TOrdanel2::CompleteReading() noexcept {
+    ++FCompletions;
+    const auto Step = [](auto Action) {
+        try {
+            Action();
+        } catch (...) {
+        }
+    };
+    Step([this] { Label3->SetCaption(std::to_wstring(FUrlEntries.size())); });
+    Step([this] { PanelReading->SetVisible(false); });
+    Step([this] { ProgressBar1->SetVisible(false); });
+    Step([this] { Label1->SetVisible(false); });
+    Step([this] { PanelTop->SetEnabled(true); });
+    Step([this] { btnClose->SetEnabled(true); });
 }
 
 void TOrdanel2::SetFilterText(const std::wstring& Text) {
     if (SameTextAsciiFold(FFilterText, Text))
         return;
     FFilterText = LowerCase(Text);
-    TAtScopeExit Completion{[this] { CompleteReading(); }};
-    if (FRows.empty())
-        return;
-    GVST->BeginUpdate();
-    TAtScopeExit EndUpdate{[this] { GVST->EndUpdate(); }};
-    ApplyFilter();
+    if (!FRows.empty()) {
+        try {
+            InUpdateBracket(*GVST, [this] { ApplyFilter(); });
+        } catch (...) {
+            ClearRows();
+        }
+    }
+    CompleteReading();
 }
 
 void TOrdanel2::txtFilterChange(TObject*) { SetFilterText(txtFilter->Text()); }

@@ -77,6 +77,8 @@ public:
     // What the window shows from the entries of the last finished reading (tests read them).
     const std::vector<TUrlEntry*>& UrlEntries() const { return FUrlEntries; }
     const std::wstring& FilterText() const { return FFilterText; }
+    // How often the window has ended a reading (or a filter change) and become usable again.
+    int Completions() const { return FCompletions; }
 
     void ThreadProgress(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount, const std::wstring& FileName);
     void ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed);
@@ -96,7 +98,10 @@ private:
     void ListBoxIndexdatContentsData(forms::TWinControl* Control, int Index, std::wstring& Data);
     void GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
                      vtree::TVSTTextType TextType, std::wstring& CellText);
-    void CompleteReading();
+    bool TakeOver(TUrlEntryStore& Entries);
+    void ClearRows() noexcept;
+    void FillTree();
+    void CompleteReading() noexcept;
     void BuildListMenu();
     void PopupMenuListPopup(forms::TObject* Sender);
     void ApplyFilter();
@@ -116,4 +121,5 @@ private:
     bool FReadingFinished = false;
     // Readings still running when the window goes hold this; it tells them the window is gone.
     std::shared_ptr<TOrdanel2*> FAlive;
+    int FCompletions = 0;
 };

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include "Forms.h"
 #include "SysUtils.h"
@@ -36,6 +37,9 @@ void TApplication::Initialize() {
     INITCOMMONCONTROLSEX Controls{sizeof(Controls), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&Controls);
     InitSynchronizeWindow();
+    // Assistive tools in other processes reach the windows' accessible objects through COM, which
+    // carries them from this thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 }
 
 void TApplication::Run() {

@@ -126,9 +126,11 @@ public:
     virtual void MouseLeave() {}
 
     virtual bool IsWindowed() const { return false; }
-    // What the control shows, for test drivers and accessibility tools (see Automation.h): by default
-    // its text followed by " visible=0|1 enabled=0|1 screen=left,top,width,height" (its place on screen).
-    virtual std::wstring AutomationText() const;
+    // What assistive tools are told a control without a window of its own is (a ROLE_SYSTEM_ value);
+    // 0 for one they need not know of (bevels, pictures). Its parent tells them of it.
+    virtual long AccessibleRole() const { return 0; }
+    // What a tool's default action on it does: a click.
+    virtual void AccessibleDefaultAction() { Click(); }
     // Re-measures an auto-sized control.
     virtual void AdjustSize() {}
 
@@ -178,6 +180,8 @@ protected:
 // creation order, then anchored ones keep their recorded distances. Children without a window
 // (labels, bevels, images) are painted by it after its own painting and get its mouse messages by
 // hit-testing.
+class TControlsAccessible;
+
 class TWinControl : public TControl {
 public:
     explicit TWinControl(TComponent* AOwner);
@@ -286,6 +290,9 @@ private:
     void RegisterWindowClass(TCreateParams& Params);
 
     HWND FHandle = nullptr;
+    // Handed out to assistive tools when the control holds labels or links; they may hold it longer
+    // than the control lives.
+    TControlsAccessible* FAccessible = nullptr;
     WNDPROC FDefWndProc = nullptr;
     bool FOwnClass = false;
     std::vector<TControl*> FControls;

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "Automation.h"
 #include "Forms.h"
 
 namespace forms {
@@ -401,10 +400,6 @@ LRESULT TCustomForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_RELEASE_FORM:
         TComponent::Free(this);
         return 0;
-    case WM_COPYDATA:
-        if (!Parent() && AnswerAutomationRequest(WindowHandle(), WParam, LParam, *this))
-            return TRUE;
-        break;
     case WM_ACTIVATE:
         if (LOWORD(WParam) == WA_INACTIVE) {
             HWND Focus = GetFocus();

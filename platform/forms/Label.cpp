@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <oleacc.h>
+
 namespace forms {
 
 namespace {
@@ -92,6 +94,8 @@ UINT TCustomLabel::DrawTextFlags() const {
         Flags |= DT_NOPREFIX;
     return Flags;
 }
+
+long TCustomLabel::AccessibleRole() const { return OnClick ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_STATICTEXT; }
 
 void TCustomLabel::AdjustSize() {
     if (!FAutoSize)

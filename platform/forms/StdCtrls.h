@@ -32,6 +32,8 @@ public:
     bool ShowAccelChar() const { return FShowAccelChar; }
     void SetShowAccelChar(bool Value);
     void AdjustSize() override;
+    // Static text, or a link when a click on it does something.
+    long AccessibleRole() const override;
 
 protected:
     void Paint() override;

@@ -1,6 +1,7 @@
 #include "Thread.h"
 
 #include <exception>
+#include <system_error>
 
 #include "Forms.h"
 
@@ -44,7 +45,9 @@ void InitSynchronizeWindow() {
 
 TThread::TThread(bool CreateSuspended) {
     InitSynchronizeWindow();
-    FHandle = CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &FThreadID);
+    FHandle = CreateThreadRoutine(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &FThreadID);
+    if (!FHandle)
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateThread");
     if (!CreateSuspended)
         Start();
 }

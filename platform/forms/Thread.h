@@ -10,6 +10,7 @@ namespace forms {
 // for it (Synchronize). The object must be created on the user-interface thread.
 class TThread {
 public:
+    // Fails (std::system_error) when the system cannot make the thread.
     explicit TThread(bool CreateSuspended = true);
     virtual ~TThread();
     TThread(const TThread&) = delete;
@@ -23,6 +24,11 @@ public:
     // Runs Method on the user-interface thread and returns when it has run. It is dispatched by any
     // message loop of that thread, also while a modal dialog or a menu is open.
     static void Synchronize(const std::function<void()>& Method);
+
+    // How threads are made: the system's CreateThread; tests put in one that fails.
+    using TCreateThreadRoutine = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID,
+                                                 DWORD, LPDWORD);
+    static inline TCreateThreadRoutine CreateThreadRoutine = ::CreateThread;
 
 protected:
     virtual void Execute() = 0;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Controls.h"
+#include "ControlsAccessible.h"
 #include "Forms.h"
 #include "SysUtils.h"
 
@@ -95,6 +96,10 @@ TWinControl::~TWinControl() {
     while (!FControls.empty())
         RemoveControl(FControls.back());
     DestroyHandle();
+    if (FAccessible) {
+        FAccessible->Disconnect();
+        FAccessible->Release();
+    }
 }
 
 TWinControl* TWinControl::FindControl(HWND Window) {
@@ -285,6 +290,14 @@ void TWinControl::ApplyFontToWindow() {
 
 LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
+    case WM_GETOBJECT:
+        // Labels and links have no window: the client area tells assistive tools of them.
+        if (static_cast<DWORD>(LParam) == static_cast<DWORD>(OBJID_CLIENT) && HasAccessibleGraphics(*this)) {
+            if (!FAccessible)
+                FAccessible = new TControlsAccessible(*this);
+            return LresultFromObject(__uuidof(IAccessible), WParam, static_cast<IAccessible*>(FAccessible));
+        }
+        break;
     case WM_DESTROY:
         // Destroyed together with its parent window: keep what the window held.
         FCaption = GetText();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "TreeAccessible.h"
+
 namespace vtree {
 
 void TBaseVirtualTree::SetNodeDataSize(int value)
@@ -123,6 +125,7 @@ void TBaseVirtualTree::SetExpanded(PVirtualNode Node, bool Value)
         FocusShownRow();
     SetOffsetY(FOffsetY);
     InvalidateTree();
+    NotifyAccessibleEvent(*this, EVENT_OBJECT_STATECHANGE, Node);
 }
 
 void TBaseVirtualTree::FocusShownRow()
@@ -223,6 +226,8 @@ void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value)
         if (--FSelectedCount == 0)
             FSelection.clear();
     }
+    NotifyAccessibleEvent(*this, !Value ? EVENT_OBJECT_SELECTIONREMOVE
+                                 : FSelectedCount == 1 ? EVENT_OBJECT_SELECTION : EVENT_OBJECT_SELECTIONADD, Node);
     InvalidateTree();
 }
 
@@ -256,6 +261,7 @@ void TBaseVirtualTree::ClearSelection()
         node->States.Exclude(vsSelected);
     FSelection.clear();
     FSelectedCount = 0;
+    NotifyAccessibleEvent(*this, EVENT_OBJECT_SELECTIONWITHIN, nullptr);
     InvalidateTree();
 }
 
@@ -331,6 +337,8 @@ bool TBaseVirtualTree::DoFocusChanging(PVirtualNode OldNode, PVirtualNode NewNod
 
 void TBaseVirtualTree::DoFocusChange(PVirtualNode Node, TColumnIndex Column)
 {
+    if (HasFocus())
+        NotifyAccessibleEvent(*this, EVENT_OBJECT_FOCUS, Node);
     if (OnFocusChanged)
         OnFocusChanged(this, Node, Column);
 }

@@ -1,5 +1,7 @@
 #include "NodeStore.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
 
 namespace vtree {
@@ -29,6 +31,15 @@ PVirtualNode TNodeStore::AddChild(PVirtualNode parent, std::uint16_t height)
 {
     if (!parent)
         parent = FRoot;
+    // What can fail comes first: an addition that fails leaves the tree as it was.
+    if (!parent->Children) {
+        auto index = std::make_unique<TChildIndex>();
+        FIndexes.push_back(index.get());
+        parent->Children = index.release();
+    }
+    auto& blocks = parent->Children->Blocks;
+    if (parent->ChildCount % TChildIndex::BlockSize == 0 && blocks.size() == blocks.capacity())
+        blocks.reserve(std::max<std::size_t>(16, blocks.capacity() * 2));
     void* memory = FArena.Allocate(TVirtualNode::DataOffset() + FDataSize);
     auto node = new (memory) TVirtualNode();
     node->Parent = parent;
@@ -46,11 +57,6 @@ PVirtualNode TNodeStore::AddChild(PVirtualNode parent, std::uint16_t height)
     ++parent->ChildCount;
     parent->States.Include(vsHasChildren);
 
-    if (!parent->Children) {
-        parent->Children = new TChildIndex();
-        FIndexes.push_back(parent->Children);
-    }
-    auto& blocks = parent->Children->Blocks;
     if (node->Index % TChildIndex::BlockSize == 0)
         blocks.push_back({node, 0});
     for (PVirtualNode p = parent; p; p = p->Parent)

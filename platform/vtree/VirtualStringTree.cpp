@@ -2,7 +2,27 @@
 
 #include <algorithm>
 
+#include "TreeAccessible.h"
+
 namespace vtree {
+
+TCustomVirtualStringTree::~TCustomVirtualStringTree()
+{
+    if (FAccessible) {
+        FAccessible->Disconnect();
+        FAccessible->Release();
+    }
+}
+
+LRESULT TCustomVirtualStringTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_GETOBJECT && static_cast<DWORD>(LParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+        if (!FAccessible)
+            FAccessible = new TTreeAccessible(*this);
+        return LresultFromObject(__uuidof(IAccessible), WParam, static_cast<IAccessible*>(FAccessible));
+    }
+    return TBaseVirtualTree::WndProc(Msg, WParam, LParam);
+}
 
 std::wstring TCustomVirtualStringTree::GetText(PVirtualNode Node, TColumnIndex Column)
 {
@@ -19,18 +39,6 @@ void TCustomVirtualStringTree::DoGetText(PVirtualNode Node, TColumnIndex Column,
 {
     if (OnGetText)
         OnGetText(this, Node, Column, TextType, Text);
-}
-
-std::wstring TCustomVirtualStringTree::AutomationText() const
-{
-    // Texts come through OnGetText, which may initialise nodes: reading them changes no shown state.
-    auto* self = const_cast<TCustomVirtualStringTree*>(this);
-    std::int64_t rows = 0;
-    std::wstring texts;
-    for (PVirtualNode node = self->GetFirstVisible(); node; node = self->GetNextVisible(node), ++rows)
-        if (rows < AutomationRowCount)
-            texts += L"|" + self->GetText(node, 0);
-    return L"rows=" + std::to_wstring(rows) + texts + TBaseVirtualTree::AutomationText();
 }
 
 int TCustomVirtualStringTree::ComputeNodeHeight(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column,

@@ -7,6 +7,7 @@
 namespace vtree {
 
 class TCustomVirtualStringTree;
+class TTreeAccessible;
 
 using TVSTGetTextEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column,
                                             TVSTTextType TextType, std::wstring& CellText)>;
@@ -21,16 +22,15 @@ using TVTDrawTextEvent =
 class TCustomVirtualStringTree : public TBaseVirtualTree {
 public:
     explicit TCustomVirtualStringTree(TComponent* AOwner) : TBaseVirtualTree(AOwner) {}
+    ~TCustomVirtualStringTree() override;
 
     // The cell text: DefaultText as given to DoGetText.
     std::wstring GetText(PVirtualNode Node, TColumnIndex Column);
     // Height of Node's text in Column, word-wrapped in the column's width; Text empty = the node's own text.
     int ComputeNodeHeight(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column, std::wstring Text = {});
 
-    // "rows=N|text|text..." : the number of rows that expanding lets show and the first column's text
-    // of the first AutomationRowCount of them, then the control's visible and enabled flags.
-    std::wstring AutomationText() const override;
-    static constexpr int AutomationRowCount = 20;
+    // Answers WM_GETOBJECT for the client area with the rows as an accessible outline.
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 
     std::wstring DefaultText;
     TVSTGetTextEvent OnGetText;
@@ -43,6 +43,10 @@ protected:
     virtual void DoTextDrawing(TVTPaintInfo& PaintInfo, const std::wstring& Text, RECT CellRect, UINT DrawFormat);
     std::wstring SearchText(PVirtualNode Node, TColumnIndex Column) override { return GetText(Node, Column); }
     std::wstring CutCellText(PVirtualNode Node, TColumnIndex Column) override;
+
+private:
+    // Handed out to assistive tools, which may hold it longer than the tree lives.
+    TTreeAccessible* FAccessible = nullptr;
 };
 
 class TVirtualStringTree : public TCustomVirtualStringTree {

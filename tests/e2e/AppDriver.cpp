@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "forms/Automation.h"
+#include <oleacc.h>
+
+#include "ProgramListing.h"
 
 namespace e2e {
 
@@ -32,6 +34,8 @@ bool ParseFlags(const std::wstring& Flags, TShown& Shown) {
         else if (Key == L"screen")
             swscanf(Value.c_str(), L"%ld,%ld,%ld,%ld", &Shown.Screen.left, &Shown.Screen.top, &Shown.Screen.right,
                     &Shown.Screen.bottom);
+        else if (Key == L"window")
+            Shown.Window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(Value, nullptr, 16)));
         Any = true;
     }
     return Any;
@@ -60,7 +64,7 @@ private:
         if (Msg == WM_COPYDATA) {
             auto* Self = reinterpret_cast<TReplyWindow*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
             const auto* Data = reinterpret_cast<const COPYDATASTRUCT*>(LParam);
-            if (Self && Data->dwData == forms::AutomationRequestTag) {
+            if (Self && Data->dwData == ListingReplyTag) {
                 Self->Reply.assign(static_cast<const wchar_t*>(Data->lpData), Data->cbData / sizeof(wchar_t));
                 Self->Answered = true;
                 return TRUE;
@@ -188,11 +192,98 @@ HWND TApp::MainWindow() {
 
 TListing TApp::Read(HWND Form) const {
     TReplyWindow Reply;
-    COPYDATASTRUCT Request{forms::AutomationRequestTag, 0, nullptr};
+    static const UINT Request = RegisterWindowMessageW(ListingRequestName);
     DWORD_PTR Result = 0;
-    SendMessageTimeoutW(Form, WM_COPYDATA, reinterpret_cast<WPARAM>(Reply.Handle()),
-                        reinterpret_cast<LPARAM>(&Request), SMTO_ABORTIFHUNG, 10000, &Result);
-    return Reply.Answered ? ParseListing(Reply.Reply) : TListing{};
+    SendMessageTimeoutW(Form, Request, reinterpret_cast<WPARAM>(Reply.Handle()), 0, SMTO_ABORTIFHUNG, 10000,
+                        &Result);
+    if (!Reply.Answered)
+        return {};
+    TListing Listing = ParseListing(Reply.Reply);
+    for (auto& [Path, Shown] : Listing) {
+        if (!Shown.Window)
+            continue;
+        const TOutline Outline = ReadOutline(Shown.Window);
+        if (Outline.Count < 0)
+            continue;
+        Shown.Text = L"rows=" + std::to_wstring(Outline.Count);
+        for (const std::wstring& Name : Outline.Names)
+            Shown.Text += L"|" + Name;
+    }
+    return Listing;
+}
+
+// An assistive tool is a COM client: the objects of another process come through COM.
+static void JoinCom() {
+    static thread_local const HRESULT Joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    (void)Joined;
+}
+
+TOutline ReadOutline(HWND Tree, long MaxRows) {
+    JoinCom();
+    TOutline Outline;
+    IAccessible* Client = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(Tree, OBJID_CLIENT, __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&Client))) ||
+        !Client)
+        return Outline;
+    VARIANT Self;
+    Self.vt = VT_I4;
+    Self.lVal = CHILDID_SELF;
+    VARIANT Role;
+    VariantInit(&Role);
+    if (SUCCEEDED(Client->get_accRole(Self, &Role)) && Role.vt == VT_I4 && Role.lVal == ROLE_SYSTEM_OUTLINE &&
+        SUCCEEDED(Client->get_accChildCount(&Outline.Count))) {
+        for (long Id = 1; Id <= Outline.Count && Id <= MaxRows; ++Id) {
+            VARIANT Child;
+            Child.vt = VT_I4;
+            Child.lVal = Id;
+            BSTR Name = nullptr;
+            Client->get_accName(Child, &Name);
+            Outline.Names.emplace_back(Name ? Name : L"");
+            SysFreeString(Name);
+            VARIANT State;
+            VariantInit(&State);
+            Client->get_accState(Child, &State);
+            Outline.States.push_back(State.vt == VT_I4 ? State.lVal : 0);
+        }
+    }
+    Client->Release();
+    return Outline;
+}
+
+std::vector<TAccessibleItem> ReadSimpleChildren(HWND Window) {
+    JoinCom();
+    std::vector<TAccessibleItem> Items;
+    IAccessible* Client = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(Window, OBJID_CLIENT, __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&Client))) ||
+        !Client)
+        return Items;
+    long Count = 0;
+    Client->get_accChildCount(&Count);
+    std::vector<VARIANT> Children(static_cast<size_t>(Count));
+    long Got = 0;
+    if (Count > 0 && SUCCEEDED(AccessibleChildren(Client, 0, Count, Children.data(), &Got))) {
+        for (long i = 0; i < Got; ++i) {
+            VARIANT& Child = Children[static_cast<size_t>(i)];
+            if (Child.vt != VT_I4) {
+                VariantClear(&Child);
+                continue;
+            }
+            TAccessibleItem Item;
+            BSTR Name = nullptr;
+            Client->get_accName(Child, &Name);
+            Item.Name = Name ? Name : L"";
+            SysFreeString(Name);
+            VARIANT Role;
+            VariantInit(&Role);
+            Client->get_accRole(Child, &Role);
+            Item.Role = Role.vt == VT_I4 ? Role.lVal : 0;
+            Items.push_back(Item);
+        }
+    }
+    Client->Release();
+    return Items;
 }
 
 void TApp::ChooseMenu(const wchar_t* Name) {

@@ -6,21 +6,26 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
-// Drives a running ordanel.exe from another process, the way a user would: its windows are found by
-// title, what they show is read through the forms' automation reply, commands go in as window messages.
+// Drives a running program from another process, the way a user would: its windows are found by
+// title, the rows of its trees are read through their accessibility interface as assistive tools do,
+// the rest of what they show through the listing of the program's e2e build (ProgramListing.h), and
+// commands go in as window messages.
 namespace e2e {
 
 using namespace std::chrono_literals;
 using TDuration = std::chrono::milliseconds;
 
-// One line of a form's automation listing, split into the text and the flags after it.
+// One line of a form's listing, split into the text and the flags after it. A tree's text is
+// "rows=N|first|second..." : the number of rows its outline has and the names of the first 20.
 struct TShown {
     std::wstring Text;
     bool Visible = false;
-    bool Enabled = false;
-    RECT Screen{};    // controls only
-    UINT Command = 0; // menu items only
+    bool Enabled = false; // whether the user can use it: it and its parents enabled
+    RECT Screen{};        // controls only
+    UINT Command = 0;     // menu items only
+    HWND Window = nullptr; // controls with a window of their own
 };
 
 using TListing = std::map<std::wstring, TShown>;
@@ -36,7 +41,7 @@ bool WaitUntil(const std::function<bool()>& Condition, TDuration Timeout);
 
 class TApp {
 public:
-    // Starts the program (path in ORDANEL_EXE).
+    // Starts the program (path in ORDANEL_EXE: the e2e build, which answers the listing request).
     TApp();
     ~TApp();
     TApp(const TApp&) = delete;
@@ -45,7 +50,8 @@ public:
     // A visible top-level window of the program with this title (or window class), null after Timeout.
     HWND WaitForWindow(const wchar_t* Title, const wchar_t* ClassName = nullptr, TDuration Timeout = 20s) const;
     HWND MainWindow();
-    // What a form (a top-level window of the program) shows; empty when it does not answer.
+    // What a form (a top-level window of the program) shows; empty when it does not answer. Trees are
+    // read through their accessibility interface.
     TListing Read(HWND Form) const;
     TListing ReadMain() { return Read(MainWindow()); }
 
@@ -70,6 +76,22 @@ private:
     PROCESS_INFORMATION FInfo{};
     HWND FMain = nullptr;
 };
+
+// The rows of a tree window as an assistive tool reads them through AccessibleObjectFromWindow: the
+// names of its outline items, in order. Count is the number of rows (-1 when the window has no outline).
+struct TOutline {
+    long Count = -1;
+    std::vector<std::wstring> Names;
+    std::vector<long> States;
+};
+TOutline ReadOutline(HWND Tree, long MaxRows = 20);
+
+// The simple children of a window's client area as an assistive tool reads them: labels and links.
+struct TAccessibleItem {
+    std::wstring Name;
+    long Role = 0;
+};
+std::vector<TAccessibleItem> ReadSimpleChildren(HWND Window);
 
 // A file name beside this driver.
 std::wstring BesideDriver(const wchar_t* Name);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <oleacc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +90,15 @@ TEST(Reading, ListsEveryEntryOfTheDemoFilesAndTellsTheCount) {
     const TRows Rows = RowsOf(Tree(Shown));
     EXPECT_GT(Rows.Count, Expected) << "every entry and its period's group row";
     EXPECT_TRUE(Filter(Shown).Enabled);
+    // The count and its label, as a screen reader finds them beside the tree.
+    const std::vector<TAccessibleItem> Labels = ReadSimpleChildren(Find(Shown, L"Ordanel2.PanelMain").Window);
+    const auto Label = [&](const std::wstring& Name) {
+        return std::any_of(Labels.begin(), Labels.end(), [&](const TAccessibleItem& Item) {
+            return Item.Name == Name && Item.Role == ROLE_SYSTEM_STATICTEXT;
+        });
+    };
+    EXPECT_TRUE(Label(L"Items Found:"));
+    EXPECT_TRUE(Label(std::to_wstring(Expected)));
     Screenshot(L"main-after-reading");
     CloseAndExpectCleanExit(App);
 }
@@ -217,9 +231,11 @@ std::wstring BuildDateText() {
     const FILETIME Time{static_cast<DWORD>(Ticks), static_cast<DWORD>(Ticks >> 32)};
     SYSTEMTIME Day{};
     FileTimeToSystemTime(&Time, &Day);
-    wchar_t Text[64] = {};
-    GetDateFormatW(LOCALE_USER_DEFAULT, 0, &Day, L"MMMM d, yyyy", Text, 64);
-    return Text;
+    // The month's full name as the regional settings give it (a date format could give another form of
+    // it in some languages), the day and the year.
+    wchar_t Month[80] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + Day.wMonth - 1, Month, 80);
+    return std::wstring(Month) + L" " + std::to_wstring(Day.wDay) + L", " + std::to_wstring(Day.wYear);
 }
 
 TEST(About, ShowsTheVersionWithItsBuildLetterAndBuildDate) {
@@ -288,6 +304,8 @@ TEST(LongReading, ClosingWhileAReadingRunsEndsTheProgramPromptly) {
         },
         60s));
     ASSERT_EQ(Occurrences(ResultsWindow(Shown).Text, FoundSuffix), 0u) << "the reading ended before the close";
+    EXPECT_FALSE(Filter(Shown).Enabled) << "the filter box cannot be used while the first reading runs";
+    EXPECT_FALSE(Find(Shown, L"Ordanel2.btnClose").Enabled);
     CloseAndExpectCleanExit(App);
 }
 

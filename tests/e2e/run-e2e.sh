@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# run-e2e.sh ORDANEL_EXE DEMO_FILES_EXE DRIVER_EXE PREFIX EXPORT_EXE: runs the end-to-end scenarios. The
+# run-e2e.sh ORDANEL_EXE DEMO_FILES_EXE DRIVER_EXE PREFIX EXPORT_EXE: runs the end-to-end scenarios on the
+# program's e2e build (ORDANEL_EXE, which also answers the driver's listing request). The
 # prefix is made once (Windows 7, Internet Explorer 8) and kept in the build folder; each run places the
 # demo files afresh. The driver sets, and restores, what a scenario needs in the registry itself.
 set -euo pipefail

@@ -212,7 +212,7 @@ void Run(int Count) {
 
     std::printf("  phases:\n");
     Phases(*Window);
-    delete Window;
+    forms::TComponent::Free(Window);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <string>
 
 #include "reader/IndexDatReading.h"
 #include "reader/SpecialFolders.h"
@@ -24,12 +25,24 @@ protected:
     }
 };
 
-bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+std::wstring Environment(const wchar_t* Name) {
+    wchar_t Value[4096];
+    const DWORD Length = GetEnvironmentVariableW(Name, Value, 4096);
+    return Length && Length < 4096 ? std::wstring(Value, Length) : std::wstring();
+}
+
+// Whether this runs in the Wine prefix the test scripts made for the tests (ORDANEL_TEST_PREFIX), whose
+// account is nobody's: never on Windows, never in someone's own prefix.
+bool InTheTestPrefix() {
+    const bool UnderWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    const std::wstring Made = Environment(L"ORDANEL_TEST_PREFIX");
+    return UnderWine && !Made.empty() && Environment(L"WINEPREFIX") == Made;
+}
 
 TEST(ForeignFile, ACacheFileWineWroteHasRecordsAndItsAddress) {
-    // The entry goes into the account's own cache: only in the test prefix, never on a real machine.
-    if (!UnderWine())
-        GTEST_SKIP() << "writes into the account's own cache";
+    // The entry goes into the account's own cache: only that of the prefix made for the tests.
+    if (!InTheTestPrefix())
+        GTEST_SKIP() << "writes into the account's own cache: runs only in the prefix made for the tests";
     const wchar_t* const Address = L"http://wine-written.example/page.html";
     wchar_t File[MAX_PATH] = {};
     ASSERT_TRUE(CreateUrlCacheEntryW(Address, 0, L"html", File, 0)) << GetLastError();

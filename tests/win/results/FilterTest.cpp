@@ -15,7 +15,7 @@ std::vector<std::wstring> EntryNames(TOrdanel2& Window) {
 
 // A window after one reading.
 struct TFilteredWindow : ::testing::Test {
-    TOrdanel2 Window{nullptr};
+    TTestForm<TOrdanel2> Window{nullptr};
 
     void Load(const std::vector<TEntrySpec>& Specs) {
         TUrlEntryStore Entries = MakeEntries(Specs);

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <optional>
+#include <utility>
 
+#include "ResultsTestSupport.h"
 #include "app/frmMain.h"
 
 namespace {
@@ -122,16 +124,25 @@ TEST(VersionGate, InternetExplorerVersionFromTheRegistry) {
     }
 }
 
-TEST(MainWindow, InternetExplorer11ShowsTheNoticeAndNoResultsWindow) {
-    TScratchMachine Machine;
-    ASSERT_TRUE(Machine.Ready);
-    Machine.Set(L"svcVersion", L"11.0.9600.16428");
-    TfrmOrdanelMain Main(nullptr);
-    EXPECT_EQ(Main.ResultsWindow(), nullptr);
-    EXPECT_TRUE(Main.lblIndexDatNotAvailble->Visible());
-    Main.Show();
-    EXPECT_EQ(static_cast<uint32_t>(Main.Label1->Font().Color()), 0xFFFFFFu);
-    EXPECT_EQ(static_cast<uint32_t>(Main.Label2->Font().Color()), 0xFFFFFFu);
+// On Windows 7 the Internet Explorer version alone decides: 8 gets the results window, 11 the notice.
+// (CTest runs this program as on Windows 7; on a later Windows the notice would come from that alone.)
+TEST(MainWindow, OnWindows7InternetExplorer11ShowsTheNoticeAndEightTheResults) {
+    const TSystemVersion Windows = WindowsVersion();
+    ASSERT_TRUE(Windows.Major == 6 && Windows.Minor == 1)
+        << "runs as Windows " << Windows.Major << "." << Windows.Minor << ", not as Windows 7";
+    for (const auto& [Version, Results] :
+         {std::pair{L"8.0.7601.17514", true}, std::pair{L"11.0.9600.16428", false}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(Version)));
+        TScratchMachine Machine;
+        ASSERT_TRUE(Machine.Ready);
+        Machine.Set(L"svcVersion", Version);
+        TTestForm<TfrmOrdanelMain> Main(nullptr);
+        EXPECT_EQ(Main.ResultsWindow() != nullptr, Results);
+        EXPECT_EQ(Main.lblIndexDatNotAvailble->Visible(), !Results);
+        Main.Show();
+        EXPECT_EQ(static_cast<uint32_t>(Main.Label1->Font().Color()), 0xFFFFFFu);
+        EXPECT_EQ(static_cast<uint32_t>(Main.Label2->Font().Color()), 0xFFFFFFu);
+    }
 }
 
 } // namespace

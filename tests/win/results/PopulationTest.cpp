@@ -38,7 +38,7 @@ std::wstring Seconds(const std::wstring& Whole, const std::wstring& Fraction) {
 
 TEST(Population, GroupsInListOrderWithCountsAllExpandedNewestFirst) {
     const double Today = std::trunc(NowDateValue());
-    TOrdanel2 Window(nullptr);
+    TTestForm<TOrdanel2> Window(nullptr);
     TUrlEntryStore Entries = MakeEntries({
         {L"http://older/", Today - 400},
         {L"http://today/one", Today + 0.00001},
@@ -63,7 +63,7 @@ TEST(Population, GroupsInListOrderWithCountsAllExpandedNewestFirst) {
 
 TEST(Population, LongAddressesShowTheirFirst255Characters) {
     const std::wstring Long = L"http://long.example/" + std::wstring(280, L'x');
-    TOrdanel2 Window(nullptr);
+    TTestForm<TOrdanel2> Window(nullptr);
     TUrlEntryStore Entries = MakeEntries({{Long, 0}, {L"http://short/", 0}});
     Window.ThreadDoneEx(nullptr, Entries, 0);
     const std::vector<TGroupRow> Expected = {{L"Older (2)", true, {Long.substr(0, 255), L"http://short/"}}};
@@ -71,7 +71,7 @@ TEST(Population, LongAddressesShowTheirFirst255Characters) {
 }
 
 TEST(Population, TimeTextsShortDateAndLongTimeMidnightWithoutTime) {
-    TOrdanel2 Window(nullptr);
+    TTestForm<TOrdanel2> Window(nullptr);
     TUrlEntryStore Entries = MakeEntries({
         {L"http://a/", At(2013, 3, 11), At(2013, 3, 10, 14, 5, 6, 789)},
         {L"http://never/", 0, 0},
@@ -98,7 +98,7 @@ TEST(Population, TimeTextsShortDateAndLongTimeMidnightWithoutTime) {
 }
 
 TEST(ResultsWindow, CompletionStepAfterEveryFinishedReading) {
-    TOrdanel2 Window(nullptr);
+    TTestForm<TOrdanel2> Window(nullptr);
     // The state showing the window puts it in while the first reading runs.
     Window.PanelReading->SetVisible(true);
     Window.PanelTop->SetEnabled(false);
@@ -123,7 +123,7 @@ TEST(ResultsWindow, CompletionStepAfterEveryFinishedReading) {
 }
 
 TEST(ResultsWindow, CaptionGainsOneSuffixPerReadingWithTheUsersSeparators) {
-    TOrdanel2 Window(nullptr);
+    TTestForm<TOrdanel2> Window(nullptr);
     std::vector<TEntrySpec> Many(1234, TEntrySpec{L"http://x/", 0});
     TUrlEntryStore First = MakeEntries(Many);
     Window.ThreadDoneEx(nullptr, First, 1500);
@@ -134,7 +134,7 @@ TEST(ResultsWindow, CaptionGainsOneSuffixPerReadingWithTheUsersSeparators) {
     EXPECT_EQ(Window.Caption(), L"Ordanel - Found 1234 entries in " + Seconds(L"1", L"50") +
                                     L" seconds - Found 0 entries in " + Seconds(L"0", L"00") + L" seconds");
 
-    TOrdanel2 Long(nullptr);
+    TTestForm<TOrdanel2> Long(nullptr);
     TUrlEntryStore One = MakeEntries({{L"http://x/", 0}});
     Long.ThreadDoneEx(nullptr, One, 1234567);
     EXPECT_EQ(Long.Caption(),
@@ -143,7 +143,7 @@ TEST(ResultsWindow, CaptionGainsOneSuffixPerReadingWithTheUsersSeparators) {
 }
 
 TEST(ResultsWindow, TimeColumnsShowTheWholeTimeAndTheCountStandsApartFromItsLabel) {
-    TOrdanel2 Window(nullptr);
+    TTestForm<TOrdanel2> Window(nullptr);
     forms::TWindowDC Screen(nullptr);
     vtree::TCanvas Canvas(Screen.Handle());
     Canvas.Font().Assign(Window.GVST->Font());
@@ -158,7 +158,7 @@ TEST(ResultsWindow, TimeColumnsShowTheWholeTimeAndTheCountStandsApartFromItsLabe
 }
 
 TEST(ResultsWindow, ProgressKeepsTheBarInItsRange) {
-    TOrdanel2 Window(nullptr);
+    TTestForm<TOrdanel2> Window(nullptr);
     const struct {
         int32_t Percent, Shown;
     } Cases[] = {{-1, 0}, {0, 0}, {42, 42}, {100, 100}, {250, 100}};

@@ -37,7 +37,6 @@ struct THandle {
     }
 };
 
-
 int EntryRows(TOrdanel2& Window) {
     int Count = 0;
     for (const TGroupRow& Row : Rows(Window))
@@ -87,7 +86,7 @@ TEST_F(ReadingIntoAWindow, AWindowClosedDuringAReadingIsNotReachedByIt) {
             ASSERT_TRUE(PumpUntil([&] { return !Window->Label1->Caption().empty(); }));
         }
         ASSERT_TRUE(Window->UrlEntries().empty()) << "the reading ended before the window could be closed";
-        delete Window;
+        forms::TComponent::Free(Window);
 
         ASSERT_TRUE(PumpUntil([&] {
             for (const auto& Reader : Readers)
@@ -99,7 +98,7 @@ TEST_F(ReadingIntoAWindow, AWindowClosedDuringAReadingIsNotReachedByIt) {
 
     TTempFolder T;
     const std::wstring Small = Folder(T, "small", {"http://one/", "http://two/"});
-    TOrdanel2 Next(nullptr);
+    TTestForm<TOrdanel2> Next(nullptr);
     Next.StartReading(Small);
     ASSERT_TRUE(PumpUntil([&] { return Suffixes(Next.Caption()) == 1; }));
     EXPECT_EQ(Next.Label3->Caption(), L"2");
@@ -114,7 +113,7 @@ TEST(ReadingIntoAWindowTwice, OverlappingReadingsLeaveTheLastFinishedOnes) {
         ThreeThousand.push_back("http://b/" + std::to_string(i));
     const std::wstring B = Folder(T, "b", ThreeThousand);
 
-    TOrdanel2 Window(nullptr);
+    TTestForm<TOrdanel2> Window(nullptr);
     Window.StartReading(A);
     Window.StartReading(B);
     ASSERT_TRUE(PumpUntil([&] { return Suffixes(Window.Caption()) == 2; }));

@@ -12,6 +12,14 @@
 #include "results/DatePeriods.h"
 #include "results/frmOrdanel.h"
 
+// A form made by a test, whose destroy handling runs while the whole form still exists, as it does when
+// an owner frees it (a plain destructor would raise OnDestroy after the derived form's parts are gone).
+template <typename TFormClass> class TTestForm : public TFormClass {
+public:
+    using TFormClass::TFormClass;
+    ~TTestForm() override { this->BeforeDestruction(); }
+};
+
 struct TEntrySpec {
     std::wstring Url;
     double LastAccessed = 0;
@@ -68,20 +76,14 @@ inline std::wstring ThroughAnsi(const std::wstring& Text, int MaxBytes) {
     return std::wstring(Wide, static_cast<size_t>(WideLength > 0 ? WideLength : 0));
 }
 
-inline std::wstring LocaleText(LCTYPE Type) {
-    wchar_t Buffer[64] = {};
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, Type, Buffer, 64);
-    return Buffer;
-}
-
-// Handles this thread's messages (the reader's reports arrive as messages) until Done or a minute.
+// Handles this thread's messages (a reader's reports arrive as messages) until Done or Limit ms.
 inline bool PumpUntil(const std::function<bool()>& Done, DWORD Limit = 60000) {
     const DWORD Start = GetTickCount();
     MSG Msg;
     while (!Done()) {
         if (GetTickCount() - Start > Limit)
             return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&Msg);
             DispatchMessageW(&Msg);
@@ -90,10 +92,16 @@ inline bool PumpUntil(const std::function<bool()>& Done, DWORD Limit = 60000) {
     return true;
 }
 
-// The number of finished readings a results window's caption tells.
+// How many readings the window's caption tells of.
 inline int Suffixes(const std::wstring& Caption) {
     int Count = 0;
     for (size_t At = Caption.find(L" - Found "); At != std::wstring::npos; At = Caption.find(L" - Found ", At + 1))
         ++Count;
     return Count;
+}
+
+inline std::wstring LocaleText(LCTYPE Type) {
+    wchar_t Buffer[64] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, Type, Buffer, 64);
+    return Buffer;
 }

@@ -10,21 +10,28 @@
 
 namespace {
 
-bool EnglishMonths() {
-    wchar_t name[40] = L"";
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1, name, 40);
-    return std::wstring(name) == L"January";
+// The full name of a month in the user's language, as the regional settings give it.
+std::wstring MonthName(int Month) {
+    wchar_t Name[80] = L"";
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + Month - 1, Name, 80);
+    return Name;
 }
 
+// In whatever language the user's month names are: the month's full name, the day, a comma, the year.
 TEST(AboutDate, IsTheLongMonthNameTheDayAndTheYear) {
-    if (!EnglishMonths())
-        GTEST_SKIP() << "the user's month names are not English";
-    const std::pair<double, const wchar_t*> cases[] = {
-        {41663.6117, L"January 24, 2014"}, {36585.0, L"February 29, 2000"}, {36585.999, L"February 29, 2000"},
-        {2.0, L"January 1, 1900"},         {25569.0, L"January 1, 1970"},   {73050.5, L"December 31, 2099"},
+    const struct {
+        double Date;
+        int Month;
+        const wchar_t* DayAndYear;
+    } Cases[] = {
+        {41663.6117, 1, L" 24, 2014"}, {36585.0, 2, L" 29, 2000"},  {36585.999, 2, L" 29, 2000"},
+        {2.0, 1, L" 1, 1900"},         {25569.0, 1, L" 1, 1970"},   {73050.5, 12, L" 31, 2099"},
+        {41912.0, 9, L" 30, 2014"},    {41820.25, 6, L" 30, 2014"},
     };
-    for (const auto& [date, text] : cases)
-        EXPECT_EQ(FormatLongBuildDate(date), text) << date;
+    for (const auto& C : Cases) {
+        ASSERT_FALSE(MonthName(C.Month).empty());
+        EXPECT_EQ(FormatLongBuildDate(C.Date), MonthName(C.Month) + C.DayAndYear) << C.Date;
+    }
 }
 
 std::wstring ExpectedVersionLabel(const std::wstring& Version) {

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "support/AllocationFaults.h"
 
 namespace {
 
@@ -166,6 +172,52 @@ TEST(MwHeader, ShadowIsBottomAlignedWithItsFirstHundredColumnsHidden) {
     {
         TPaintedHeader painted(header, 1000, 65);
         EXPECT_EQ(painted.Pixel(359, 64), RGB(255, 255, 255));
+    }
+}
+
+// Each allocation of a setter fails in turn: the layer keeps its old value and picture, or takes the new
+// value with its picture or, as for a picture that cannot be loaded, an empty one; the panel still paints.
+TEST(MwHeader, ASetterThatCannotMakeItsPictureLeavesAPictureThatAgreesWithItsValue) {
+    const struct {
+        const char* Name;
+        std::function<void(TMwHeader&)> Set;
+        // The picture's size and whether the layer holds the new value.
+        std::function<std::pair<int, bool>(const TMwHeader&)> Layer;
+        int OldSize, NewSize;
+    } Setters[] = {
+        {"Style", [](TMwHeader& H) { H.SetStyle(hsLightBlue); },
+         [](const TMwHeader& H) { return std::pair{H.StyleBitmap().Height(), H.Style() == hsLightBlue}; }, 96, 112},
+        {"BackgroundStyle", [](TMwHeader& H) { H.SetBackgroundStyle(hbsWaves); },
+         [](const TMwHeader& H) { return std::pair{H.BackgroundImage().Width(), H.BackgroundStyle() == hbsWaves}; },
+         1329, 1300},
+        {"HeaderTexture", [](TMwHeader& H) { H.SetHeaderTexture(htGrid2); },
+         [](const TMwHeader& H) { return std::pair{H.TextureImage().Width(), H.HeaderTexture() == htGrid2}; }, 0, 56},
+        {"HeaderSeparator", [](TMwHeader& H) { H.SetHeaderSeparator(hspNone); },
+         [](const TMwHeader& H) { return std::pair{H.SeparatorImage().Width(), H.HeaderSeparator() == hspNone}; },
+         918, 0},
+    };
+    for (const auto& Setter : Setters) {
+        bool Failed = true;
+        for (int64_t N = 1; Failed && N < 1000; ++N) {
+            SCOPED_TRACE(std::string(Setter.Name) + ", allocation " + std::to_string(N) + " fails");
+            TTestHeader Header;
+            allocation_faults::FailNth(N);
+            try {
+                Setter.Set(Header);
+            } catch (const std::bad_alloc&) {
+            }
+            Failed = allocation_faults::Failed();
+            allocation_faults::FailNth(0);
+            const auto [Size, New] = Setter.Layer(Header);
+            if (New) {
+                EXPECT_TRUE(Size == Setter.NewSize || Size == 0) << Size;
+            } else {
+                EXPECT_EQ(Size, Setter.OldSize);
+            }
+            TPaintedHeader Painted(Header, 200, 65);
+            EXPECT_NE(Painted.Pixel(10, 10), RGB(255, 0, 255)) << "not painted";
+        }
+        EXPECT_FALSE(Failed) << "stopped before a run in which no allocation failed";
     }
 }
 
