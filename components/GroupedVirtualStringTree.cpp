@@ -179,6 +179,7 @@ void TGroupedVirtualStringTree::HandleMouseDown(TWMMouse& Message, THitInfo& Hit
         TVirtualStringTree::HandleMouseDown(Message, HitInfo);
         return;
     }
+    TSelectionBatch Batch(*this);
     ForEachDescendant(nullptr, [this](PVirtualNode n) { SetSelected(n, false); });
     if (FGroupOptions.Contains(goGroupSelectItems))
         ForEachDescendant(node, [this](PVirtualNode n) {

@@ -101,6 +101,25 @@ public:
     std::int64_t TotalCount() const { return FNodes.TotalCount(); }
     std::int64_t RootNodeCount() const { return const_cast<TNodeStore&>(FNodes).Root()->ChildCount; }
     bool IsVisible(PVirtualNode Node) const { return FNodes.IsVisible(Node); }
+    // The shown rows numbered from 1 in drawing order, as assistive tools number a window's children:
+    // Node's number (0 when it is not shown), the row of a number (null when none) and how many there
+    // are. The numbering is made once for each shape of the tree and then looked up, not walked.
+    long ShownRowNumber(PVirtualNode Node);
+    PVirtualNode ShownRowAt(long Number);
+    long ShownRowCount();
+
+    // Selection changes made while one of these lives reach assistive tools as one change when it
+    // ends, not one for each row.
+    class TSelectionBatch {
+    public:
+        explicit TSelectionBatch(TBaseVirtualTree& Tree) : FTree(Tree) { ++FTree.FSelectionBatch; }
+        ~TSelectionBatch();
+        TSelectionBatch(const TSelectionBatch&) = delete;
+        TSelectionBatch& operator=(const TSelectionBatch&) = delete;
+
+    private:
+        TBaseVirtualTree& FTree;
+    };
     // A filtered node is hidden with everything below it: no row, no height, never selected or focused.
     bool IsFiltered(PVirtualNode Node) const { return Node && Node->States.Contains(vsFiltered); }
     void SetFiltered(PVirtualNode Node, bool Value);
@@ -265,8 +284,19 @@ private:
     // Under the focused row, where its text starts; the top of the rows when none is focused or shown.
     POINT KeyboardPopupPoint() override;
 
+    // Tells assistive tools of a change, or keeps it for the end of the update bracket or selection
+    // batch it happens in.
+    void TellAssistiveTools(DWORD Event, PVirtualNode Node);
+    void TellHeldChanges();
+    bool NumberShownRows();
+
     TNodeStore FNodes;
     int FNodeDataSize = -1;
+    int FSelectionBatch = 0;
+    // Changes kept for the end of a bracket or batch: selection, focus, rows shown or hidden.
+    bool FHeldSelection = false, FHeldFocus = false, FHeldRows = false;
+    std::vector<PVirtualNode> FShownRows;
+    std::uint64_t FShownRowsGeneration = ~std::uint64_t{0};
     int FUpdateCount = 0;
     int FChangeCount = 0;
     PVirtualNode FLastChangedNode = nullptr;

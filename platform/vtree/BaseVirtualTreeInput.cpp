@@ -119,6 +119,7 @@ void TBaseVirtualTree::SelectRange(PVirtualNode From, PVirtualNode To)
         return;
     if (FNodes.NodeTop(From) > FNodes.NodeTop(To))
         std::swap(From, To);
+    TSelectionBatch Batch(*this);
     for (PVirtualNode n = From; n; n = FNodes.NextVisible(n)) {
         SetSelected(n, true);
         if (n == To)

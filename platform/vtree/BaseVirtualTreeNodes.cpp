@@ -125,7 +125,7 @@ void TBaseVirtualTree::SetExpanded(PVirtualNode Node, bool Value)
         FocusShownRow();
     SetOffsetY(FOffsetY);
     InvalidateTree();
-    NotifyAccessibleEvent(*this, EVENT_OBJECT_STATECHANGE, Node);
+    TellAssistiveTools(EVENT_OBJECT_STATECHANGE, Node);
 }
 
 void TBaseVirtualTree::FocusShownRow()
@@ -226,8 +226,10 @@ void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value)
         if (--FSelectedCount == 0)
             FSelection.clear();
     }
-    NotifyAccessibleEvent(*this, !Value ? EVENT_OBJECT_SELECTIONREMOVE
-                                 : FSelectedCount == 1 ? EVENT_OBJECT_SELECTION : EVENT_OBJECT_SELECTIONADD, Node);
+    TellAssistiveTools(!Value                ? EVENT_OBJECT_SELECTIONREMOVE
+                       : FSelectedCount == 1 ? EVENT_OBJECT_SELECTION
+                                             : EVENT_OBJECT_SELECTIONADD,
+                       Node);
     InvalidateTree();
 }
 
@@ -241,6 +243,7 @@ void TBaseVirtualTree::SelectAll()
             ++FSelectedCount;
             FSelection.push_back(node);
         }
+    TellAssistiveTools(EVENT_OBJECT_SELECTIONWITHIN, nullptr);
     InvalidateTree();
 }
 
@@ -261,7 +264,7 @@ void TBaseVirtualTree::ClearSelection()
         node->States.Exclude(vsSelected);
     FSelection.clear();
     FSelectedCount = 0;
-    NotifyAccessibleEvent(*this, EVENT_OBJECT_SELECTIONWITHIN, nullptr);
+    TellAssistiveTools(EVENT_OBJECT_SELECTIONWITHIN, nullptr);
     InvalidateTree();
 }
 
@@ -338,7 +341,7 @@ bool TBaseVirtualTree::DoFocusChanging(PVirtualNode OldNode, PVirtualNode NewNod
 void TBaseVirtualTree::DoFocusChange(PVirtualNode Node, TColumnIndex Column)
 {
     if (HasFocus())
-        NotifyAccessibleEvent(*this, EVENT_OBJECT_FOCUS, Node);
+        TellAssistiveTools(EVENT_OBJECT_FOCUS, Node);
     if (OnFocusChanged)
         OnFocusChanged(this, Node, Column);
 }
@@ -357,6 +360,81 @@ void TBaseVirtualTree::EndUpdate()
     FlushChanges();
     SetOffsetY(FOffsetY);
     InvalidateTree();
+    TellHeldChanges();
+}
+
+void TBaseVirtualTree::TellAssistiveTools(DWORD Event, PVirtualNode Node)
+{
+    const bool Selection = Event == EVENT_OBJECT_SELECTION || Event == EVENT_OBJECT_SELECTIONADD ||
+                           Event == EVENT_OBJECT_SELECTIONREMOVE || Event == EVENT_OBJECT_SELECTIONWITHIN;
+    if (FUpdateCount > 0 || (Selection && FSelectionBatch > 0)) {
+        (Selection ? FHeldSelection : Event == EVENT_OBJECT_FOCUS ? FHeldFocus : FHeldRows) = true;
+        return;
+    }
+    NotifyAccessibleEvent(*this, Event, Node);
+}
+
+// What was kept during a bracket or batch, told once: the rows may have changed as a whole, the
+// selection changed within the tree, and where the focus is now.
+void TBaseVirtualTree::TellHeldChanges()
+{
+    if (FUpdateCount > 0)
+        return;
+    if (FHeldRows)
+        NotifyAccessibleEvent(*this, EVENT_OBJECT_REORDER, nullptr);
+    if (FHeldSelection && FSelectionBatch == 0)
+        NotifyAccessibleEvent(*this, EVENT_OBJECT_SELECTIONWITHIN, nullptr);
+    if (FHeldFocus && FFocusedNode && HasFocus())
+        NotifyAccessibleEvent(*this, EVENT_OBJECT_FOCUS, FFocusedNode);
+    FHeldRows = FHeldFocus = false;
+    FHeldSelection = FHeldSelection && FSelectionBatch > 0;
+}
+
+TBaseVirtualTree::TSelectionBatch::~TSelectionBatch()
+{
+    if (--FTree.FSelectionBatch == 0)
+        FTree.TellHeldChanges();
+}
+
+bool TBaseVirtualTree::NumberShownRows()
+{
+    if (FShownRowsGeneration == FNodes.Generation())
+        return true;
+    try {
+        FShownRows.clear();
+        for (PVirtualNode Row = FNodes.FirstVisible(); Row; Row = FNodes.NextVisible(Row))
+            FShownRows.push_back(Row);
+        FShownRowsGeneration = FNodes.Generation();
+        return true;
+    } catch (...) {
+        // without memory for the numbering there is nothing to number by: no row is told
+        FShownRows.clear();
+        FShownRowsGeneration = ~std::uint64_t{0};
+        return false;
+    }
+}
+
+long TBaseVirtualTree::ShownRowNumber(PVirtualNode Node)
+{
+    if (!Node || !FNodes.IsVisible(Node) || !NumberShownRows())
+        return 0;
+    // Rows are numbered in the order of their tops, which grow from row to row.
+    const std::int64_t Top = FNodes.NodeTop(Node);
+    const auto At = std::lower_bound(FShownRows.begin(), FShownRows.end(), Top,
+                                     [this](PVirtualNode Row, std::int64_t T) { return FNodes.NodeTop(Row) < T; });
+    return At != FShownRows.end() && *At == Node ? static_cast<long>(At - FShownRows.begin()) + 1 : 0;
+}
+
+PVirtualNode TBaseVirtualTree::ShownRowAt(long Number)
+{
+    if (Number < 1 || !NumberShownRows() || static_cast<std::size_t>(Number) > FShownRows.size())
+        return nullptr;
+    return FShownRows[static_cast<std::size_t>(Number) - 1];
+}
+
+long TBaseVirtualTree::ShownRowCount()
+{
+    return NumberShownRows() ? static_cast<long>(FShownRows.size()) : 0;
 }
 
 void TBaseVirtualTree::StructureChange(PVirtualNode Node, TChangeReason Reason)

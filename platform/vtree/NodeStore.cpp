@@ -29,6 +29,7 @@ TNodeStore::~TNodeStore()
 
 PVirtualNode TNodeStore::AddChild(PVirtualNode parent, std::uint16_t height)
 {
+    ++FGeneration;
     if (!parent)
         parent = FRoot;
     // What can fail comes first: an addition that fails leaves the tree as it was.
@@ -82,6 +83,7 @@ void TNodeStore::Propagate(PVirtualNode node, std::int64_t heightDelta)
 
 void TNodeStore::SetFiltered(PVirtualNode node, bool filtered)
 {
+    ++FGeneration;
     if (node == FRoot || Filtered(node) == filtered)
         return;
     if (filtered) {
@@ -130,6 +132,7 @@ PVirtualNode TNodeStore::ShownBackFrom(PVirtualNode node) const
 
 void TNodeStore::Clear(const std::function<void(PVirtualNode)>& onFree)
 {
+    ++FGeneration;
     if (onFree) {
         PVirtualNode node = FRoot->FirstChild;
         while (node) {
@@ -173,6 +176,7 @@ void TNodeStore::SetNodeHeight(PVirtualNode node, std::uint16_t height)
 
 void TNodeStore::SetExpanded(PVirtualNode node, bool expanded)
 {
+    ++FGeneration;
     if (node == FRoot || node->States.Contains(vsExpanded) == expanded)
         return;
     std::int64_t children = node->Children ? node->Children->Height : 0;
@@ -188,6 +192,7 @@ void TNodeStore::SetExpanded(PVirtualNode node, bool expanded)
 
 void TNodeStore::Relink(PVirtualNode parent, const std::vector<PVirtualNode>& order)
 {
+    ++FGeneration;
     if (order.empty())
         return;
     auto& blocks = parent->Children->Blocks;

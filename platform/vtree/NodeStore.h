@@ -47,6 +47,9 @@ public:
     // Puts the children of parent in the given order (a permutation of its children).
     void Relink(PVirtualNode parent, const std::vector<PVirtualNode>& order);
 
+    // Grows with every change that can add, remove, hide, show or reorder rows.
+    std::uint64_t Generation() const { return FGeneration; }
+
     std::int64_t TotalHeight() const { return FRoot->TotalHeight; }
     std::int64_t TotalCount() const { return FRoot->TotalCount - 1; }
     // Size of one node's allocation in bytes, for diagnostics.
@@ -73,6 +76,7 @@ private:
     PVirtualNode FRoot;
     alignas(16) unsigned char FRootStorage[sizeof(TVirtualNode)];
     std::size_t FDataSize = 0;
+    std::uint64_t FGeneration = 0;
 };
 
 } // namespace vtree

@@ -6,14 +6,7 @@
 
 namespace vtree {
 
-long AccessibleChildId(TBaseVirtualTree& Tree, PVirtualNode Node) {
-    if (!Node || !Tree.IsVisible(Node))
-        return 0;
-    long Id = 1;
-    for (PVirtualNode Row = Tree.GetFirstVisible(); Row && Row != Node; Row = Tree.GetNextVisible(Row))
-        ++Id;
-    return Id;
-}
+long AccessibleChildId(TBaseVirtualTree& Tree, PVirtualNode Node) { return Tree.ShownRowNumber(Node); }
 
 void NotifyAccessibleEvent(TBaseVirtualTree& Tree, DWORD Event, PVirtualNode Node) {
     if (!Tree.HandleAllocated() || !IsWinEventHookInstalled(Event))
@@ -36,13 +29,8 @@ bool TTreeAccessible::Row(const VARIANT& Child, PVirtualNode& Node) const {
         return false;
     if (Child.lVal == CHILDID_SELF)
         return true;
-    long Id = 1;
-    for (PVirtualNode Row = FTree->GetFirstVisible(); Row; Row = FTree->GetNextVisible(Row), ++Id)
-        if (Id == Child.lVal) {
-            Node = Row;
-            return true;
-        }
-    return false;
+    Node = FTree->ShownRowAt(Child.lVal);
+    return Node != nullptr;
 }
 
 HRESULT TTreeAccessible::get_accChildCount(long* Count) {
@@ -51,8 +39,7 @@ HRESULT TTreeAccessible::get_accChildCount(long* Count) {
     *Count = 0;
     if (!FTree)
         return CO_E_OBJNOTCONNECTED;
-    for (PVirtualNode Row = FTree->GetFirstVisible(); Row; Row = FTree->GetNextVisible(Row))
-        ++*Count;
+    *Count = FTree->ShownRowCount();
     return S_OK;
 }
 
@@ -244,23 +231,23 @@ HRESULT TTreeAccessible::accNavigate(long Direction, VARIANT Start, VARIANT* End
     PVirtualNode Node;
     if (!Row(Start, Node))
         return Unknown();
-    PVirtualNode To = nullptr;
+    // Rows are numbered in order, so the next and previous rows are the next and previous numbers.
+    long To = 0;
     if (!Node) {
         if (Direction == NAVDIR_FIRSTCHILD)
-            To = FTree->GetFirstVisible();
+            To = 1;
         else if (Direction == NAVDIR_LASTCHILD)
-            for (PVirtualNode Row = FTree->GetFirstVisible(); Row; Row = FTree->GetNextVisible(Row))
-                To = Row;
+            To = FTree->ShownRowCount();
         else if (IAccessible* Std = Standard())
             return Std->accNavigate(Direction, Start, End);
     } else if (Direction == NAVDIR_NEXT || Direction == NAVDIR_DOWN) {
-        To = FTree->GetNextVisible(Node);
+        To = Start.lVal + 1;
     } else if (Direction == NAVDIR_PREVIOUS || Direction == NAVDIR_UP) {
-        To = FTree->GetPreviousVisible(Node);
+        To = Start.lVal - 1;
     }
-    if (!To)
+    if (!FTree->ShownRowAt(To))
         return S_FALSE;
-    SetId(End, AccessibleChildId(*FTree, To));
+    SetId(End, To);
     return S_OK;
 }
 

@@ -192,6 +192,51 @@ TEST_F(GroupedTreeTest, FocusAndSelectionMovesAreToldToListeners)
     EXPECT_EQ(told, expected);
 }
 
+// Selecting many rows at once (all of them, or inside an update bracket) is told once, not row by row:
+// a tool that numbers each told row would otherwise walk the rows once per row. Rows a filter hides
+// leave the numbering at once.
+TEST_F(GroupedTreeTest, ManyRowsSelectedAtOnceAreToldOnce)
+{
+    Fill({3, 4});
+    Tree->TreeOptions.SelectionOptions.Include(toMultiSelect);
+    static std::vector<std::pair<DWORD, long>> told;
+    static HWND window;
+    told.clear();
+    window = Tree->Handle();
+    HWINEVENTHOOK hook = SetWinEventHook(
+        EVENT_OBJECT_SELECTION, EVENT_OBJECT_SELECTIONWITHIN, nullptr,
+        [](HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+            if (hwnd == window && object == OBJID_CLIENT)
+                told.emplace_back(event, child);
+        },
+        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    Tree->SelectAll();
+    Tree->ClearSelection();
+    Tree->BeginUpdate();
+    for (PVirtualNode item = Tree->GetFirstChild(Group(1)); item; item = Tree->GetNextSibling(item))
+        Tree->SetSelected(item, true);
+    Tree->EndUpdate();
+    MSG msg;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(10);
+    }
+    UnhookWinEvent(hook);
+    const std::vector<std::pair<DWORD, long>> expected(3, {EVENT_OBJECT_SELECTIONWITHIN, CHILDID_SELF});
+    EXPECT_EQ(told, expected);
+
+    TClient client(Tree->Handle());
+    ASSERT_NE(client.Object, nullptr);
+    EXPECT_EQ(client.Children().size(), 9u);
+    Tree->SetFiltered(Tree->GetFirstChild(Group(0)), true);
+    EXPECT_EQ(client.Children().size(), 8u);
+    EXPECT_EQ(client.Name(2), L"http://example.com/1");
+    EXPECT_EQ(Tree->ShownRowNumber(Tree->GetFirstChild(Group(0))), 0) << "a hidden row has no number";
+    EXPECT_EQ(Tree->ShownRowNumber(Group(1)), 4);
+}
+
 // A tool may hold the object after the tree is gone: it then answers that it is no longer there.
 TEST_F(GroupedTreeTest, TheOutlineOutlivesItsTreeWithoutReachingIt)
 {
