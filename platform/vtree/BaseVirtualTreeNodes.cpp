@@ -420,8 +420,8 @@ long TBaseVirtualTree::ShownRowNumber(PVirtualNode Node)
         return 0;
     // Rows are numbered in the order of their tops, which grow from row to row.
     const std::int64_t Top = FNodes.NodeTop(Node);
-    const auto At = std::lower_bound(FShownRows.begin(), FShownRows.end(), Top,
-                                     [this](PVirtualNode Row, std::int64_t T) { return FNodes.NodeTop(Row) < T; });
+    const auto Above = [this](PVirtualNode Row, std::int64_t T) { return FNodes.NodeTop(Row) < T; };
+    const auto At = std::lower_bound(FShownRows.begin(), FShownRows.end(), Top, Above);
     return At != FShownRows.end() && *At == Node ? static_cast<long>(At - FShownRows.begin()) + 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <oleacc.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,35 @@ struct TClient {
     }
     IAccessible* Object = nullptr;
 };
+
+// The events from First to Last that a tree's client area sends to listeners while Actions run, as
+// pairs of event and child id.
+std::vector<std::pair<DWORD, long>> ToldWhile(HWND Window, DWORD First, DWORD Last,
+                                              const std::function<void()>& Actions)
+{
+    static std::vector<std::pair<DWORD, long>> told;
+    static HWND window;
+    told.clear();
+    window = Window;
+    HWINEVENTHOOK hook = SetWinEventHook(
+        First, Last, nullptr,
+        [](HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+            if (hwnd == window && object == OBJID_CLIENT)
+                told.emplace_back(event, child);
+        },
+        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    EXPECT_NE(hook, nullptr);
+    Actions();
+    // Out-of-context events arrive as messages.
+    MSG msg;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(10);
+    }
+    UnhookWinEvent(hook);
+    return told;
+}
 
 } // namespace
 
@@ -159,31 +189,15 @@ TEST_F(GroupedTreeTest, RowsScrolledOutOfViewAreToldAsOffscreen)
 TEST_F(GroupedTreeTest, FocusAndSelectionMovesAreToldToListeners)
 {
     Fill({3});
-    static std::vector<std::pair<DWORD, long>> told;
-    static HWND window;
-    told.clear();
-    window = Tree->Handle();
-    HWINEVENTHOOK hook = SetWinEventHook(
-        EVENT_OBJECT_FOCUS, EVENT_OBJECT_SELECTIONWITHIN, nullptr,
-        [](HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
-            if (hwnd == window && object == OBJID_CLIENT)
-                told.emplace_back(event, child);
-        },
-        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
-    ASSERT_NE(hook, nullptr);
-    Tree->SetFocus();
-    const bool focused = Tree->HasFocus();
-    PVirtualNode item = Tree->GetFirstChild(Group(0));
-    Tree->SetFocusedNode(Tree->GetNextSibling(item));
-    Tree->SetSelected(Tree->GetNextSibling(item), true);
-    Tree->ClearSelection();
-    MSG msg;
-    for (int i = 0; i < 20; ++i) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        Sleep(10);
-    }
-    UnhookWinEvent(hook);
+    bool focused = false;
+    const auto told = ToldWhile(Tree->Handle(), EVENT_OBJECT_FOCUS, EVENT_OBJECT_SELECTIONWITHIN, [&] {
+        Tree->SetFocus();
+        focused = Tree->HasFocus();
+        PVirtualNode item = Tree->GetFirstChild(Group(0));
+        Tree->SetFocusedNode(Tree->GetNextSibling(item));
+        Tree->SetSelected(Tree->GetNextSibling(item), true);
+        Tree->ClearSelection();
+    });
     std::vector<std::pair<DWORD, long>> expected;
     if (focused)
         expected.emplace_back(EVENT_OBJECT_FOCUS, 3);
@@ -199,31 +213,14 @@ TEST_F(GroupedTreeTest, ManyRowsSelectedAtOnceAreToldOnce)
 {
     Fill({3, 4});
     Tree->TreeOptions.SelectionOptions.Include(toMultiSelect);
-    static std::vector<std::pair<DWORD, long>> told;
-    static HWND window;
-    told.clear();
-    window = Tree->Handle();
-    HWINEVENTHOOK hook = SetWinEventHook(
-        EVENT_OBJECT_SELECTION, EVENT_OBJECT_SELECTIONWITHIN, nullptr,
-        [](HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
-            if (hwnd == window && object == OBJID_CLIENT)
-                told.emplace_back(event, child);
-        },
-        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
-    ASSERT_NE(hook, nullptr);
-    Tree->SelectAll();
-    Tree->ClearSelection();
-    Tree->BeginUpdate();
-    for (PVirtualNode item = Tree->GetFirstChild(Group(1)); item; item = Tree->GetNextSibling(item))
-        Tree->SetSelected(item, true);
-    Tree->EndUpdate();
-    MSG msg;
-    for (int i = 0; i < 20; ++i) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        Sleep(10);
-    }
-    UnhookWinEvent(hook);
+    const auto told = ToldWhile(Tree->Handle(), EVENT_OBJECT_SELECTION, EVENT_OBJECT_SELECTIONWITHIN, [&] {
+        Tree->SelectAll();
+        Tree->ClearSelection();
+        Tree->BeginUpdate();
+        for (PVirtualNode item = Tree->GetFirstChild(Group(1)); item; item = Tree->GetNextSibling(item))
+            Tree->SetSelected(item, true);
+        Tree->EndUpdate();
+    });
     const std::vector<std::pair<DWORD, long>> expected(3, {EVENT_OBJECT_SELECTIONWITHIN, CHILDID_SELF});
     EXPECT_EQ(told, expected);
 
