@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwchar>
 #include <numeric>
 
 #ifdef _WIN32
@@ -214,7 +213,8 @@ struct TSortKeys {
             const size_t At = Bytes.size();
             Offsets[i - First] = At;
             Refs[i].Plain = false;
-            if (Ascii && Ascii->Covers(T)) {
+            // Ranks are made only when every text has been found covered.
+            if (Ascii && (Kind == TKeyKind::Ranks || Ascii->Covers(T))) {
                 Refs[i].Plain = Ascii->Append(T, Bytes, Kind == TKeyKind::Ranks);
                 continue;
             }
