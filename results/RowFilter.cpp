@@ -26,7 +26,7 @@ std::wstring LowerCase(const std::wstring& Text) {
     return Out;
 }
 
-void TRowFilter::Reset(const TUrlEntryStore& Store, const std::vector<TUrlEntry*>& Rows) {
+void TRowFilter::Reset(const TUrlEntryStore& Store, const std::vector<const TUrlEntry*>& Rows) {
     if (Store.empty()) {
         Clear();
         return;

@@ -15,7 +15,7 @@
 class TRowFilter {
 public:
     // Starts over with the entries of Store shown as Rows (each row an entry of Store), every row shown.
-    void Reset(const TUrlEntryStore& Store, const std::vector<TUrlEntry*>& Rows);
+    void Reset(const TUrlEntryStore& Store, const std::vector<const TUrlEntry*>& Rows);
     // No rows at all.
     void Clear() { *this = TRowFilter(); }
     // Sets the filter text, lower-cased by the caller (empty: show all). Change is told, in row order,

@@ -398,18 +398,14 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryStore& Entries, uint3
 // keeps its entries and rows, and the reading's entries are freed with the thread. Then the rows go
 // before the entries they point to.
 bool TOrdanel2::TakeOver(TUrlEntryStore& Entries) {
-    std::vector<TUrlEntry*> Sorted;
+    std::vector<const TUrlEntry*> Sorted;
     try {
         // Newest last-accessed first, and entries with the same time in the exporter's order, so that a
         // saved list and ordanel-export's output for the same files agree row for row.
-        std::vector<const TUrlEntry*> Order;
-        Order.reserve(Entries.size());
+        Sorted.reserve(Entries.size());
         for (const TUrlEntry& Entry : Entries)
-            Order.push_back(&Entry);
-        SortForExport(Order);
-        Sorted.reserve(Order.size());
-        for (const TUrlEntry* Entry : Order)
-            Sorted.push_back(const_cast<TUrlEntry*>(Entry)); // the reading's own entries, soon the window's
+            Sorted.push_back(&Entry);
+        SortForExport(Sorted);
     } catch (...) {
         return false;
     }

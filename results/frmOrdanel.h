@@ -75,7 +75,7 @@ public:
     void PopulateTree();
 
     // What the window shows from the entries of the last finished reading (tests read them).
-    const std::vector<TUrlEntry*>& UrlEntries() const { return FUrlEntries; }
+    const std::vector<const TUrlEntry*>& UrlEntries() const { return FUrlEntries; }
     const std::wstring& FilterText() const { return FFilterText; }
     // How often the window has ended a reading (or a filter change) and become usable again.
     int Completions() const { return FCompletions; }
@@ -110,7 +110,7 @@ private:
     void BuildHiddenControls();
 
     std::vector<std::wstring> FUrlStrings;
-    std::vector<TUrlEntry*> FUrlEntries;
+    std::vector<const TUrlEntry*> FUrlEntries;
     std::wstring FFilterText;
     // The window owns the entries of the last finished reading; the previous batch goes when a new
     // reading hands its entries over.

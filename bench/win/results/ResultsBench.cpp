@@ -66,7 +66,7 @@ TUrlEntryStore MakeEntries(int Count) {
 
 // The population's steps one at a time, outside the window, to see where its time goes.
 void Phases(const TOrdanel2& Window) {
-    const std::vector<TUrlEntry*>& Entries = Window.UrlEntries();
+    const std::vector<const TUrlEntry*>& Entries = Window.UrlEntries();
     std::vector<const TUrlEntry*> Copy(Entries.rbegin(), Entries.rend());
     std::shuffle(Copy.begin(), Copy.end(), std::mt19937(1));
     auto T = Clock::now();
