@@ -15,21 +15,19 @@ constexpr std::size_t MaxChunkSize = 16 * 1024 * 1024;
 
 void* TNodeArena::Allocate(std::size_t size)
 {
-    size = (size + 15) & ~std::size_t(15);
+    size = (size + Alignment - 1) & ~(Alignment - 1);
     if (FChunks.empty() || FUsed + size > FChunks.back().Size) {
         // Chunks grow with the tree so a million nodes take few allocations.
         std::size_t chunkSize = FChunks.empty() ? MinChunkSize : std::min(FChunks.back().Size * 2, MaxChunkSize);
         chunkSize = std::max(chunkSize, size);
         auto* memory = static_cast<unsigned char*>(
-            VirtualAlloc(nullptr, chunkSize + 15, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+            VirtualAlloc(nullptr, chunkSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
         if (!memory)
             throw std::bad_alloc();
         FChunks.push_back({std::unique_ptr<unsigned char[], TSystemPages>(memory), chunkSize});
         FUsed = 0;
     }
-    unsigned char* base = FChunks.back().Memory.get();
-    auto aligned = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(base) + 15) & ~std::uintptr_t(15));
-    void* p = aligned + FUsed;
+    void* p = FChunks.back().Memory.get() + FUsed; // the system's pages start aligned
     FUsed += size;
     FInUse += size;
     return p;

@@ -10,7 +10,8 @@ namespace vtree {
 // (the tree is cleared as a whole), so one allocation per node costs a pointer increment.
 class TNodeArena {
 public:
-    // Returns size bytes, 16-byte aligned and zero-filled.
+    static constexpr std::size_t Alignment = 8;
+    // Returns size bytes, aligned as a pointer or a 64-bit number is, and zero-filled.
     void* Allocate(std::size_t size);
     void Reset();
     std::size_t BytesInUse() const { return FInUse; }

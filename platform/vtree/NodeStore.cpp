@@ -60,8 +60,7 @@ PVirtualNode TNodeStore::AddChild(PVirtualNode parent, std::uint16_t height)
 
     if (node->Index % TChildIndex::BlockSize == 0)
         blocks.push_back({node, 0});
-    for (PVirtualNode p = parent; p; p = p->Parent)
-        ++p->TotalCount;
+    ++FCount;
     Propagate(node, height);
     return node;
 }
@@ -159,6 +158,7 @@ void TNodeStore::Clear(const std::function<void(PVirtualNode)>& onFree)
         delete index;
     FIndexes.clear();
     FArena.Reset();
+    FCount = 0;
     TVirtualNodeStates rootStates = FRoot->States;
     rootStates.Exclude(vsHasChildren);
     FRoot = new (FRootStorage) TVirtualNode();

@@ -51,7 +51,7 @@ public:
     std::uint64_t Generation() const { return FGeneration; }
 
     std::int64_t TotalHeight() const { return FRoot->TotalHeight; }
-    std::int64_t TotalCount() const { return FRoot->TotalCount - 1; }
+    std::int64_t TotalCount() const { return FCount; }
     // Size of one node's allocation in bytes, for diagnostics.
     std::size_t BytesInUse() const { return FArena.BytesInUse(); }
 
@@ -74,9 +74,10 @@ private:
     TNodeArena FArena;
     std::vector<TChildIndex*> FIndexes;
     PVirtualNode FRoot;
-    alignas(16) unsigned char FRootStorage[sizeof(TVirtualNode)];
+    alignas(TVirtualNode) unsigned char FRootStorage[sizeof(TVirtualNode)];
     std::size_t FDataSize = 0;
     std::uint64_t FGeneration = 0;
+    std::int64_t FCount = 0; // nodes below the root
 };
 
 } // namespace vtree

@@ -41,8 +41,9 @@ using enum TCheckState;
 struct TChildIndex;
 
 // One node record. The node's data area of the tree's NodeDataSize bytes follows it directly in the
-// same allocation. TotalHeight is the node's own height plus, while it is expanded, the total heights
-// of all its children, so the row at a pixel offset is found by descending, not by walking every row.
+// same allocation, aligned as a pointer is. TotalHeight is the node's own height plus, while it is
+// expanded, the total heights of all its children, so the row at a pixel offset is found by descending,
+// not by walking every row. A list of a million rows holds a million of these, so every byte counts.
 struct TVirtualNode {
     TVirtualNode* Parent = nullptr;
     TVirtualNode* PrevSibling = nullptr;
@@ -51,18 +52,17 @@ struct TVirtualNode {
     TVirtualNode* LastChild = nullptr;
     TChildIndex* Children = nullptr;
     std::int64_t TotalHeight = 0;
-    std::int64_t TotalCount = 1;
     std::uint32_t Index = 0;
     std::uint32_t ChildCount = 0;
     std::uint16_t NodeHeight = 0;
     TVirtualNodeStates States;
     TCheckType CheckType = ctNone;
     TCheckState CheckState = csUncheckedNormal;
-    std::uint8_t Align = 50;
 
     void* Data() { return reinterpret_cast<unsigned char*>(this) + DataOffset(); }
-    static constexpr std::size_t DataOffset() { return (sizeof(TVirtualNode) + 15) & ~std::size_t(15); }
+    static constexpr std::size_t DataOffset() { return (sizeof(TVirtualNode) + 7) & ~std::size_t(7); }
 };
+static_assert(sizeof(TVirtualNode) == 72, "a node record grows every row of the list");
 using PVirtualNode = TVirtualNode*;
 
 } // namespace vtree
