@@ -1,4 +1,4 @@
-#include "UrlNodeData.h"
+#include "CellText.h"
 
 #include <windows.h>
 

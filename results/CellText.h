@@ -2,15 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "reader/UrlEntry.h"
-#include "results/DatePeriods.h"
 
-// The record every results tree node carries: the entry it shows, or, on a group row, none and the
-// period it stands for. The cell texts are made when a cell is drawn, from the entry itself.
-struct TUrlNodeData {
-    const TUrlEntry* Entry;
-    TDatePeriod Period;
-};
+// The texts of the results list's cells, made when a cell is drawn, from the entry itself.
 
 // An address as its cell shows it: its first 255 UTF-16 units through the ANSI code page.
 std::wstring NameCellText(std::wstring_view Url);

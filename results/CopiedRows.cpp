@@ -1,6 +1,6 @@
 #include "CopiedRows.h"
 
-#include "results/UrlNodeData.h"
+#include "results/CellText.h"
 
 std::wstring CopiedRowsText(const std::vector<const TUrlEntry*>& Entries, bool AddressesOnly) {
     std::wstring Text;

@@ -8,14 +8,14 @@
 #include "reader/UrlEntry.h"
 
 // Which rows of a reading the filter text shows. Every address is lower-cased once per reading into
-// one block, in the order the store holds them, so that making the copy and searching it walk memory
-// front to back. A change of the filter then costs one pass over the addresses at most; typing that
-// extends the text searches only the addresses it matched before; clearing it shows every row
-// without searching.
+// one block, row after row, each followed by a zero so that no match runs from one into the next: a
+// byte a unit when every address is plain ASCII (nearly always), two otherwise. A change of the filter
+// then costs one pass over the addresses at most; typing that extends the text searches only the
+// addresses it matched before; clearing it shows every row without searching.
 class TRowFilter {
 public:
-    // Starts over with the entries of Store shown as Rows (each row an entry of Store), every row shown.
-    void Reset(const TUrlEntryStore& Store, const std::vector<const TUrlEntry*>& Rows);
+    // Starts over with the entries of Rows, entry i shown as row i, every row shown.
+    void Reset(const TUrlEntryStore& Rows);
     // No rows at all.
     void Clear() { *this = TRowFilter(); }
     // Sets the filter text, lower-cased by the caller (empty: show all). Change is told, in row order,
@@ -23,15 +23,24 @@ public:
     void Apply(const std::wstring& LowerText, const std::function<void(size_t Row, bool Shown)>& Change);
 
 private:
-    bool Holds(size_t Entry, const std::wstring& Text) const;
+    // A matched row and where its address lies in the lowered block.
+    struct TMatch {
+        size_t Start;
+        uint32_t Row;
+        uint32_t Length;
+    };
+    template <typename TUnit> struct TLowered {
+        std::unique_ptr<TUnit[]> Units;
+        size_t Size = 0;
+    };
+    template <typename TUnit>
+    void Search(const TLowered<TUnit>& Lowered, const std::wstring& LowerText, std::vector<TMatch>& Matches,
+                std::vector<uint8_t>& Shown) const;
 
-    // The lower-cased addresses one after another, each followed by a zero so that no match runs from
-    // one into the next; entry i of the store starts at FStart[i] and is shown as row FRowOf[i].
-    std::unique_ptr<wchar_t[]> FLower;
-    std::vector<size_t> FStart;
-    std::vector<uint32_t> FRowOf;
-    std::vector<uint8_t> FShown;     // by row
-    std::vector<uint32_t> FMatches;  // the entries matched, while the text is not empty
+    TLowered<char> FNarrow; // when every address is plain ASCII
+    TLowered<wchar_t> FWide; // otherwise
+    std::vector<uint8_t> FShown; // by row
+    std::vector<TMatch> FMatches; // the rows matched, while the text is not empty
     std::wstring FText;
 };
 

@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "forms/Clipboard.h"
+#include "reader/FileSystem.h"
 #include "reader/IndexTime.h"
 #include "reader/UrlOrder.h"
 #include "reader/uIndexDatReaderThreaded.h"
+#include "results/CellText.h"
 #include "results/CopiedRows.h"
 #include "results/DatePeriods.h"
-#include "reader/FileSystem.h"
 #include "results/SaveWholeFile.h"
-#include "results/UrlNodeData.h"
 #include "support/DialogFont.h"
 
 #include "forms/Handles.h"
@@ -127,19 +127,17 @@ void TOrdanel2::BuildLayout() {
                              std::wstring& CellText) { GVSTGetText(Sender, Node, Column, TextType, CellText); };
     // The hint of a cut cell shows the whole address, also past the cell's 255 characters, and the
     // whole time text.
-    GVST->OnGetHintText = [](vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
-                             std::wstring& HintText) {
-        const auto* Data = static_cast<const TUrlNodeData*>(Sender->GetNodeData(Node));
-        if (!Data || !Data->Entry)
+    GVST->OnGetHintText = [this](vtree::TBaseVirtualTree*, vtree::PVirtualNode Node,
+                                 vtree::TColumnIndex Column, std::wstring& HintText) {
+        const TUrlEntry* Entry = EntryOf(Node);
+        if (!Entry)
             return;
         if (Column == 0)
-            HintText.assign(Data->Entry->Url);
+            HintText.assign(Entry->Url);
         else if (Column == 1 || Column == 2)
-            HintText = DateTimeText(Column == 1 ? Data->Entry->LastModified : Data->Entry->LastAccessed);
+            HintText = DateTimeText(Column == 1 ? Entry->LastModified : Entry->LastAccessed);
     };
-    GVST->OnGetNodeDataSize = [](vtree::TBaseVirtualTree*, int& NodeDataSize) {
-        NodeDataSize = static_cast<int>(sizeof(TUrlNodeData));
-    };
+    GVST->SetNodeDataSize(0);
 
     PanelReading = Place<TPanel>(this, PanelMain, 10, 120, 579, 81);
     PanelReading->SetAnchors(akLeft | akTop | akRight);
@@ -304,7 +302,6 @@ void TOrdanel2::FormCreate(TObject*) {
     // "Items Found:" is as wide as its glyphs reach in the dialog font: the count starts after it.
     Label3->SetLeft(std::max(Label3->Left(), Label2->Left() + Label2->Width() + 4));
     FUrlStrings.clear();
-    FUrlEntries.clear();
     PanelTop->SetDoubleBuffered(true);
 }
 
@@ -330,7 +327,6 @@ void TOrdanel2::FitTimeColumns() {
 
 void TOrdanel2::FormDestroy(TObject*) {
     FUrlStrings.clear();
-    FUrlEntries.clear();
 }
 
 void TOrdanel2::FormShow(TObject*) {
@@ -383,7 +379,7 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryStore& Entries, uint3
     }
     PopulateTree();
     try {
-        SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FUrlEntries.size()), Elapsed));
+        SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FEntryBatch.size()), Elapsed));
     } catch (...) {
     }
     const bool First = !FReadingFinished;
@@ -398,21 +394,25 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryStore& Entries, uint3
 // keeps its entries and rows, and the reading's entries are freed with the thread. Then the rows go
 // before the entries they point to.
 bool TOrdanel2::TakeOver(TUrlEntryStore& Entries) {
-    std::vector<const TUrlEntry*> Sorted;
     try {
         // Newest last-accessed first, and entries with the same time in the exporter's order, so that a
-        // saved list and ordanel-export's output for the same files agree row for row.
+        // saved list and ordanel-export's output for the same files agree row for row. The store itself
+        // is put in that order (all or nothing), so that entry i is row i.
+        std::vector<const TUrlEntry*> Sorted;
         Sorted.reserve(Entries.size());
         for (const TUrlEntry& Entry : Entries)
             Sorted.push_back(&Entry);
         SortForExport(Sorted);
+        std::vector<size_t> Order(Sorted.size());
+        for (size_t Row = 0; Row < Sorted.size(); ++Row)
+            Order[Row] = static_cast<size_t>(Sorted[Row] - &Entries[0]);
+        Entries.Reorder(Order);
     } catch (...) {
         return false;
     }
     ClearRows();
-    FUrlEntries.swap(Sorted);
     // The window keeps these entries until the next reading hands over its own; moving the store moves
-    // no entry, so the sorted references stay good.
+    // no entry, so the rows' entries stay where they are.
     FEntryBatch = std::move(Entries);
     return true;
 }
@@ -423,7 +423,7 @@ void TOrdanel2::ClearRows() noexcept {
         InUpdateBracket(*GVST, [this] { GVST->Clear(); });
     } catch (...) {
     }
-    FRows.clear();
+    FGroups.clear();
     FRowFilter.Clear();
 }
 
@@ -440,38 +440,62 @@ void TOrdanel2::PopulateTree() {
 
 void TOrdanel2::FillTree() {
     GVST->Clear();
-    FRows.clear();
+    FGroups.clear();
     FRowFilter.Clear();
     // A finished reading that found nothing leaves an empty tree: rows of an earlier folder must not
     // pass for this one's.
-    if (FUrlEntries.empty())
+    if (FEntryBatch.empty())
         return;
-    GVST->SetNodeDataSize(static_cast<int>(sizeof(TUrlNodeData)));
 
-    // The clock is read once per population, so that all of it is grouped from one moment.
+    // The clock is read once per population, so that all of it is grouped from one moment. The
+    // entries are newest first, so each period's entries follow one another.
     const TDatePeriodClassifier Periods(NowDateValue());
-    TDatePeriod PreviousPeriod = dpError;
     vtree::PVirtualNode Group = nullptr;
-    FRows.reserve(FUrlEntries.size());
-    for (const TUrlEntry* Entry : FUrlEntries) {
-        const TDatePeriod Period = Periods.Classify(Entry->LastAccessed);
-        if (Period != PreviousPeriod) {
+    for (size_t Entry = 0; Entry < FEntryBatch.size(); ++Entry) {
+        const TDatePeriod Period = Periods.Classify(FEntryBatch[Entry].LastAccessed);
+        if (FGroups.empty() || Period != FGroups.back().Period) {
+            FGroups.push_back({Period, Entry});
             Group = GVST->AddChild(nullptr);
-            *static_cast<TUrlNodeData*>(GVST->GetNodeData(Group)) = {nullptr, Period};
-            PreviousPeriod = Period;
         }
-        vtree::PVirtualNode Node = GVST->AddChild(Group);
-        *static_cast<TUrlNodeData*>(GVST->GetNodeData(Node)) = {Entry, Period};
-        FRows.push_back(Node);
+        GVST->AddChild(Group);
     }
-    FRowFilter.Reset(FEntryBatch, FUrlEntries);
+    FRowFilter.Reset(FEntryBatch);
     ApplyFilter();
+}
+
+const TUrlEntry* TOrdanel2::EntryOf(vtree::PVirtualNode Node) const {
+    if (!Node || !Node->Parent || Node->Parent == GVST->RootNode() || Node->Parent->Index >= FGroups.size())
+        return nullptr;
+    const size_t Entry = FGroups[Node->Parent->Index].FirstEntry + Node->Index;
+    return Entry < FEntryBatch.size() ? &FEntryBatch[Entry] : nullptr;
+}
+
+template <typename TVisit> void TOrdanel2::ForEachRow(TVisit Visit) const {
+    size_t Row = 0;
+    for (vtree::PVirtualNode Group = GVST->GetFirst(); Group; Group = Group->NextSibling)
+        for (vtree::PVirtualNode Node = Group->FirstChild; Node; Node = Node->NextSibling)
+            Visit(Row++, Node);
 }
 
 // Shows the rows the filter text matches and the groups that keep any, every group expanded, nothing
 // selected or focused and the list at its top: as a list made afresh for this text would be.
 void TOrdanel2::ApplyFilter() {
-    FRowFilter.Apply(FFilterText, [this](size_t Row, bool Shown) { GVST->SetFiltered(FRows[Row], !Shown); });
+    // The changes come in row order, so one walk forwards finds every changed row: past whole groups
+    // first, then along the rows of one.
+    vtree::PVirtualNode Group = GVST->GetFirst();
+    size_t GroupIndex = 0;
+    vtree::PVirtualNode Node = Group ? Group->FirstChild : nullptr;
+    size_t NodeRow = 0;
+    FRowFilter.Apply(FFilterText, [&](size_t Row, bool Shown) {
+        while (GroupIndex + 1 < FGroups.size() && FGroups[GroupIndex + 1].FirstEntry <= Row) {
+            Group = Group->NextSibling;
+            Node = Group->FirstChild;
+            NodeRow = FGroups[++GroupIndex].FirstEntry;
+        }
+        for (; NodeRow < Row; ++NodeRow)
+            Node = Node->NextSibling;
+        GVST->SetFiltered(Node, !Shown);
+    });
     for (vtree::PVirtualNode Group = GVST->GetFirst(); Group; Group = GVST->GetNextSibling(Group)) {
         GVST->SetFiltered(Group, GVST->ShownChildCount(Group) == 0);
         GVST->SetExpanded(Group, true);
@@ -491,7 +515,7 @@ void TOrdanel2::CompleteReading() noexcept {
         } catch (...) {
         }
     };
-    Step([this] { Label3->SetCaption(std::to_wstring(FUrlEntries.size())); });
+    Step([this] { Label3->SetCaption(std::to_wstring(FEntryBatch.size())); });
     Step([this] { PanelReading->SetVisible(false); });
     Step([this] { ProgressBar1->SetVisible(false); });
     Step([this] { Label1->SetVisible(false); });
@@ -503,7 +527,7 @@ void TOrdanel2::SetFilterText(const std::wstring& Text) {
     if (SameTextAsciiFold(FFilterText, Text))
         return;
     FFilterText = LowerCase(Text);
-    if (!FRows.empty()) {
+    if (!FGroups.empty()) {
         try {
             InUpdateBracket(*GVST, [this] { ApplyFilter(); });
         } catch (...) {
@@ -515,24 +539,25 @@ void TOrdanel2::SetFilterText(const std::wstring& Text) {
 
 void TOrdanel2::txtFilterChange(TObject*) { SetFilterText(txtFilter->Text()); }
 
-// Walks the rows in the tree's order, which is the order of FUrlEntries: a row counts when the filter
-// shows it and it, or its group row, is selected.
+// A row counts when the filter shows it and it, or its group row, is selected.
 std::vector<const TUrlEntry*> TOrdanel2::SelectedEntries() const {
     std::vector<const TUrlEntry*> Entries;
     if (GVST->SelectedCount() == 0)
         return Entries;
-    for (size_t Row = 0; Row < FRows.size(); ++Row)
-        if (!GVST->IsFiltered(FRows[Row]) && (GVST->Selected(FRows[Row]) || GVST->Selected(FRows[Row]->Parent)))
-            Entries.push_back(FUrlEntries[Row]);
+    ForEachRow([&](size_t Row, vtree::PVirtualNode Node) {
+        if (!GVST->IsFiltered(Node) && (GVST->Selected(Node) || GVST->Selected(Node->Parent)))
+            Entries.push_back(&FEntryBatch[Row]);
+    });
     return Entries;
 }
 
 std::vector<const TUrlEntry*> TOrdanel2::ShownEntries() const {
     std::vector<const TUrlEntry*> Entries;
-    Entries.reserve(FRows.size());
-    for (size_t Row = 0; Row < FRows.size(); ++Row)
-        if (!GVST->IsFiltered(FRows[Row]))
-            Entries.push_back(FUrlEntries[Row]);
+    Entries.reserve(FEntryBatch.size());
+    ForEachRow([&](size_t Row, vtree::PVirtualNode Node) {
+        if (!GVST->IsFiltered(Node))
+            Entries.push_back(&FEntryBatch[Row]);
+    });
     return Entries;
 }
 
@@ -569,18 +594,24 @@ void TOrdanel2::ListBoxIndexdatContentsData(TWinControl*, int Index, std::wstrin
 
 void TOrdanel2::GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
                             vtree::TVSTTextType, std::wstring& CellText) {
-    const auto* Data = static_cast<const TUrlNodeData*>(Sender->GetNodeData(Node));
-    if (!Data)
-        return;
-    if (!Data->Entry) {
-        if (Column == 0)
-            CellText = NameCellText(GetDatePeriodCaption(Data->Period));
+    if (Node && Node->Parent == Sender->RootNode()) {
+        if (Column == 0 && Node->Index < FGroups.size())
+            CellText = NameCellText(GetDatePeriodCaption(FGroups[Node->Index].Period));
         return;
     }
+    const TUrlEntry* Entry = EntryOf(Node);
+    if (!Entry)
+        return;
     switch (Column) {
-    case 0: CellText = NameCellText(Data->Entry->Url); break;
-    case 1: CellText = TimeCellText(Data->Entry->LastModified); break;
-    case 2: CellText = TimeCellText(Data->Entry->LastAccessed); break;
+    case 0:
+        CellText = NameCellText(Entry->Url);
+        break;
+    case 1:
+        CellText = TimeCellText(Entry->LastModified);
+        break;
+    case 2:
+        CellText = TimeCellText(Entry->LastAccessed);
+        break;
     default: break;
     }
 }

@@ -13,6 +13,7 @@
 #include "forms/Menus.h"
 #include "forms/StdCtrls.h"
 #include "reader/UrlEntry.h"
+#include "results/DatePeriods.h"
 #include "results/DateTimeText.h"
 #include "results/RowFilter.h"
 
@@ -74,8 +75,8 @@ public:
     void SetFilterText(const std::wstring& Text);
     void PopulateTree();
 
-    // What the window shows from the entries of the last finished reading (tests read them).
-    const std::vector<const TUrlEntry*>& UrlEntries() const { return FUrlEntries; }
+    // The entries of the last finished reading, in the tree's order (tests read them).
+    const TUrlEntryStore& UrlEntries() const { return FEntryBatch; }
     const std::wstring& FilterText() const { return FFilterText; }
     // How often the window has ended a reading (or a filter change) and become usable again.
     int Completions() const { return FCompletions; }
@@ -109,14 +110,24 @@ private:
     void BuildLayout();
     void BuildHiddenControls();
 
+    // The entry a row shows; none for a group row.
+    const TUrlEntry* EntryOf(vtree::PVirtualNode Node) const;
+    // Calls Visit(Row, Node) for the entry rows in the tree's order.
+    template <typename TVisit> void ForEachRow(TVisit Visit) const;
+
     std::vector<std::wstring> FUrlStrings;
-    std::vector<const TUrlEntry*> FUrlEntries;
     std::wstring FFilterText;
-    // The window owns the entries of the last finished reading; the previous batch goes when a new
-    // reading hands its entries over.
+    // The window owns the entries of the last finished reading, put in the tree's order when they are
+    // taken over; the previous batch goes when a new reading hands its entries over.
     TUrlEntryStore FEntryBatch;
-    // The tree row of each of FUrlEntries, and which of them the filter shows.
-    std::vector<vtree::PVirtualNode> FRows;
+    // The group rows in the tree's order: the period each stands for and the first of its entries. A
+    // row carries no data: its entry is its group's first plus its place in the group, and rows are
+    // never reordered. A million rows so save a pointer each.
+    struct TGroupRows {
+        TDatePeriod Period;
+        size_t FirstEntry;
+    };
+    std::vector<TGroupRows> FGroups;
     TRowFilter FRowFilter;
     bool FReadingFinished = false;
     // Readings still running when the window goes hold this; it tells them the window is gone.

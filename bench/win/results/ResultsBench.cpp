@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "cli/ExportFormat.h"
+#include "results/CellText.h"
 #include "results/DatePeriods.h"
-#include "results/UrlNodeData.h"
 #include "results/frmOrdanel.h"
 
 namespace {
@@ -66,7 +66,9 @@ TUrlEntryStore MakeEntries(int Count) {
 
 // The population's steps one at a time, outside the window, to see where its time goes.
 void Phases(const TOrdanel2& Window) {
-    const std::vector<const TUrlEntry*>& Entries = Window.UrlEntries();
+    std::vector<const TUrlEntry*> Entries;
+    for (const TUrlEntry& Entry : Window.UrlEntries())
+        Entries.push_back(&Entry);
     std::vector<const TUrlEntry*> Copy(Entries.rbegin(), Entries.rend());
     std::shuffle(Copy.begin(), Copy.end(), std::mt19937(1));
     auto T = Clock::now();
@@ -91,20 +93,19 @@ void Phases(const TOrdanel2& Window) {
         Length += NameCellText(Entries[i]->Url).size();
     std::printf("    name cell texts, 1000     %8.1f ms\n", Ms(T));
 
-    // The node store alone (no data area) against nodes carrying the record, to part the cost of the
-    // nodes from that of the memory the records take.
-    for (const int DataSize : {0, static_cast<int>(sizeof(TUrlNodeData))}) {
+    // The node store alone, as the window fills it: rows carry no data of their own.
+    {
         T = Clock::now();
         TGroupedVirtualStringTree Tree(nullptr);
         Tree.BeginUpdate();
-        Tree.SetNodeDataSize(DataSize);
+        Tree.SetNodeDataSize(0);
         vtree::PVirtualNode Group = nullptr;
         for (size_t i = 0; i < Entries.size(); ++i) {
             if (i % 50000 == 0)
                 Group = Tree.AddChild(nullptr);
             Tree.AddChild(Group);
         }
-        std::printf("    AddChild, %3d-byte data   %8.1f ms\n", DataSize, Ms(T));
+        std::printf("    AddChild                  %8.1f ms\n", Ms(T));
         T = Clock::now();
         Tree.FullExpand();
         Tree.EndUpdate();
@@ -204,6 +205,13 @@ void Run(int Count) {
     std::printf("  a page scrolled + repaint   %8.1f ms\n", Scroll);
 
     const double Kb = 1024.0;
+    double Units = 0;
+    for (const TUrlEntry& Entry : Window->UrlEntries())
+        Units += static_cast<double>(Entry.Url.size());
+    Units /= Count;
+    std::printf(
+        "  address text: %.1f UTF-16 units an entry; allowed with the tree: 4 B a unit + 64 B = %.0f B\n",
+        Units, 4 * Units + 64);
     std::printf("  memory an entry, entries alone:  working set %6.0f B, private %6.0f B\n",
                 (WithEntries.WorkingSet - Start.WorkingSet) / Count, (WithEntries.Private - Start.Private) / Count);
     std::printf("  memory an entry, with the tree:  working set %6.0f B, private %6.0f B\n",

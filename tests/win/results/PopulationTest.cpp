@@ -4,7 +4,7 @@
 
 #include "ResultsTestSupport.h"
 #include "forms/Handles.h"
-#include "results/UrlNodeData.h"
+#include "results/CellText.h"
 
 namespace {
 

@@ -127,7 +127,7 @@ TEST(ReadingIntoAWindowTwice, OverlappingReadingsLeaveTheLastFinishedOnes) {
     EXPECT_EQ(static_cast<int>(Window.UrlEntries().size()), LastCount);
     EXPECT_EQ(EntryRows(Window), LastCount);
     EXPECT_EQ(Window.Label3->Caption(), std::to_wstring(LastCount));
-    EXPECT_EQ(Window.UrlEntries().front()->Url.substr(0, 9), LastCount == 2 ? L"http://a/" : L"http://b/");
+    EXPECT_EQ(Window.UrlEntries()[0].Url.substr(0, 9), LastCount == 2 ? L"http://a/" : L"http://b/");
 }
 
 } // namespace
