@@ -37,21 +37,28 @@ void TRowFilter::Reset(const TUrlEntryStore& Rows) {
     for (const TUrlEntry& Entry : Rows)
         Units += Entry.Url.size() + 1;
     FShown.assign(Rows.size(), 1);
-    // Narrow while every address is plain ASCII; the first that is not starts the copy over in full.
-    // A zero inside an address (the reader leaves none) becomes a unit no filter text holds, since zeros
-    // part the rows.
+    // A byte a unit while every lowered address keeps below U+0100, as plain ASCII and the accented
+    // letters of Western names do; the first that does not starts the copy over in full. A zero inside
+    // an address (the reader leaves none) becomes a unit no filter text holds, since zeros part the rows.
     FNarrow.Units.reset(new char[Units]);
     char* Narrow = FNarrow.Units.get();
+    std::wstring Lowered;
     for (const TUrlEntry& Entry : Rows) {
-        for (const wchar_t c : Entry.Url) {
-            if (c >= 0x80 || c == 0) {
+        std::wstring_view Text = Entry.Url;
+        if (std::any_of(Text.begin(), Text.end(), [](wchar_t c) { return c >= 0x80 || c == 0; })) {
+            Lowered.resize(Text.size());
+            LowerInto(Text, Lowered.data());
+            if (std::any_of(Lowered.begin(), Lowered.end(), [](wchar_t c) { return c >= 0x100 || c == 0; })) {
                 FNarrow = {};
                 break;
             }
-            *Narrow++ = static_cast<char>(FoldAscii(c));
+            Text = Lowered;
+            Narrow = std::transform(Text.begin(), Text.end(), Narrow,
+                                    [](wchar_t c) { return static_cast<char>(c); });
+        } else {
+            Narrow = std::transform(Text.begin(), Text.end(), Narrow,
+                                    [](wchar_t c) { return static_cast<char>(FoldAscii(c)); });
         }
-        if (!FNarrow.Units)
-            break;
         *Narrow++ = 0;
     }
     if (FNarrow.Units) {
@@ -140,8 +147,8 @@ void TRowFilter::Search(const TLowered<TUnit>& Lowered, const std::wstring& Lowe
                         std::vector<TMatch>& Matches, std::vector<uint8_t>& Shown) const {
     std::basic_string<TUnit> Needle;
     for (const wchar_t c : LowerText) {
-        if (sizeof(TUnit) == 1 && c >= 0x80)
-            return; // a unit no plain ASCII address holds
+        if (sizeof(TUnit) == 1 && c >= 0x100)
+            return; // a unit no address of a byte a unit holds
         Needle += static_cast<TUnit>(c);
     }
     const std::basic_string_view<TUnit> Sought = Needle;

@@ -9,7 +9,8 @@
 
 // Which rows of a reading the filter text shows. Every address is lower-cased once per reading into
 // one block, row after row, each followed by a zero so that no match runs from one into the next: a
-// byte a unit when every address is plain ASCII (nearly always), two otherwise. A change of the filter
+// byte a unit when every lowered address keeps below U+0100 (plain ASCII and Western accented
+// letters), two otherwise. A change of the filter
 // then costs one pass over the addresses at most; typing that extends the text searches only the
 // addresses it matched before; clearing it shows every row without searching.
 class TRowFilter {
@@ -37,7 +38,7 @@ private:
     void Search(const TLowered<TUnit>& Lowered, const std::wstring& LowerText, std::vector<TMatch>& Matches,
                 std::vector<uint8_t>& Shown) const;
 
-    TLowered<char> FNarrow; // when every address is plain ASCII
+    TLowered<char> FNarrow; // when every lowered address keeps below U+0100
     TLowered<wchar_t> FWide; // otherwise
     std::vector<uint8_t> FShown; // by row
     std::vector<TMatch> FMatches; // the rows matched, while the text is not empty

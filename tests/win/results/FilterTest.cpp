@@ -98,11 +98,11 @@ TEST_F(TFilteredWindow, FilterOutlivesReadingsAndTypingSetsIt) {
 
 // The filter's rows against a plain search of each lowered address, over thousands of addresses of
 // every length, so that matches, row ends and short rows fall at every place of a sixteen-byte step.
-// Typing on from a text searches only its matches; the other steps search everything. The plain
-// ASCII addresses are searched a byte a unit, the rest two bytes a unit.
+// Typing on from a text searches only its matches; the other steps search everything. Addresses that
+// keep below U+0100 once lowered are searched a byte a unit, the others two bytes a unit.
 TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
     const std::wstring Letters = L"abAB./-";
-    for (const bool Ascii : {true, false}) {
+    for (const bool Narrow : {true, false}) {
         std::mt19937 Random(7);
         TUrlEntryStore Store;
         std::vector<std::wstring> Lowered;
@@ -110,8 +110,11 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
             std::wstring Url(1 + Random() % 70, L' ');
             for (wchar_t& c : Url)
                 c = Letters[Random() % Letters.size()];
-            if (!Ascii && i % 50 == 0)
-                Url[Random() % Url.size()] = i % 100 ? L'\u00c9' : L'\0'; // a zero cannot end a row early
+            if (i % 50 == 0) // a zero cannot end a row early
+                Url[Random() % Url.size()] = i % 100   ? L'\u00c9'
+                                             : Narrow  ? L'\u00ff'
+                                             : i % 200 ? L'\u0416'
+                                                       : L'\0';
             Store.Add(Url);
             Lowered.push_back(LowerCase(Url));
         }
@@ -120,7 +123,7 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
         std::vector<bool> Shown(Store.size(), true);
         for (const std::wstring Typed :
              {L"a", L"ab", L"aba", L"abab", L"b.", L"ab.", L"-ab.", L"b./a-", L"", L"B", L"BB", L"\u00e9",
-              L"\u00e9a", L"zz", L"a", L"/-./", L"abababababababababab"}) {
+              L"\u00e9a", L"zz", L"a", L"\u0436", L"/-./", L"abababababababababab"}) {
             const std::wstring Text = LowerCase(Typed);
             Filter.Apply(Text, [&](size_t Row, bool Now) {
                 ASSERT_NE(Shown[Row], Now) << "only changes are told";
@@ -129,7 +132,7 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
             size_t Wrong = 0;
             for (size_t Row = 0; Row < Store.size(); ++Row)
                 Wrong += Shown[Row] != (Lowered[Row].find(Text) != std::wstring::npos);
-            EXPECT_EQ(Wrong, 0u) << (Ascii ? "ASCII" : "wide") << " rows, filter "
+            EXPECT_EQ(Wrong, 0u) << (Narrow ? "narrow" : "wide") << " rows, filter "
                                  << testing::PrintToString(Typed);
         }
     }
