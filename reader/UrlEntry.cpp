@@ -40,6 +40,17 @@ void TUrlEntryStore::Clear() {
     FFreeUnits = 0;
 }
 
+void TUrlEntryStore::Append(TUrlEntryStore&& Other, size_t First, size_t Last) {
+    // The blocks first: entries must never be here without the texts they refer to.
+    FBlocks.reserve(FBlocks.size() + Other.FBlocks.size());
+    for (std::unique_ptr<wchar_t[]>& Block : Other.FBlocks)
+        FBlocks.push_back(std::move(Block));
+    Other.FBlocks.clear();
+    FEntries.insert(FEntries.end(), Other.FEntries.begin() + static_cast<std::ptrdiff_t>(First),
+                    Other.FEntries.begin() + static_cast<std::ptrdiff_t>(Last));
+    Other.Clear();
+}
+
 void TUrlEntryStore::Reorder(const std::vector<size_t>& Order) {
     std::vector<TUrlEntry> Entries;
     Entries.reserve(Order.size());

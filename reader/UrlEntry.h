@@ -44,6 +44,9 @@ public:
             FEntries.reserve(std::max(FEntries.size() + Extra, FEntries.capacity() * 3 / 2));
     }
     void Clear();
+    // Moves Other's entries [First, Last) to the end of this store, with the text blocks that hold them;
+    // leaves Other empty.
+    void Append(TUrlEntryStore&& Other, size_t First, size_t Last);
 
     size_t size() const { return FEntries.size(); }
     bool empty() const { return FEntries.empty(); }
