@@ -1,7 +1,9 @@
 #include "RecordWalker.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "AnsiText.h"
 #include "IndexTime.h"
@@ -35,22 +37,28 @@ uint64_t Le64(const uint8_t* p) { return uint64_t{Le32(p)} | uint64_t{Le32(p + 4
 
 } // namespace
 
-TUrlEntry* AddCleanedUrl(TUrlEntryStore& Entries, std::wstring_view Text, uint64_t LastModified,
-                         uint64_t LastAccessed) {
+namespace {
+
+// Wide text as it came from the code page, or plain ASCII bytes that stand for themselves in every one.
+template <typename TChar>
+TUrlEntry* AddCleanedText(TUrlEntryStore& Entries, std::basic_string_view<TChar> Text, uint64_t LastModified,
+                          uint64_t LastAccessed) {
+    using TUnit = std::make_unsigned_t<TChar>;
     size_t Last = Text.size();
-    while (Last > 0 && static_cast<uint32_t>(Text[Last - 1]) <= 32)
+    while (Last > 0 && static_cast<uint32_t>(static_cast<TUnit>(Text[Last - 1])) <= 32)
         --Last;
     size_t First = 0;
-    while (First < Last && static_cast<uint32_t>(Text[First]) <= 32)
+    while (First < Last && static_cast<uint32_t>(static_cast<TUnit>(Text[First])) <= 32)
         ++First;
     if (First == Last)
         return nullptr;
     Text = Text.substr(First, Last - First);
 
     // Cookie and history records put the user's name before the address: "Visited: name@address".
-    if (Text[0] == L':' || Text.substr(0, 8) == L"Visited:") {
-        const size_t At = Text.find(L'@');
-        if (At != std::wstring_view::npos)
+    constexpr std::string_view Visited = "Visited:";
+    if (Text[0] == ':' || (Text.size() >= Visited.size() && std::equal(Visited.begin(), Visited.end(), Text.begin()))) {
+        const size_t At = Text.find('@');
+        if (At != Text.npos)
             Text.remove_prefix(At + 1);
     }
 
@@ -58,6 +66,20 @@ TUrlEntry* AddCleanedUrl(TUrlEntryStore& Entries, std::wstring_view Text, uint64
     Entry.LastModified = IndexTimeToDateTime(LastModified);
     Entry.LastAccessed = IndexTimeToDateTime(LastAccessed);
     return &Entry;
+}
+
+bool IsAscii(const char* Bytes, size_t Length) {
+    unsigned char Any = 0;
+    for (size_t i = 0; i < Length; ++i)
+        Any |= static_cast<unsigned char>(Bytes[i]);
+    return Any < 0x80;
+}
+
+} // namespace
+
+TUrlEntry* AddCleanedUrl(TUrlEntryStore& Entries, std::wstring_view Text, uint64_t LastModified,
+                         uint64_t LastAccessed) {
+    return AddCleanedText(Entries, Text, LastModified, LastAccessed);
 }
 
 TRecordWalker::TRecordWalker(TBlockFile& File, uint32_t CodePage, uint32_t Source, TUrlEntryStore& Entries)
@@ -106,14 +128,21 @@ TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bo
         Record = FScratch.get();
     }
 
-    // The text from Start up to its zero byte (or the record's end), widened into the walk's buffer; the
-    // entry takes its own copy of what is left after the clean-up.
+    // The text from Start up to its zero byte (or the record's end); the entry takes its own copy of what
+    // is left after the clean-up. Plain ASCII, nearly every address, is widened as it is copied; other
+    // text is widened from the code page into the walk's buffer first.
     auto Add = [&](uint32_t Start, uint64_t LastModified, uint64_t LastAccessed) {
         const auto* First = reinterpret_cast<const char*>(Record + Start);
         const void* Zero = std::memchr(First, 0, RecordEnd - Start);
         const size_t Length = Zero ? static_cast<const char*>(Zero) - First : RecordEnd - Start;
-        AnsiToUtf16(First, Length, FCodePage, FText);
-        if (TUrlEntry* Entry = AddCleanedUrl(FEntries, FText, LastModified, LastAccessed)) {
+        TUrlEntry* Entry;
+        if (IsAscii(First, Length)) {
+            Entry = AddCleanedText(FEntries, std::string_view(First, Length), LastModified, LastAccessed);
+        } else {
+            AnsiToUtf16(First, Length, FCodePage, FText);
+            Entry = AddCleanedUrl(FEntries, FText, LastModified, LastAccessed);
+        }
+        if (Entry) {
             Entry->Offset = Position;
             Entry->Source = FSource;
             Entry->Record = Kind == TRecordKind::Url ? rtUrl : Kind == TRecordKind::Leak ? rtLeak : rtRedirect;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-TUrlEntry& TUrlEntryStore::Add(std::wstring_view Text) {
+template <typename TChar> TUrlEntry& TUrlEntryStore::AddText(std::basic_string_view<TChar> Text) {
     if (FFreeUnits < Text.size()) {
         // A text longer than a block gets a block of its own size.
         const size_t Units = std::max(BlockUnits, Text.size());
@@ -21,6 +21,9 @@ TUrlEntry& TUrlEntryStore::Add(std::wstring_view Text) {
     Entry.Url = std::wstring_view(At, Text.size());
     return Entry;
 }
+
+template TUrlEntry& TUrlEntryStore::AddText(std::wstring_view Text);
+template TUrlEntry& TUrlEntryStore::AddText(std::string_view Text);
 
 TUrlEntryStore& TUrlEntryStore::operator=(TUrlEntryStore&& Other) noexcept {
     if (this != &Other) {
