@@ -369,8 +369,6 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
     // Batches of rows, formatted two at a time, the second on a thread of its own, and written in order.
     constexpr size_t BatchRows = 8192;
     std::string Texts[2];
-    for (std::string& Text : Texts)
-        Text.reserve(BatchRows * 192);
     auto FormatBatch = [&](std::string& Out, size_t First) {
         TBatchText Batch(Out);
         TRowFormatter Formatter(Format, SourcesUsed);
