@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "reader/AnsiText.h"
@@ -102,15 +103,37 @@ bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
 
 void SortForExport(std::vector<const TUrlEntry*>& Rows) {
     // By last-accessed time from a copy beside each row, so that comparing rarely leaves the array; only
-    // rows of the same time look further.
-    std::vector<std::pair<double, const TUrlEntry*>> Keyed(Rows.size());
+    // rows of the same time look further. No two rows tie, so any way of sorting gives the same order.
+    using TKeyed = std::pair<double, const TUrlEntry*>;
+    std::vector<TKeyed> Keyed(Rows.size());
     for (size_t i = 0; i < Rows.size(); ++i)
         Keyed[i] = {Rows[i]->LastAccessed, Rows[i]};
-    std::sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) {
+    const auto Before = [](const TKeyed& A, const TKeyed& B) {
         return A.first != B.first ? A.first > B.first : NewerRow(A.second, B.second);
-    });
-    for (size_t i = 0; i < Rows.size(); ++i)
-        Rows[i] = Keyed[i].second;
+    };
+    // Many rows: each half sorted on a thread of its own, then the halves merged.
+    constexpr size_t HalvesFrom = 65536;
+    const auto Middle = Keyed.begin() + static_cast<std::ptrdiff_t>(Keyed.size() / 2);
+    bool Halved = false;
+    if (Keyed.size() >= HalvesFrom) {
+        try {
+            std::thread Second([&] { std::sort(Middle, Keyed.end(), Before); });
+            std::sort(Keyed.begin(), Middle, Before);
+            Second.join();
+            Halved = true;
+        } catch (const std::system_error&) {
+            // no thread to be had: one sort does it all
+        }
+    }
+    if (!Halved) {
+        std::sort(Keyed.begin(), Keyed.end(), Before);
+        for (size_t i = 0; i < Rows.size(); ++i)
+            Rows[i] = Keyed[i].second;
+        return;
+    }
+    auto A = Keyed.begin(), B = Middle;
+    for (const TUrlEntry*& Row : Rows)
+        Row = (B == Keyed.end() || (A != Middle && !Before(*B, *A)) ? *A++ : *B++).second;
 }
 
 void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows) {
