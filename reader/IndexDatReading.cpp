@@ -51,7 +51,8 @@ constexpr uint32_t KnownMark = 1;
 void WalkFromMiddle(TBlockFile& File, uint32_t CodePage, uint32_t Source, TWalkFromMiddle& Walk) {
     Walk.Stop = Walk.Start;
     try {
-        Walk.Entries.ReserveMore(static_cast<size_t>(std::min<uint64_t>(File.Size() / BlockSize / 2, 1u << 21)));
+        const uint64_t Rest = File.Size() > Walk.Start ? File.Size() - Walk.Start : 0;
+        Walk.Entries.ReserveMore(static_cast<size_t>(std::min<uint64_t>(Rest / BlockSize, 1u << 21)));
         TRecordWalker Walker(File, CodePage, Source, Walk.Entries);
         for (uint32_t Position = Walk.Start;; Walk.Stop = Position) {
             uint32_t Blocks;
@@ -151,7 +152,8 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     bool Helped = FromMiddle.Start > 0 && MiddleFile.OpenSame(File);
     if (Helped) {
         try {
-            Helper.Thread = std::thread(WalkFromMiddle, std::ref(MiddleFile), CodePage, Source, std::ref(FromMiddle));
+            Helper.Thread =
+                std::thread(WalkFromMiddle, std::ref(MiddleFile), CodePage, Source, std::ref(FromMiddle));
         } catch (const std::system_error&) {
             Helped = false; // no thread to be had: one walk does it all
         }

@@ -56,7 +56,8 @@ TUrlEntry* AddCleanedText(TUrlEntryStore& Entries, std::basic_string_view<TChar>
 
     // Cookie and history records put the user's name before the address: "Visited: name@address".
     constexpr std::string_view Visited = "Visited:";
-    if (Text[0] == ':' || (Text.size() >= Visited.size() && std::equal(Visited.begin(), Visited.end(), Text.begin()))) {
+    if (Text[0] == ':' ||
+        (Text.size() >= Visited.size() && std::equal(Visited.begin(), Visited.end(), Text.begin()))) {
         const size_t At = Text.find('@');
         if (At != Text.npos)
             Text.remove_prefix(At + 1);

@@ -24,8 +24,8 @@ public:
     ~TRecordWalker();
 
     enum class TStep {
-        Next,        // the record spans Blocks blocks; the walk goes on after it
-        End,         // the file ends here: no whole header, or a record that 32-bit positions cannot reach past
+        Next, // the record spans Blocks blocks; the walk goes on after it
+        End,  // the file ends here: no whole header, or a record 32-bit positions cannot reach past
         OutOfMemory, // the record is too large to hold in memory: the walk cannot go on
     };
     // Decodes the record at Position. Known says whether it bears a known signature (counted also when
@@ -37,7 +37,7 @@ private:
     uint32_t FCodePage;
     uint32_t FSource;
     TUrlEntryStore& FEntries;
-    std::wstring FText;            // the widened address, its memory reused from record to record
+    std::wstring FText;                  // the widened address, its memory reused from record to record
     std::unique_ptr<uint8_t[]> FScratch; // for a record larger than the read-ahead window; it only grows
     uint32_t FScratchSize = 0;
 };

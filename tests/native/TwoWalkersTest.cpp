@@ -68,7 +68,8 @@ void ExpectEverySplitReadsAsOneWalk(const std::wstring& Path, uint64_t Size, con
     const TReadingSeen OneWalk = ReadSplit(Path, 0);
     ASSERT_FALSE(OneWalk.Reports.empty()) << What;
     for (uint64_t Start = W::Block; Start <= Size + W::Block; Start += W::Block)
-        ASSERT_EQ(ReadSplit(Path, static_cast<uint32_t>(Start)), OneWalk) << What << ", second walker at " << Start;
+        ASSERT_EQ(ReadSplit(Path, static_cast<uint32_t>(Start)), OneWalk)
+            << What << ", second walker at " << Start;
 }
 
 // An address whose text runs over block boundaries with what looks like a record at each one, text
@@ -76,9 +77,10 @@ void ExpectEverySplitReadsAsOneWalk(const std::wstring& Path, uint64_t Size, con
 // counts' zero bytes end the true address early.
 W::TUrl AddressWithFalseRecords(uint32_t Seed) {
     static const std::string Headers[] = {
-        std::string("URL \x02\0\0\0", 8),  std::string("LEAK\x01\0\0\0", 8), std::string("HASH\0\0\0\0", 8),
-        std::string("REDR\x01\0\0\0", 8),  std::string("URL \x01\x01\x01\x01", 8), // past the end of the file
-        std::string("HASH\x02\x02\x02\x02", 8),                                       // past 32-bit positions
+        std::string("URL \x02\0\0\0", 8),       std::string("LEAK\x01\0\0\0", 8),
+        std::string("HASH\0\0\0\0", 8),         std::string("REDR\x01\0\0\0", 8),
+        std::string("URL \x01\x01\x01\x01", 8), // past the end of the file
+        std::string("HASH\x02\x02\x02\x02", 8), // past 32-bit positions
     };
     W::TUrl U;
     U.Text = "http://false.example/" + std::string(128 - 0x68 - 21, 'f');
@@ -148,7 +150,8 @@ TEST(TwoWalkers, ReadTheRealSamplesAsOneWalk) {
         GTEST_SKIP() << "no real samples";
     for (const auto& File : std::filesystem::directory_iterator(Fixtures))
         if (File.path().extension() == ".dat")
-            ExpectEverySplitReadsAsOneWalk(Wide(File.path().string()), File.file_size(), File.path().string());
+            ExpectEverySplitReadsAsOneWalk(Wide(File.path().string()), File.file_size(),
+                                           File.path().string());
 }
 
 TEST(TwoWalkers, LargeFilesAreSplitWhereTheReadingChooses) {
