@@ -165,14 +165,14 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
         if (Helped && Position >= FromMiddle.Start) {
             if (Helper.Thread.joinable()) {
                 Helper.Thread.join();
-                Helped = MiddleFile.Failure().empty(); // a read that failed may have cut its walk short
+                // A read that failed may have cut the walk from the middle short: it is not taken.
+                Helped = MiddleFile.Failure().empty();
             }
             const std::vector<uint32_t>& Visited = FromMiddle.Visited;
             while (Met < Visited.size() && (Visited[Met] & ~KnownMark) < Position)
                 ++Met;
-            if (Met == Visited.size()) {
-                Helped = false; // passed all it visited: the walks cannot meet any more
-            } else if (Helped && (Visited[Met] & ~KnownMark) == Position) {
+            Helped = Helped && Met < Visited.size(); // once past all it visited, the walks cannot meet
+            if (Helped && (Visited[Met] & ~KnownMark) == Position) {
                 Records += TakeOverWalk(FromMiddle, Met);
                 Helped = false;
                 if (FromMiddle.Finished)
