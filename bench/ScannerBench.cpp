@@ -1,4 +1,5 @@
-// Scanner throughput on 256 MiB generated files, read from the page cache.
+// Scanner throughput on 256 MiB generated files, read from the page cache, by the wall clock: a large
+// file is walked by two threads.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -34,8 +35,8 @@ void Scan(benchmark::State& State, bool Dense) {
 
 void BM_ScanDense(benchmark::State& State) { Scan(State, true); }
 void BM_ScanSparse(benchmark::State& State) { Scan(State, false); }
-BENCHMARK(BM_ScanDense)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_ScanSparse)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ScanDense)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_ScanSparse)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 } // namespace
 

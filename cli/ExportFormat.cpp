@@ -1,7 +1,10 @@
 #include "ExportFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "reader/AnsiText.h"
@@ -9,12 +12,6 @@
 #include "reader/UrlOrder.h"
 
 namespace {
-
-// Writes Value's last Width digits at At.
-void PutDigits(char* At, int64_t Value, int Width) {
-    for (int i = Width - 1; i >= 0; --i, Value /= 10)
-        At[i] = static_cast<char>('0' + Value % 10);
-}
 
 // "00" to "99", two characters each.
 constexpr struct TTwoDigits {
@@ -27,25 +24,24 @@ constexpr struct TTwoDigits {
     }
 } TwoDigits;
 
-void PutTwoDigits(char* At, int64_t Value) {
-    At[0] = TwoDigits.Text[2 * Value];
-    At[1] = TwoDigits.Text[2 * Value + 1];
-}
+void PutTwoDigits(char* At, int64_t Value) { std::memcpy(At, TwoDigits.Text + 2 * Value, 2); }
 
-// Time texts, with the date part of the day met last kept: rows in time order meet few days.
+// Time texts, with the date of the day met last and the time of the second met last kept: rows in time
+// order meet few days, and rows a second apart differ in the milliseconds only.
 class TStoredTimeText {
 public:
     static constexpr size_t Length = 23; // "YYYY-MM-DDTHH:MM:SS.mmm"
 
-    // Appends the time text; false (nothing appended) for no time.
-    bool Append(std::string& Out, double DateValue) {
+    // Writes the time text at At and returns its end; null (nothing written) for no time.
+    char* Put(char* At, double DateValue) {
         int64_t Day, OfDay;
         if (DateValue == 0 || !SplitDateTime(DateValue, Day, OfDay))
-            return false;
+            return nullptr;
         if (Day != FDay || !FHaveDay) {
             int Year, Month, DayOfMonth;
             DateOfDay(Day, Year, Month, DayOfMonth);
-            PutDigits(FText, Year, 4);
+            PutTwoDigits(FText, Year / 100);
+            PutTwoDigits(FText + 2, Year % 100);
             FText[4] = '-';
             PutTwoDigits(FText + 5, Month);
             FText[7] = '-';
@@ -56,32 +52,36 @@ public:
             FText[19] = '.';
             FDay = Day;
             FHaveDay = true;
+            FSecond = -1;
         }
-        PutTwoDigits(FText + 11, OfDay / 3600000);
-        PutTwoDigits(FText + 14, OfDay / 60000 % 60);
-        PutTwoDigits(FText + 17, OfDay / 1000 % 60);
-        PutDigits(FText + 20, OfDay % 1000, 3);
-        Out.append(FText, Length);
-        return true;
+        const int64_t Second = OfDay / 1000;
+        if (Second != FSecond) {
+            PutTwoDigits(FText + 11, Second / 3600);
+            PutTwoDigits(FText + 14, Second / 60 % 60);
+            PutTwoDigits(FText + 17, Second % 60);
+            FSecond = Second;
+        }
+        const int64_t Millisecond = OfDay - Second * 1000;
+        FText[20] = static_cast<char>('0' + Millisecond / 100);
+        PutTwoDigits(FText + 21, Millisecond % 100);
+        std::memcpy(At, FText, Length);
+        return At + Length;
     }
 
 private:
     int64_t FDay = 0;
     bool FHaveDay = false;
+    int64_t FSecond = -1;
     char FText[Length] = {};
 };
-
-bool AppendStoredTime(std::string& Out, double DateValue) {
-    TStoredTimeText Text;
-    return Text.Append(Out, DateValue);
-}
 
 } // namespace
 
 std::string FormatStoredTime(double DateValue) {
-    std::string Text;
-    AppendStoredTime(Text, DateValue);
-    return Text;
+    char Text[TStoredTimeText::Length];
+    TStoredTimeText Times;
+    const char* End = Times.Put(Text, DateValue);
+    return std::string(Text, End ? static_cast<size_t>(End - Text) : 0);
 }
 
 namespace {
@@ -103,15 +103,37 @@ bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
 
 void SortForExport(std::vector<const TUrlEntry*>& Rows) {
     // By last-accessed time from a copy beside each row, so that comparing rarely leaves the array; only
-    // rows of the same time look further.
-    std::vector<std::pair<double, const TUrlEntry*>> Keyed(Rows.size());
+    // rows of the same time look further. No two rows tie, so any way of sorting gives the same order.
+    using TKeyed = std::pair<double, const TUrlEntry*>;
+    std::vector<TKeyed> Keyed(Rows.size());
     for (size_t i = 0; i < Rows.size(); ++i)
         Keyed[i] = {Rows[i]->LastAccessed, Rows[i]};
-    std::sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) {
+    const auto Before = [](const TKeyed& A, const TKeyed& B) {
         return A.first != B.first ? A.first > B.first : NewerRow(A.second, B.second);
-    });
-    for (size_t i = 0; i < Rows.size(); ++i)
-        Rows[i] = Keyed[i].second;
+    };
+    // Many rows: each half sorted on a thread of its own, then the halves merged.
+    constexpr size_t HalvesFrom = 65536;
+    const auto Middle = Keyed.begin() + static_cast<std::ptrdiff_t>(Keyed.size() / 2);
+    bool Halved = false;
+    if (Keyed.size() >= HalvesFrom) {
+        try {
+            std::thread Second([&] { std::sort(Middle, Keyed.end(), Before); });
+            std::sort(Keyed.begin(), Middle, Before);
+            Second.join();
+            Halved = true;
+        } catch (const std::system_error&) {
+            // no thread to be had: one sort does it all
+        }
+    }
+    if (!Halved) {
+        std::sort(Keyed.begin(), Keyed.end(), Before);
+        for (size_t i = 0; i < Rows.size(); ++i)
+            Rows[i] = Keyed[i].second;
+        return;
+    }
+    auto A = Keyed.begin(), B = Middle;
+    for (const TUrlEntry*& Row : Rows)
+        Row = (B == Keyed.end() || (A != Middle && !Before(*B, *A)) ? *A++ : *B++).second;
 }
 
 void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows) {
@@ -167,16 +189,6 @@ void AppendJsonString(std::string& Out, const std::string& Utf8) {
     Out += '"';
 }
 
-void AppendJsonTime(std::string& Out, TStoredTimeText& Times, double DateValue) {
-    Out += '"';
-    if (!Times.Append(Out, DateValue)) {
-        Out.back() = 'n';
-        Out += "ull";
-        return;
-    }
-    Out += '"';
-}
-
 void AppendCsvField(std::string& Out, const std::string& Utf8) {
     if (Utf8.find_first_of(",\"\r\n") == std::string::npos) {
         Out += Utf8;
@@ -200,83 +212,143 @@ void AppendTabField(std::string& Out, const std::string& Utf8) {
             Out[i] = ' ';
 }
 
-} // namespace
-
-namespace {
-
-// Appends an address that is plain printable ASCII with none of the characters in Special, one byte a
-// unit, and says so; otherwise appends nothing and says no. Nearly every address is such a one.
-template <size_t N> bool AppendPlainAscii(std::string& Out, std::wstring_view Text, const char (&Special)[N]) {
-    // A check of every unit without branching, then a copy: both run many units at a time.
-    bool Plain = true;
-    for (const wchar_t c : Text) {
-        bool Ok = static_cast<uint32_t>(c) - 0x20u < 0x60u;
-        for (size_t k = 0; k + 1 < N; ++k)
-            Ok &= c != static_cast<wchar_t>(Special[k]);
-        Plain &= Ok;
+// Copies an address that is plain printable ASCII with none of the Special characters to At, one byte a
+// unit, and returns the copy's end; for any other address, returns null (what was copied is left
+// behind, unused). Nearly every address is such a one: one pass without branching checks and copies it.
+template <char... Special> char* CopyPlainAscii(char* At, std::wstring_view Text) {
+    uint32_t Other = 0;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const auto c = static_cast<uint32_t>(Text[i]);
+        Other |= static_cast<uint32_t>(c - 0x20u >= 0x60u);
+        Other |= (static_cast<uint32_t>(c == static_cast<uint32_t>(Special)) | ... | 0u);
+        At[i] = static_cast<char>(c);
     }
-    if (!Plain)
-        return false;
-    const size_t At = Out.size();
-    Out.resize(At + Text.size());
-    std::transform(Text.begin(), Text.end(), Out.begin() + static_cast<std::ptrdiff_t>(At),
-                   [](wchar_t c) { return static_cast<char>(c); });
-    return true;
+    return Other ? nullptr : At + Text.size();
 }
 
-// Formats rows one after another into a text, keeping the date of the last time of each column.
+template <size_t N> char* Put(char* At, const char (&Text)[N]) {
+    std::memcpy(At, Text, N - 1);
+    return At + N - 1;
+}
+
+char* Put(char* At, const std::string& Text) {
+    std::memcpy(At, Text.data(), Text.size());
+    return At + Text.size();
+}
+
+char* PutRecordType(char* At, uint32_t Record) {
+    const char* Name = RecordTypeName(Record);
+    const size_t Length = std::strlen(Name);
+    std::memcpy(At, Name, Length);
+    return At + Length;
+}
+
+// The text of one batch of rows, written through a pointer into room made for a whole row at once, so
+// that the pieces of a row cost no check of their own.
+class TBatchText {
+public:
+    explicit TBatchText(std::string& Text) : FText(Text) { FText.resize(FText.capacity()); }
+    ~TBatchText() { FText.resize(FUsed); }
+    // Where to write at least Bytes more; valid until the next call.
+    char* Room(size_t Bytes) {
+        if (FUsed + Bytes > FText.size())
+            FText.resize(std::max(FUsed + Bytes, 2 * FText.size()));
+        return FText.data() + FUsed;
+    }
+    void Written(const char* End) { FUsed = static_cast<size_t>(End - FText.data()); }
+
+private:
+    std::string& FText;
+    size_t FUsed = 0;
+};
+
+// The most bytes one UTF-16 unit of an address takes in any format: a control character written as a
+// JSON escape ("\u001f").
+constexpr size_t MostBytesPerUnit = 6;
+// The most a row takes besides its address and its source: separators, field names, two times, an
+// offset and a record type.
+constexpr size_t RowFrame = 160;
+
+// Formats rows one after another into a batch, keeping the date and second of the last time of each column.
 class TRowFormatter {
 public:
-    TRowFormatter(TExportFormat Format, const std::vector<std::string>* Sources) : FFormat(Format), FSources(Sources) {}
+    // Sources are the reading's files as fields of this format, quoted or escaped as it needs.
+    TRowFormatter(TExportFormat Format, const std::vector<std::string>* Sources)
+        : FFormat(Format), FSources(Sources) {
+        if (FSources)
+            for (const std::string& Source : *FSources)
+                FLongestSource = std::max(FLongestSource, Source.size());
+    }
 
-    void Append(std::string& Out, const TUrlEntry& Row) {
+    void Append(TBatchText& Out, const TUrlEntry& Row) {
+        char* At = Out.Room(MostBytesPerUnit * Row.Url.size() + RowFrame + FLongestSource);
         if (FFormat == TExportFormat::JsonLines) {
-            Out += "{\"url\":\"";
-            if (!AppendPlainAscii(Out, Row.Url, "\"\\")) {
-                Out.pop_back();
-                AppendJsonString(Out, Utf8Of(Row.Url));
+            At = Put(At, "{\"url\":\"");
+            if (char* End = CopyPlainAscii<'"', '\\'>(At, Row.Url)) {
+                At = Put(End, "\"");
             } else {
-                Out += '"';
+                FField.clear();
+                AppendJsonString(FField, Utf8Of(Row.Url));
+                At = Put(At - 1, FField); // the escaped string brings its own quotes
             }
-            Out += ",\"last_modified\":";
-            AppendJsonTime(Out, FModified, Row.LastModified);
-            Out += ",\"last_accessed\":";
-            AppendJsonTime(Out, FAccessed, Row.LastAccessed);
+            At = Put(At, ",\"last_modified\":");
+            At = PutJsonTime(At, FModified, Row.LastModified);
+            At = Put(At, ",\"last_accessed\":");
+            At = PutJsonTime(At, FAccessed, Row.LastAccessed);
             if (FSources) {
-                Out += ",\"source\":";
-                AppendJsonString(Out, SourceOf(Row));
-                Out += ",\"offset\":";
-                Out += std::to_string(Row.Offset);
-                Out += ",\"record\":\"";
-                Out += RecordTypeName(Row.Record);
-                Out += '"';
+                At = Put(At, ",\"source\":");
+                At = Put(At, SourceOf(Row));
+                At = Put(At, ",\"offset\":");
+                At = PutNumber(At, Row.Offset);
+                At = Put(At, ",\"record\":\"");
+                At = PutRecordType(At, Row.Record);
+                At = Put(At, "\"");
             }
-            Out += "}\n";
+            At = Put(At, "}\n");
         } else {
             // CSV and tab-separated text: the same columns, told apart by the separator and by how a
             // field that holds special characters is written.
             const bool Csv = FFormat == TExportFormat::Csv;
             const char Separator = Csv ? ',' : '\t';
-            const auto AppendField = Csv ? AppendCsvField : AppendTabField;
-            if (!(Csv ? AppendPlainAscii(Out, Row.Url, ",\"") : AppendPlainAscii(Out, Row.Url, "")))
-                AppendField(Out, Utf8Of(Row.Url));
-            Out += Separator;
-            FModified.Append(Out, Row.LastModified);
-            Out += Separator;
-            FAccessed.Append(Out, Row.LastAccessed);
-            if (FSources) {
-                Out += Separator;
-                AppendField(Out, SourceOf(Row));
-                Out += Separator;
-                Out += std::to_string(Row.Offset);
-                Out += Separator;
-                Out += RecordTypeName(Row.Record);
+            if (char* End = Csv ? CopyPlainAscii<',', '"'>(At, Row.Url) : CopyPlainAscii<>(At, Row.Url)) {
+                At = End;
+            } else {
+                FField.clear();
+                (Csv ? AppendCsvField : AppendTabField)(FField, Utf8Of(Row.Url));
+                At = Put(At, FField);
             }
-            Out += "\r\n";
+            *At++ = Separator;
+            At = PutTime(At, FModified, Row.LastModified);
+            *At++ = Separator;
+            At = PutTime(At, FAccessed, Row.LastAccessed);
+            if (FSources) {
+                *At++ = Separator;
+                At = Put(At, SourceOf(Row));
+                *At++ = Separator;
+                At = PutNumber(At, Row.Offset);
+                *At++ = Separator;
+                At = PutRecordType(At, Row.Record);
+            }
+            At = Put(At, "\r\n");
         }
+        Out.Written(At);
     }
 
 private:
+    static char* PutTime(char* At, TStoredTimeText& Times, double DateValue) {
+        char* End = Times.Put(At, DateValue);
+        return End ? End : At;
+    }
+    static char* PutJsonTime(char* At, TStoredTimeText& Times, double DateValue) {
+        *At = '"';
+        if (char* End = Times.Put(At + 1, DateValue)) {
+            *End = '"';
+            return End + 1;
+        }
+        return Put(At, "null");
+    }
+    static char* PutNumber(char* At, uint32_t Value) { return std::to_chars(At, At + 10, Value).ptr; }
+
     const std::string& Utf8Of(std::wstring_view Text) {
         FUtf8.clear();
         AppendUtf8(FUtf8, Text);
@@ -289,8 +361,9 @@ private:
 
     TExportFormat FFormat;
     const std::vector<std::string>* FSources;
+    size_t FLongestSource = 0;
     TStoredTimeText FModified, FAccessed;
-    std::string FUtf8;
+    std::string FUtf8, FField;
 };
 
 } // namespace
@@ -303,24 +376,28 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
     else if (Format == TExportFormat::TabSeparated)
         Header = Sources ? "URL\tLast Modified\tLast Accessed\tSource\tOffset\tRecord\r\n"
                          : "URL\tLast Modified\tLast Accessed\r\n";
-    // Source paths in UTF-8, each made once.
-    std::vector<std::string> SourceTexts;
+    // Source paths as fields of the format, each made once.
+    std::vector<std::string> SourceFields;
     if (Sources)
-        for (const std::wstring& Path : *Sources)
-            SourceTexts.push_back(Utf16ToUtf8(Path));
-    const std::vector<std::string>* SourcesUsed = Sources ? &SourceTexts : nullptr;
+        for (const std::wstring& Path : *Sources) {
+            std::string Field;
+            const std::string Utf8 = Utf16ToUtf8(Path);
+            Format == TExportFormat::JsonLines ? AppendJsonString(Field, Utf8)
+            : Format == TExportFormat::Csv     ? AppendCsvField(Field, Utf8)
+                                               : AppendTabField(Field, Utf8);
+            SourceFields.push_back(std::move(Field));
+        }
+    const std::vector<std::string>* SourcesUsed = Sources ? &SourceFields : nullptr;
 
     // Batches of rows, formatted two at a time, the second on a thread of its own, and written in order.
     constexpr size_t BatchRows = 8192;
     std::string Texts[2];
-    for (std::string& Text : Texts)
-        Text.reserve(BatchRows * 192);
     auto FormatBatch = [&](std::string& Out, size_t First) {
-        Out.clear();
+        TBatchText Batch(Out);
         TRowFormatter Formatter(Format, SourcesUsed);
         const size_t Last = std::min(Rows.size(), First + BatchRows);
         for (size_t i = First; i < Last; ++i)
-            Formatter.Append(Out, *Rows[i]);
+            Formatter.Append(Batch, *Rows[i]);
     };
     Write(Header);
     for (size_t First = 0; First < Rows.size(); First += 2 * BatchRows) {

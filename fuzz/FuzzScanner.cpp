@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the scanner as an index.dat file: it must neither crash, read out of
-// bounds, loop, nor leave anything behind.
+// bounds, loop, nor leave anything behind; and a second walker started on any block must not change
+// what is found.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,9 +13,25 @@
 namespace {
 
 class TFuzzReading : public TIndexDatReading {
+public:
+    uint32_t SecondStart = 0;
+
 protected:
     void DoProgress() override {}
+    uint32_t SecondWalkStart(uint64_t) const override { return SecondStart; }
 };
+
+bool SameEntries(TFuzzReading& A, TFuzzReading& B) {
+    if (A.Entries().size() != B.Entries().size() || A.ProcessedBlocks() != B.ProcessedBlocks())
+        return false;
+    for (size_t i = 0; i < A.Entries().size(); ++i) {
+        const TUrlEntry &X = A.Entries()[i], &Y = B.Entries()[i];
+        if (X.Url != Y.Url || X.Offset != Y.Offset || X.Record != Y.Record || X.LastModified != Y.LastModified ||
+            X.LastAccessed != Y.LastAccessed)
+            return false;
+    }
+    return true;
+}
 
 std::string ScratchPath() {
     static const std::string Path = "/tmp/ordanel-fuzz-" + std::to_string(getpid()) + ".dat";
@@ -29,10 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         std::fwrite(Data, 1, Size, F);
         std::fclose(F);
     }
-    TFuzzReading Reading;
+    TFuzzReading Reading, Split;
     Reading.RemoveDuplicates = Size % 2 == 1;
     Reading.SumFileSize(Utf8ToUtf16(Path));
     Reading.ReadIndexDatFile(Utf8ToUtf16(Path));
+    Split.SecondStart = static_cast<uint32_t>(Size > 0 ? Data[Size - 1] % (Size / 128 + 2) * 128 : 0);
+    Split.ReadIndexDatFile(Utf8ToUtf16(Path));
+    if (!SameEntries(Reading, Split))
+        __builtin_trap(); // the split walk found other records than the one walk
     Reading.SortResults();
     if (Reading.RemoveDuplicates)
         Reading.RemoveDuplicateUrls();

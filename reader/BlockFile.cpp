@@ -53,13 +53,42 @@ bool TBlockFile::Open(const std::wstring& Path) {
     }
     FSize = static_cast<uint64_t>(St.st_size);
 #endif
+    StartWindow();
+    return true;
+}
+
+bool TBlockFile::OpenSame(const TBlockFile& Other) {
+    Close();
+    FFailure.clear();
+#ifdef _WIN32
+    // A handle of its own on the same file, not a duplicate: reads through one handle wait for each other.
+    HANDLE H = ReOpenFile(Other.FHandle, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          FILE_FLAG_SEQUENTIAL_SCAN);
+    if (H == INVALID_HANDLE_VALUE) {
+        FFailure = SystemErrorText(static_cast<int>(GetLastError()));
+        return false;
+    }
+    FHandle = H;
+#else
+    // Reads name their position, so the two descriptors share nothing that matters.
+    FDescriptor = ::fcntl(Other.FDescriptor, F_DUPFD_CLOEXEC, 0);
+    if (FDescriptor < 0) {
+        FFailure = SystemErrorText(errno);
+        return false;
+    }
+#endif
+    FSize = Other.FSize;
+    StartWindow();
+    return true;
+}
+
+void TBlockFile::StartWindow() {
     // Small files get a window of their own size; the window is never filled with anything but file bytes.
     FWindowCapacity = static_cast<uint32_t>(FSize < WindowSize ? (FSize < 4096 ? 4096 : FSize) : WindowSize);
     FWindow.reset(new uint8_t[FWindowCapacity]);
     FWindowStart = 0;
     FWindowLength = 0;
     FWindowRead = false;
-    return true;
 }
 
 void TBlockFile::Close() {

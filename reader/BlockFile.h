@@ -16,6 +16,9 @@ public:
     // Opens a regular file for reading; anything else that is found open (a pipe, a device) is closed
     // again unread. False with the reason in Failure() when the file cannot be read.
     bool Open(const std::wstring& Path);
+    // Opens the file Other has open once more, for a reader that goes its own way through it with a
+    // read-ahead window of its own. False with the reason in Failure() when that cannot be done.
+    bool OpenSame(const TBlockFile& Other);
     uint64_t Size() const { return FSize; }
     // Copies up to Count bytes from Position into Target; returns how many bytes were there.
     // Fewer than Count means the end of the file or an error came first; Failure() tells which.
@@ -31,6 +34,7 @@ public:
 private:
     uint32_t ReadAt(uint64_t Position, void* Target, uint32_t Count);
     void Close();
+    void StartWindow();
 
     static constexpr uint32_t WindowSize = 1u << 20;
 #ifdef _WIN32

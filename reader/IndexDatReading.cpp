@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
+#include <system_error>
+#include <thread>
 
 #include "AnsiText.h"
 #include "BlockFile.h"
 #include "FileSystem.h"
-#include "IndexTime.h"
+#include "RecordWalker.h"
 #include "UrlOrder.h"
 
 #ifdef _WIN32
@@ -17,59 +17,60 @@
 
 namespace {
 
-constexpr uint32_t BlockSize = 128;
-constexpr uint32_t HeaderSize = 8;
-constexpr uint32_t NoText = 0x0BADF00D;
+constexpr uint32_t BlockSize = TRecordWalker::BlockSize;
 // How the browser's index.dat files begin; the version after it varies.
 constexpr char FileSignature[] = "Client UrlCache MMF Ver ";
 constexpr uint32_t FileSignatureSize = sizeof FileSignature - 1;
-// Where a record holds its fields, from the record's first byte.
-constexpr uint32_t LastModifiedAt = 8, LastAccessedAt = 16, TextOffsetAt = 52, RedirectTextAt = 16;
-
-enum class TRecordKind { Url, Leak, Redirect, Hash, None };
-
-TRecordKind KindOf(const uint8_t* Header) {
-    if (std::memcmp(Header, "URL ", 4) == 0)
-        return TRecordKind::Url;
-    if (std::memcmp(Header, "LEAK", 4) == 0)
-        return TRecordKind::Leak;
-    if (std::memcmp(Header, "REDR", 4) == 0)
-        return TRecordKind::Redirect;
-    if (std::memcmp(Header, "HASH", 4) == 0)
-        return TRecordKind::Hash;
-    return TRecordKind::None;
-}
-
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-uint64_t Le64(const uint8_t* p) { return uint64_t{Le32(p)} | uint64_t{Le32(p + 4)} << 32; }
-
-// One block of memory per file for a record too large to decode in place; it only ever grows.
-class TScratchBuffer {
-public:
-    bool Reserve(uint32_t Size) {
-        if (Size <= FSize)
-            return true;
-        FData.reset();
-        FSize = 0;
-        FData.reset(new (std::nothrow) uint8_t[Size]);
-        if (!FData)
-            return false;
-        FSize = Size;
-        return true;
-    }
-    uint8_t* Data() const { return FData.get(); }
-
-private:
-    std::unique_ptr<uint8_t[]> FData;
-    uint32_t FSize = 0;
-};
+// Files from this size on are walked from their middle as well, on a second thread.
+constexpr uint64_t TwoWalkersFrom = uint64_t{8} << 20;
 
 bool IsIndexDatName(const std::wstring& Name) { return SameTextAsciiFold(Name, L"index.dat"); }
 
 const std::wstring OutOfMemory = L"not enough memory to hold a record";
+
+} // namespace
+
+// A walk from the middle of a file, on a block boundary: every position it visits, in order, and the
+// entries it finds. Walks from the start and from the middle meet at the first position the walk from
+// the start visits that the other visited too; from there on both are one walk, so the reading takes
+// over what the walk from the middle found from that position on, and nothing before it.
+struct TWalkFromMiddle {
+    uint32_t Start = 0;
+    TUrlEntryStore Entries;
+    std::vector<uint32_t> Visited; // with KnownMark set where a record of a known kind lies
+    uint32_t Stop = 0;             // where the walk stopped
+    bool Finished = false; // stopped at the end of the file (Stop is visited); otherwise it gave up at Stop
+};
+
+namespace {
+
+// Marks a visited position (a multiple of the block size) that holds a record of a known kind.
+constexpr uint32_t KnownMark = 1;
+
+// The walk from the middle of a file, on a thread of its own, while the reading walks from the start.
+void WalkFromMiddle(TBlockFile& File, uint32_t CodePage, uint32_t Source, TWalkFromMiddle& Walk) {
+    Walk.Stop = Walk.Start;
+    try {
+        const uint64_t Rest = File.Size() > Walk.Start ? File.Size() - Walk.Start : 0;
+        Walk.Entries.ReserveMore(static_cast<size_t>(std::min<uint64_t>(Rest / BlockSize, 1u << 21)));
+        TRecordWalker Walker(File, CodePage, Source, Walk.Entries);
+        for (uint32_t Position = Walk.Start;; Walk.Stop = Position) {
+            uint32_t Blocks;
+            bool Known, Added;
+            const TRecordWalker::TStep Step = Walker.Step(Position, Blocks, Known, Added);
+            if (Step == TRecordWalker::TStep::OutOfMemory)
+                return; // the reading meets this record itself, and says so
+            Walk.Visited.push_back(Position | (Known ? KnownMark : 0));
+            if (Step == TRecordWalker::TStep::End) {
+                Walk.Finished = true;
+                return;
+            }
+            Position += Blocks * BlockSize;
+        }
+    } catch (...) {
+        // Out of memory: the reading walks on alone from where this walk stopped.
+    }
+}
 
 bool IsDotEntry(const std::wstring& Name) { return Name == L"." || Name == L".."; }
 
@@ -126,81 +127,72 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
         DoReadError(Path, File.Failure()); // locked or unreadable: this file is skipped, the reading goes on
         return;
     }
-    TScratchBuffer Buffer; // for a record larger than the read-ahead window
     const uint32_t Source = static_cast<uint32_t>(FSources.size());
     FSources.push_back(Path);
     // A file cannot hold more entries than blocks: room for them up front spares the store's regrowth.
     FEntries.ReserveMore(static_cast<size_t>(std::min<uint64_t>(File.Size() / BlockSize, 1u << 22)));
-    std::wstring Text;
     uint32_t Records = 0;
     uint32_t SignatureGot;
     const uint8_t* Signature = File.Peek(0, FileSignatureSize, SignatureGot);
     const bool IndexDatHeader =
         SignatureGot == FileSignatureSize && std::memcmp(Signature, FileSignature, FileSignatureSize) == 0;
 
-    uint32_t Position = 0;
-    for (;;) {
-        uint32_t HeaderGot;
-        const uint8_t* Header = File.Peek(Position, HeaderSize, HeaderGot);
-        if (HeaderGot != HeaderSize)
-            break;
-        const TRecordKind Kind = KindOf(Header);
-        if (Kind != TRecordKind::None)
-            ++Records;
-        uint32_t Blocks = Kind == TRecordKind::None ? 1 : Le32(Header + 4);
-        // A record claiming no blocks would never move the scan: it is stepped over as one block.
-        if (Blocks == 0)
-            Blocks = 1;
-        // Sizes and positions are 32-bit: a record that does not fit there ends the file.
-        const uint64_t Size = uint64_t{Blocks} * BlockSize;
-        if (Size > 0xFFFFFFFFu || Position + Size > 0xFFFFFFFFu)
-            break;
+    // The walk from the middle, when there is one, runs until the reading meets it; the thread is
+    // waited for on every way out.
+    TWalkFromMiddle FromMiddle;
+    TBlockFile MiddleFile;
+    struct TJoinedThread {
+        std::thread Thread;
+        ~TJoinedThread() {
+            if (Thread.joinable())
+                Thread.join();
+        }
+    } Helper;
+    FromMiddle.Start = SecondWalkStart(File.Size()) / BlockSize * BlockSize;
+    bool Helped = FromMiddle.Start > 0 && MiddleFile.OpenSame(File);
+    if (Helped) {
+        try {
+            Helper.Thread =
+                std::thread(WalkFromMiddle, std::ref(MiddleFile), CodePage, Source, std::ref(FromMiddle));
+        } catch (const std::system_error&) {
+            Helped = false; // no thread to be had: one walk does it all
+        }
+    }
 
-        if (Kind == TRecordKind::Url || Kind == TRecordKind::Leak || Kind == TRecordKind::Redirect) {
-            // Only what the file holds is taken: a record that runs past the end yields what was read.
-            // The record is decoded where it lies in the read-ahead window; one larger than the window
-            // is read into the scratch buffer.
-            const uint64_t InFile = File.Size() > Position ? File.Size() - Position : 0;
-            const uint32_t Want = static_cast<uint32_t>(Size < InFile ? Size : InFile);
-            const uint8_t* Record; // Record[k] is the record's byte k
-            uint32_t RecordEnd;
-            if (Want <= File.WindowCapacity()) {
-                Record = File.Peek(Position, Want, RecordEnd);
-            } else {
-                if (!Buffer.Reserve(Want)) {
-                    DoReadError(Path, OutOfMemory); // too large to hold in memory: the rest of the file is skipped
-                    return;
-                }
-                RecordEnd = File.Read(Position, Buffer.Data(), Want);
-                Record = Buffer.Data();
+    TRecordWalker Walker(File, CodePage, Source, FEntries);
+    size_t Met = 0; // the first of the middle walk's positions not yet passed
+    for (uint32_t Position = 0;;) {
+        if (Helped && Position >= FromMiddle.Start) {
+            if (Helper.Thread.joinable()) {
+                Helper.Thread.join();
+                // A read that failed may have cut the walk from the middle short: it is not taken.
+                Helped = MiddleFile.Failure().empty();
             }
-
-            // The text from Start up to its zero byte (or the record's end), widened into one buffer the
-            // whole file shares; the entry takes its own copy of what is left after the clean-up.
-            auto Add = [&](uint32_t Start, uint64_t LastModified, uint64_t LastAccessed) {
-                const auto* First = reinterpret_cast<const char*>(Record + Start);
-                const void* Zero = std::memchr(First, 0, RecordEnd - Start);
-                const size_t Length = Zero ? static_cast<const char*>(Zero) - First : RecordEnd - Start;
-                AnsiToUtf16(First, Length, CodePage, Text);
-                if (TUrlEntry* Entry = AddUrlEntry(Text, LastModified, LastAccessed)) {
-                    Entry->Offset = Position;
-                    Entry->Source = Source;
-                    Entry->Record = Kind == TRecordKind::Url ? rtUrl : Kind == TRecordKind::Leak ? rtLeak : rtRedirect;
-                }
-            };
-
-            if (Kind == TRecordKind::Redirect) {
-                // A redirect holds flags and a hash before its address, and no times.
-                if (RecordEnd > RedirectTextAt)
-                    Add(RedirectTextAt, 0, 0);
-            } else if (RecordEnd >= TextOffsetAt + 4) {
-                const uint32_t TextOffset = Le32(Record + TextOffsetAt);
-                if (TextOffset != 0 && TextOffset != NoText && TextOffset >= HeaderSize && TextOffset < Size &&
-                    TextOffset < RecordEnd)
-                    Add(TextOffset, Le64(Record + LastModifiedAt), Le64(Record + LastAccessedAt));
+            const std::vector<uint32_t>& Visited = FromMiddle.Visited;
+            while (Met < Visited.size() && (Visited[Met] & ~KnownMark) < Position)
+                ++Met;
+            Helped = Helped && Met < Visited.size(); // once past all it visited, the walks cannot meet
+            if (Helped && (Visited[Met] & ~KnownMark) == Position) {
+                Records += TakeOverWalk(FromMiddle, Met);
+                Helped = false;
+                if (FromMiddle.Finished)
+                    break;
+                Position = FromMiddle.Stop;
+                continue;
             }
         }
-        Position += static_cast<uint32_t>(Size);
+        uint32_t Blocks;
+        bool Known, Added;
+        const TRecordWalker::TStep Step = Walker.Step(Position, Blocks, Known, Added);
+        Records += Known;
+        FEntryCount += Added;
+        if (Step == TRecordWalker::TStep::End)
+            break;
+        if (Step == TRecordWalker::TStep::OutOfMemory) {
+            DoReadError(Path, OutOfMemory); // too large to hold in memory: the rest of the file is skipped
+            return;
+        }
+        Position += Blocks * BlockSize;
         AddProcessedBlocks(Blocks);
         UpdatePercent();
     }
@@ -210,29 +202,47 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     DoFileRead(Path, IndexDatHeader, Records);
 }
 
-TUrlEntry* TIndexDatReading::AddUrlEntry(std::wstring_view Text, uint64_t LastModified, uint64_t LastAccessed) {
-    size_t Last = Text.size();
-    while (Last > 0 && static_cast<uint32_t>(Text[Last - 1]) <= 32)
-        --Last;
-    size_t First = 0;
-    while (First < Last && static_cast<uint32_t>(Text[First]) <= 32)
+uint32_t TIndexDatReading::SecondWalkStart(uint64_t FileSize) const {
+    if (FileSize < TwoWalkersFrom)
+        return 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(FileSize, 0xFFFFFFFFu) / 2);
+}
+
+uint32_t TIndexDatReading::TakeOverWalk(TWalkFromMiddle& Walk, size_t From) {
+    const std::vector<uint32_t>& Visited = Walk.Visited;
+    TUrlEntryStore& Found = Walk.Entries;
+    // Its entries from the meeting position on, up to where it gave up if it did.
+    const uint32_t Met = Visited[From] & ~KnownMark;
+    size_t First = 0, Last = Found.size();
+    while (First < Last && Found[First].Offset < Met)
         ++First;
-    if (First == Last)
-        return nullptr;
-    Text = Text.substr(First, Last - First);
+    while (!Walk.Finished && Last > First && Found[Last - 1].Offset >= Walk.Stop)
+        --Last;
 
-    // Cookie and history records put the user's name before the address: "Visited: name@address".
-    if (Text[0] == L':' || Text.substr(0, 8) == L"Visited:") {
-        const size_t At = Text.find(L'@');
-        if (At != std::wstring_view::npos)
-            Text.remove_prefix(At + 1);
+    // Every step it took from there is counted and reported as if the reading had taken it.
+    uint32_t Records = 0;
+    size_t Entry = First;
+    for (size_t i = From; i < Visited.size(); ++i) {
+        const uint32_t Position = Visited[i] & ~KnownMark;
+        Records += Visited[i] & KnownMark;
+        if (Entry < Last && Found[Entry].Offset == Position) {
+            ++FEntryCount;
+            ++Entry;
+        }
+        if (Walk.Finished && i + 1 == Visited.size())
+            break; // the position where the file ends: no step from it
+        const uint32_t Next = i + 1 < Visited.size() ? Visited[i + 1] & ~KnownMark : Walk.Stop;
+        AddProcessedBlocks((Next - Position) / BlockSize);
+        UpdatePercent();
     }
+    FEntries.Append(std::move(Found), First, Last);
+    return Records;
+}
 
-    TUrlEntry& Entry = FEntries.Add(Text);
-    Entry.LastModified = IndexTimeToDateTime(LastModified);
-    Entry.LastAccessed = IndexTimeToDateTime(LastAccessed);
-    ++FEntryCount;
-    return &Entry;
+TUrlEntry* TIndexDatReading::AddUrlEntry(std::wstring_view Text, uint64_t LastModified, uint64_t LastAccessed) {
+    TUrlEntry* Entry = AddCleanedUrl(FEntries, Text, LastModified, LastAccessed);
+    FEntryCount += Entry != nullptr;
+    return Entry;
 }
 
 void TIndexDatReading::SumFileSize(const std::wstring& Path) {

@@ -5,6 +5,8 @@
 
 #include "UrlEntry.h"
 
+struct TWalkFromMiddle;
+
 // The user's three Internet Explorer folders; an empty path is a folder that could not be resolved.
 struct TSpecialFolders {
     std::wstring Cookies;
@@ -61,6 +63,9 @@ protected:
         (void)IndexDatHeader;
         (void)Records;
     }
+    // Where a second walker starts on a file of this size, on a block boundary (rounded down to one);
+    // 0 for none. Large files are walked from their middle as well; the reading is the same either way.
+    virtual uint32_t SecondWalkStart(uint64_t FileSize) const;
     // Cleans up the address text and, unless nothing is left of it, adds an entry; returns it or null.
     TUrlEntry* AddUrlEntry(std::wstring_view Text, uint64_t LastModified, uint64_t LastAccessed);
 
@@ -74,6 +79,8 @@ protected:
     int32_t FEntryCount = 0;
 
 private:
+    // Takes what the walk from the middle found from its position From on; returns its records' count.
+    uint32_t TakeOverWalk(TWalkFromMiddle& Walk, size_t From);
     void AddProcessedBlocks(uint32_t Count);
     void UpdatePercent();
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-TUrlEntry& TUrlEntryStore::Add(std::wstring_view Text) {
+template <typename TChar> TUrlEntry& TUrlEntryStore::AddText(std::basic_string_view<TChar> Text) {
     if (FFreeUnits < Text.size()) {
         // A text longer than a block gets a block of its own size.
         const size_t Units = std::max(BlockUnits, Text.size());
@@ -22,6 +22,9 @@ TUrlEntry& TUrlEntryStore::Add(std::wstring_view Text) {
     return Entry;
 }
 
+template TUrlEntry& TUrlEntryStore::AddText(std::wstring_view Text);
+template TUrlEntry& TUrlEntryStore::AddText(std::string_view Text);
+
 TUrlEntryStore& TUrlEntryStore::operator=(TUrlEntryStore&& Other) noexcept {
     if (this != &Other) {
         FEntries = std::move(Other.FEntries);
@@ -38,6 +41,17 @@ void TUrlEntryStore::Clear() {
     FBlocks.clear();
     FFree = nullptr;
     FFreeUnits = 0;
+}
+
+void TUrlEntryStore::Append(TUrlEntryStore&& Other, size_t First, size_t Last) {
+    // The blocks first: entries must never be here without the texts they refer to.
+    FBlocks.reserve(FBlocks.size() + Other.FBlocks.size());
+    for (std::unique_ptr<wchar_t[]>& Block : Other.FBlocks)
+        FBlocks.push_back(std::move(Block));
+    Other.FBlocks.clear();
+    FEntries.insert(FEntries.end(), Other.FEntries.begin() + static_cast<std::ptrdiff_t>(First),
+                    Other.FEntries.begin() + static_cast<std::ptrdiff_t>(Last));
+    Other.Clear();
 }
 
 void TUrlEntryStore::Reorder(const std::vector<size_t>& Order) {

@@ -36,7 +36,9 @@ public:
     TUrlEntryStore& operator=(const TUrlEntryStore&) = delete;
 
     // A new entry whose address is a copy of Text.
-    TUrlEntry& Add(std::wstring_view Text);
+    TUrlEntry& Add(std::wstring_view Text) { return AddText(Text); }
+    // The same for an address of ASCII bytes, each widened to a unit as it is copied.
+    TUrlEntry& Add(std::string_view Ascii) { return AddText(Ascii); }
     // Room for Extra more entries, growing by at least half again so that many small files do not
     // each move the whole list.
     void ReserveMore(size_t Extra) {
@@ -44,6 +46,9 @@ public:
             FEntries.reserve(std::max(FEntries.size() + Extra, FEntries.capacity() * 3 / 2));
     }
     void Clear();
+    // Moves Other's entries [First, Last) to the end of this store, with the text blocks that hold them;
+    // leaves Other empty.
+    void Append(TUrlEntryStore&& Other, size_t First, size_t Last);
 
     size_t size() const { return FEntries.size(); }
     bool empty() const { return FEntries.empty(); }
@@ -61,6 +66,8 @@ public:
     template <typename TSame> void RemoveAdjacent(TSame Same);
 
 private:
+    template <typename TChar> TUrlEntry& AddText(std::basic_string_view<TChar> Text);
+
     static constexpr size_t BlockUnits = size_t{1} << 20;
     std::vector<TUrlEntry> FEntries;
     std::vector<std::unique_ptr<wchar_t[]>> FBlocks;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "ReadingProbe.h"
 #include "cli/ExportFormat.h"
@@ -66,6 +67,28 @@ TEST(ExportFormat, OrdersNewestAccessedFirstThenByAddress) {
     std::vector<const TUrlEntry*> Rows = {&D, &A, &B, &C};
     SortForExport(Rows);
     EXPECT_EQ(Rows, (std::vector<const TUrlEntry*>{&C, &B, &A, &D}));
+}
+
+TEST(ExportFormat, ManyRowsSortedInHalvesMergeIntoTheSameOrder) {
+    // Enough rows to be sorted in two halves side by side; few distinct times, so that most order comes
+    // from the address, the other time and the place, and from both halves at once.
+    std::vector<std::wstring> Texts;
+    for (int i = 0; i < 100000; ++i)
+        Texts.push_back(L"http://example.com/" + std::to_wstring(i * 7919 % 97));
+    std::vector<TUrlEntry> Entries;
+    for (int i = 0; i < 100000; ++i)
+        Entries.push_back({Texts[i], double(i * 31 % 5), double(i * 17 % 13), uint32_t(i), uint32_t(i % 3)});
+    std::vector<const TUrlEntry*> Rows;
+    for (const TUrlEntry& Entry : Entries)
+        Rows.push_back(&Entry);
+    std::vector<const TUrlEntry*> Expected = Rows;
+    const auto Key = [](const TUrlEntry* E) {
+        return std::make_tuple(-E->LastAccessed, E->Url, -E->LastModified, uint32_t(E->Source), E->Offset);
+    };
+    std::sort(Expected.begin(), Expected.end(), [&](auto* A, auto* B) { return Key(A) < Key(B); });
+    std::reverse(Rows.begin(), Rows.end());
+    SortForExport(Rows);
+    EXPECT_EQ(Rows, Expected);
 }
 
 struct TRun {

@@ -48,6 +48,7 @@ TEST(Scanner, CleansUpAddressTexts) {
         {"Visited: someone@", true, L""},
         {"Visited: a@ http://example.com", true, L" http://example.com"},
         {"Cookie:someone@example.com/", true, L"Cookie:someone@example.com/"},
+        {" Visited: j\xe9r\xf4me@http://caf\xe9.example/ \x01", true, L"http://caf\u00e9.example/"},
     };
     for (const TCleanUpCase& C : Cases) {
         TScan S(W().Header(2).Url(C.Stored));

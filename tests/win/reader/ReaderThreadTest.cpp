@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "reader/BlockFile.h"
 #include "reader/IndexTime.h"
 #include "reader/SpecialFolders.h"
 #include "reader/UrlOrder.h"
@@ -118,6 +119,47 @@ TEST(ReaderThread, ElapsedTimeSurvivesATickCounterWrap) {
     int Call = 0;
     TRun Run(P(T.Path()), [&](TRecordedUrlThread& Thread) { Thread.TickCount = [&] { return Ticks[Call++ % 2]; }; });
     EXPECT_EQ(Run.Elapsed, 0x200u);
+}
+
+TEST(ReaderThread, ALargeFileWalkedByTwoThreadsReadsAsOneWalk) {
+    // A file large enough to be walked from its middle as well, with a record that looks like several
+    // at every 97th place; against a reading on this thread that walks it once.
+    TTempFolder T;
+    W File;
+    for (int i = 0; File.Size() < (size_t{9} << 20); ++i) {
+        W::TUrl U;
+        U.Text = "http://example.com/" + std::to_string(i);
+        U.LastAccessed = W::Time(2014, 1, 1) + uint64_t(i) * 10000000;
+        if (i % 97 == 0)
+            U.Text += "/" + std::string(120, 'p') + std::string("URL \x02\0\0\0", 8) + std::string(44, 'q') +
+                      std::string("\x40\0\0\0", 4) + std::string(90, 'r');
+        File.Url(U);
+    }
+    File.Save((T / "index.dat").string());
+
+    struct TOneWalk : TIndexDatReading {
+        std::vector<TReport> Reports;
+        void DoProgress() override { Reports.push_back({FPercent, FEntryCount, FCurrentFile}); }
+        uint32_t SecondWalkStart(uint64_t) const override { return 0; }
+    } OneWalk;
+    OneWalk.Folder = P(T.Path());
+    OneWalk.Read({});
+    TRun Run(P(T.Path()));
+    EXPECT_EQ(Run.Reports, OneWalk.Reports);
+    ASSERT_EQ(Run.Entries.size(), OneWalk.Entries().size());
+    for (size_t i = 0; i < Run.Entries.size(); ++i) {
+        ASSERT_EQ(Run.Entries[i].Url, OneWalk.Entries()[i].Url) << i;
+        ASSERT_EQ(Run.Entries[i].Offset, OneWalk.Entries()[i].Offset) << i;
+        ASSERT_EQ(Run.Entries[i].LastAccessed, OneWalk.Entries()[i].LastAccessed) << i;
+    }
+
+    // The second walker reads through a handle of its own on the same file.
+    TBlockFile First, Second;
+    ASSERT_TRUE(First.Open(P(T / "index.dat")));
+    ASSERT_TRUE(Second.OpenSame(First));
+    uint32_t Got;
+    EXPECT_EQ(Second.Size(), First.Size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Second.Peek(0, 4, Got)), 4), "URL ");
 }
 
 std::wstring Lower(std::wstring Text) {

@@ -1,0 +1,165 @@
+#include "RecordWalker.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "AnsiText.h"
+#include "IndexTime.h"
+
+namespace {
+
+constexpr uint32_t HeaderSize = 8;
+constexpr uint32_t NoText = 0x0BADF00D;
+// Where a record holds its fields, from the record's first byte.
+constexpr uint32_t LastModifiedAt = 8, LastAccessedAt = 16, TextOffsetAt = 52, RedirectTextAt = 16;
+
+enum class TRecordKind { Url, Leak, Redirect, Hash, None };
+
+TRecordKind KindOf(const uint8_t* Header) {
+    if (std::memcmp(Header, "URL ", 4) == 0)
+        return TRecordKind::Url;
+    if (std::memcmp(Header, "LEAK", 4) == 0)
+        return TRecordKind::Leak;
+    if (std::memcmp(Header, "REDR", 4) == 0)
+        return TRecordKind::Redirect;
+    if (std::memcmp(Header, "HASH", 4) == 0)
+        return TRecordKind::Hash;
+    return TRecordKind::None;
+}
+
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+uint64_t Le64(const uint8_t* p) { return uint64_t{Le32(p)} | uint64_t{Le32(p + 4)} << 32; }
+
+} // namespace
+
+namespace {
+
+// Wide text as it came from the code page, or plain ASCII bytes that stand for themselves in every one.
+template <typename TChar>
+TUrlEntry* AddCleanedText(TUrlEntryStore& Entries, std::basic_string_view<TChar> Text, uint64_t LastModified,
+                          uint64_t LastAccessed) {
+    using TUnit = std::make_unsigned_t<TChar>;
+    size_t Last = Text.size();
+    while (Last > 0 && static_cast<uint32_t>(static_cast<TUnit>(Text[Last - 1])) <= 32)
+        --Last;
+    size_t First = 0;
+    while (First < Last && static_cast<uint32_t>(static_cast<TUnit>(Text[First])) <= 32)
+        ++First;
+    if (First == Last)
+        return nullptr;
+    Text = Text.substr(First, Last - First);
+
+    // Cookie and history records put the user's name before the address: "Visited: name@address".
+    constexpr std::string_view Visited = "Visited:";
+    if (Text[0] == ':' ||
+        (Text.size() >= Visited.size() && std::equal(Visited.begin(), Visited.end(), Text.begin()))) {
+        const size_t At = Text.find('@');
+        if (At != Text.npos)
+            Text.remove_prefix(At + 1);
+    }
+
+    TUrlEntry& Entry = Entries.Add(Text);
+    Entry.LastModified = IndexTimeToDateTime(LastModified);
+    Entry.LastAccessed = IndexTimeToDateTime(LastAccessed);
+    return &Entry;
+}
+
+bool IsAscii(const char* Bytes, size_t Length) {
+    unsigned char Any = 0;
+    for (size_t i = 0; i < Length; ++i)
+        Any |= static_cast<unsigned char>(Bytes[i]);
+    return Any < 0x80;
+}
+
+} // namespace
+
+TUrlEntry* AddCleanedUrl(TUrlEntryStore& Entries, std::wstring_view Text, uint64_t LastModified,
+                         uint64_t LastAccessed) {
+    return AddCleanedText(Entries, Text, LastModified, LastAccessed);
+}
+
+TRecordWalker::TRecordWalker(TBlockFile& File, uint32_t CodePage, uint32_t Source, TUrlEntryStore& Entries)
+    : FFile(File), FCodePage(CodePage), FSource(Source), FEntries(Entries) {}
+
+TRecordWalker::~TRecordWalker() = default;
+
+TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bool& Known, bool& Added) {
+    Known = Added = false;
+    uint32_t HeaderGot;
+    const uint8_t* Header = FFile.Peek(Position, HeaderSize, HeaderGot);
+    if (HeaderGot != HeaderSize)
+        return TStep::End;
+    const TRecordKind Kind = KindOf(Header);
+    Known = Kind != TRecordKind::None;
+    Blocks = Kind == TRecordKind::None ? 1 : Le32(Header + 4);
+    // A record claiming no blocks would never move the walk: it is stepped over as one block.
+    if (Blocks == 0)
+        Blocks = 1;
+    // Sizes and positions are 32-bit: a record that does not fit there ends the file.
+    const uint64_t Size = uint64_t{Blocks} * BlockSize;
+    if (Size > 0xFFFFFFFFu || Position + Size > 0xFFFFFFFFu)
+        return TStep::End;
+    if (Kind != TRecordKind::Url && Kind != TRecordKind::Leak && Kind != TRecordKind::Redirect)
+        return TStep::Next;
+
+    // Only what the file holds is taken: a record that runs past the end yields what was read. The
+    // record is decoded where it lies in the read-ahead window; one larger than the window is read into
+    // the scratch buffer.
+    const uint64_t InFile = FFile.Size() > Position ? FFile.Size() - Position : 0;
+    const uint32_t Want = static_cast<uint32_t>(Size < InFile ? Size : InFile);
+    const uint8_t* Record; // Record[k] is the record's byte k
+    uint32_t RecordEnd;
+    if (Want <= FFile.WindowCapacity()) {
+        Record = FFile.Peek(Position, Want, RecordEnd);
+    } else {
+        if (Want > FScratchSize) {
+            FScratch.reset();
+            FScratchSize = 0;
+            FScratch.reset(new (std::nothrow) uint8_t[Want]);
+            if (!FScratch)
+                return TStep::OutOfMemory;
+            FScratchSize = Want;
+        }
+        RecordEnd = FFile.Read(Position, FScratch.get(), Want);
+        Record = FScratch.get();
+    }
+
+    // The text from Start up to its zero byte (or the record's end); the entry takes its own copy of what
+    // is left after the clean-up. Plain ASCII, nearly every address, is widened as it is copied; other
+    // text is widened from the code page into the walk's buffer first.
+    auto Add = [&](uint32_t Start, uint64_t LastModified, uint64_t LastAccessed) {
+        const auto* First = reinterpret_cast<const char*>(Record + Start);
+        const void* Zero = std::memchr(First, 0, RecordEnd - Start);
+        const size_t Length = Zero ? static_cast<const char*>(Zero) - First : RecordEnd - Start;
+        TUrlEntry* Entry;
+        if (IsAscii(First, Length)) {
+            Entry = AddCleanedText(FEntries, std::string_view(First, Length), LastModified, LastAccessed);
+        } else {
+            AnsiToUtf16(First, Length, FCodePage, FText);
+            Entry = AddCleanedUrl(FEntries, FText, LastModified, LastAccessed);
+        }
+        if (Entry) {
+            Entry->Offset = Position;
+            Entry->Source = FSource;
+            Entry->Record = Kind == TRecordKind::Url ? rtUrl : Kind == TRecordKind::Leak ? rtLeak : rtRedirect;
+            Added = true;
+        }
+    };
+
+    if (Kind == TRecordKind::Redirect) {
+        // A redirect holds flags and a hash before its address, and no times.
+        if (RecordEnd > RedirectTextAt)
+            Add(RedirectTextAt, 0, 0);
+    } else if (RecordEnd >= TextOffsetAt + 4) {
+        const uint32_t TextOffset = Le32(Record + TextOffsetAt);
+        if (TextOffset != 0 && TextOffset != NoText && TextOffset >= HeaderSize && TextOffset < Size &&
+            TextOffset < RecordEnd)
+            Add(TextOffset, Le64(Record + LastModifiedAt), Le64(Record + LastAccessedAt));
+    }
+    return TStep::Next;
+}

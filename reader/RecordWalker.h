@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "BlockFile.h"
+#include "UrlEntry.h"
+
+// Cleans up an address text and, unless nothing is left of it, adds an entry for it to Entries;
+// returns the entry or null.
+TUrlEntry* AddCleanedUrl(TUrlEntryStore& Entries, std::wstring_view Text, uint64_t LastModified,
+                         uint64_t LastAccessed);
+
+// Walks the records of one file, 128-byte block by block: each step decodes the record at a position
+// and says how far it reaches. Where the next record begins depends on nothing but the bytes at the
+// position, so a walk started anywhere on a block boundary is the same walk from the first position it
+// shares with another. Found addresses go to Entries.
+class TRecordWalker {
+public:
+    static constexpr uint32_t BlockSize = 128;
+
+    TRecordWalker(TBlockFile& File, uint32_t CodePage, uint32_t Source, TUrlEntryStore& Entries);
+    ~TRecordWalker();
+
+    enum class TStep {
+        Next, // the record spans Blocks blocks; the walk goes on after it
+        End,  // the file ends here: no whole header, or a record 32-bit positions cannot reach past
+        OutOfMemory, // the record is too large to hold in memory: the walk cannot go on
+    };
+    // Decodes the record at Position. Known says whether it bears a known signature (counted also when
+    // it ends the walk); Added whether it gave an entry.
+    TStep Step(uint32_t Position, uint32_t& Blocks, bool& Known, bool& Added);
+
+private:
+    TBlockFile& FFile;
+    uint32_t FCodePage;
+    uint32_t FSource;
+    TUrlEntryStore& FEntries;
+    std::wstring FText;                  // the widened address, its memory reused from record to record
+    std::unique_ptr<uint8_t[]> FScratch; // for a record larger than the read-ahead window; it only grows
+    uint32_t FScratchSize = 0;
+};
