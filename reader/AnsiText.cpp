@@ -132,8 +132,27 @@ bool CanDecodeCodePage(uint32_t CodePage) {
 #endif
 }
 
+bool AsciiStandsForItself(uint32_t CodePage) {
+    switch (CodePage) {
+    case 0:
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 10000:
+    case 20127:
+    case 20866:
+    case 21866:
+    case 51932:
+    case 54936:
+    case 65001: return true;
+    default: return (CodePage >= 1250 && CodePage <= 1258) || (CodePage >= 28591 && CodePage <= 28605);
+    }
+}
+
 void AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage, std::wstring& Out) {
-    if (WidenAscii(Bytes, Length, Out))
+    if (AsciiStandsForItself(CodePage) && WidenAscii(Bytes, Length, Out))
         return;
 #ifdef _WIN32
     const UINT Cp = CodePage ? CodePage : CP_ACP;

@@ -12,6 +12,10 @@ void AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage, std::wstri
 
 // True when text in this code page (a Windows code page number, not 0) can be converted here.
 bool CanDecodeCodePage(uint32_t CodePage);
+// True when every byte below 0x80 stands for its ASCII character in this code page (0 as above), alone
+// and in any sequence, so that plain ASCII text needs no conversion. So it is in the ANSI code pages and
+// the other ASCII-based ones; not in EBCDIC, nor in UTF-7 or ISO-2022, where ASCII bytes shift state.
+bool AsciiStandsForItself(uint32_t CodePage);
 
 // UTF-16 code units (held in wchar_t on every platform) to and from UTF-8, for paths and output.
 std::string Utf16ToUtf8(std::wstring_view Text);

@@ -84,7 +84,8 @@ TUrlEntry* AddCleanedUrl(TUrlEntryStore& Entries, std::wstring_view Text, uint64
 }
 
 TRecordWalker::TRecordWalker(TBlockFile& File, uint32_t CodePage, uint32_t Source, TUrlEntryStore& Entries)
-    : FFile(File), FCodePage(CodePage), FSource(Source), FEntries(Entries) {}
+    : FFile(File), FCodePage(CodePage), FAsciiAsIs(AsciiStandsForItself(CodePage)), FSource(Source),
+      FEntries(Entries) {}
 
 TRecordWalker::~TRecordWalker() = default;
 
@@ -137,7 +138,7 @@ TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bo
         const void* Zero = std::memchr(First, 0, RecordEnd - Start);
         const size_t Length = Zero ? static_cast<const char*>(Zero) - First : RecordEnd - Start;
         TUrlEntry* Entry;
-        if (IsAscii(First, Length)) {
+        if (FAsciiAsIs && IsAscii(First, Length)) {
             Entry = AddCleanedText(FEntries, std::string_view(First, Length), LastModified, LastAccessed);
         } else {
             AnsiToUtf16(First, Length, FCodePage, FText);

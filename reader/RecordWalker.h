@@ -35,6 +35,7 @@ public:
 private:
     TBlockFile& FFile;
     uint32_t FCodePage;
+    bool FAsciiAsIs; // whether plain ASCII bytes are their own characters in the code page
     uint32_t FSource;
     TUrlEntryStore& FEntries;
     std::wstring FText;                  // the widened address, its memory reused from record to record

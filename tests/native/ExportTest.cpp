@@ -146,6 +146,10 @@ TEST(Exporter, ConvertsFromTheCodePageGiven) {
     EXPECT_EQ(RunExporter((T / "index.dat").string(), T).Out.substr(0, 20), "{\"url\":\"http://\xC3\xA0\xC3\xA1/");
     EXPECT_EQ(RunExporter("--codepage 1251 " + (T / "index.dat").string(), T).Out.substr(0, 20),
               "{\"url\":\"http://\xD0\xB0\xD0\xB1/");
+    // Bytes below 0x80 are not ASCII in every code page: in EBCDIC "aKa~" reads "/./=".
+    W().Url("aKa~").Save((T / "index.dat").string());
+    EXPECT_EQ(RunExporter("--codepage 500 " + (T / "index.dat").string(), T).Out.substr(0, 13),
+              "{\"url\":\"/./=\"");
 }
 
 std::string Line(const std::string& Url, const char* LastModified, const char* LastAccessed) {
