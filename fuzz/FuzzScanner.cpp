@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Reading.ReadIndexDatFile(Utf8ToUtf16(Path));
     Split.SecondStart = static_cast<uint32_t>(Size > 0 ? Data[Size - 1] % (Size / 128 + 2) * 128 : 0);
     Split.ReadIndexDatFile(Utf8ToUtf16(Path));
+    std::remove(Path.c_str()); // each input's file goes before the next, and none stays behind
     if (!SameEntries(Reading, Split))
         __builtin_trap(); // the split walk found other records than the one walk
     Reading.SortResults();
