@@ -239,12 +239,6 @@ uint32_t TIndexDatReading::TakeOverWalk(TWalkFromMiddle& Walk, size_t From) {
     return Records;
 }
 
-TUrlEntry* TIndexDatReading::AddUrlEntry(std::wstring_view Text, uint64_t LastModified, uint64_t LastAccessed) {
-    TUrlEntry* Entry = AddCleanedUrl(FEntries, Text, LastModified, LastAccessed);
-    FEntryCount += Entry != nullptr;
-    return Entry;
-}
-
 void TIndexDatReading::SumFileSize(const std::wstring& Path) {
     uint32_t Size;
     if (FindEntrySize(Path, Size))

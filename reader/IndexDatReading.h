@@ -66,8 +66,6 @@ protected:
     // Where a second walker starts on a file of this size, on a block boundary (rounded down to one);
     // 0 for none. Large files are walked from their middle as well; the reading is the same either way.
     virtual uint32_t SecondWalkStart(uint64_t FileSize) const;
-    // Cleans up the address text and, unless nothing is left of it, adds an entry; returns it or null.
-    TUrlEntry* AddUrlEntry(std::wstring_view Text, uint64_t LastModified, uint64_t LastAccessed);
 
     TUrlEntryStore FEntries;
     std::vector<std::wstring> FSources;

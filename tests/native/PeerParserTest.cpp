@@ -13,6 +13,7 @@
 #include "cli/ExportFormat.h"
 #include "reader/AnsiText.h"
 #include "reader/IndexTime.h"
+#include "reader/RecordWalker.h"
 
 namespace {
 
@@ -94,11 +95,12 @@ TEST(PeerParser, EveryRecordItFindsIsAmongOurEntries) {
             if (R.Location.empty())
                 continue;
             // The peer prints the stored text; our clean-up turns it into the address we list.
-            TReadingProbe CleanUp;
-            CleanUp.AddUrlEntry(AnsiToUtf16(R.Location.data(), R.Location.size()), 0, 0);
-            if (CleanUp.Entries().empty())
+            TUrlEntryStore CleanUp;
+            const TUrlEntry* Cleaned =
+                AddCleanedUrl(CleanUp, AnsiToUtf16(R.Location.data(), R.Location.size()), 0, 0);
+            if (!Cleaned)
                 continue;
-            const std::wstring Url(CleanUp.Entries()[0].Url);
+            const std::wstring Url(Cleaned->Url);
             ++Compared;
             if (R.Type == "REDR") {
                 EXPECT_TRUE(OurUrls.count(Url)) << File.path() << ": " << R.Location;

@@ -15,7 +15,6 @@ struct TReport {
 class TReadingProbe : public TIndexDatReading {
 public:
     std::vector<TReport> Reports;
-    using TIndexDatReading::AddUrlEntry;
 
 protected:
     void DoProgress() override { Reports.push_back({FPercent, FEntryCount, FCurrentFile}); }
