@@ -215,7 +215,7 @@ void AppendTabField(std::string& Out, const std::string& Utf8) {
 // Copies an address that is plain printable ASCII with none of the Special characters to At, one byte a
 // unit, and returns the copy's end; for any other address, returns null (what was copied is left
 // behind, unused). Nearly every address is such a one: one pass without branching checks and copies it.
-template <char... Special> char* CopyPlainAscii(char* At, std::wstring_view Text) {
+template <char... Special, typename TUnits> char* CopyPlainAscii(char* At, TUnits Text) {
     uint32_t Other = 0;
     for (size_t i = 0; i < Text.size(); ++i) {
         const auto c = static_cast<uint32_t>(Text[i]);
@@ -284,7 +284,8 @@ public:
         char* At = Out.Room(MostBytesPerUnit * Row.Url.size() + RowFrame + FLongestSource);
         if (FFormat == TExportFormat::JsonLines) {
             At = Put(At, "{\"url\":\"");
-            if (char* End = CopyPlainAscii<'"', '\\'>(At, Row.Url)) {
+            if (char* End =
+                    Row.Url.Visit([At](auto Units) { return CopyPlainAscii<'"', '\\'>(At, Units); })) {
                 At = Put(End, "\"");
             } else {
                 FField.clear();
@@ -310,7 +311,9 @@ public:
             // field that holds special characters is written.
             const bool Csv = FFormat == TExportFormat::Csv;
             const char Separator = Csv ? ',' : '\t';
-            if (char* End = Csv ? CopyPlainAscii<',', '"'>(At, Row.Url) : CopyPlainAscii<>(At, Row.Url)) {
+            if (char* End = Row.Url.Visit([At, Csv](auto Units) {
+                    return Csv ? CopyPlainAscii<',', '"'>(At, Units) : CopyPlainAscii<>(At, Units);
+                })) {
                 At = End;
             } else {
                 FField.clear();
@@ -349,9 +352,9 @@ private:
     }
     static char* PutNumber(char* At, uint32_t Value) { return std::to_chars(At, At + 10, Value).ptr; }
 
-    const std::string& Utf8Of(std::wstring_view Text) {
+    const std::string& Utf8Of(const TUrlText& Text) {
         FUtf8.clear();
-        AppendUtf8(FUtf8, Text);
+        AppendUtf8(FUtf8, Text.View(FWide));
         return FUtf8;
     }
     const std::string& SourceOf(const TUrlEntry& Row) const {
@@ -364,6 +367,7 @@ private:
     size_t FLongestSource = 0;
     TStoredTimeText FModified, FAccessed;
     std::string FUtf8, FField;
+    std::wstring FWide;
 };
 
 } // namespace

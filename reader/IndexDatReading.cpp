@@ -338,7 +338,7 @@ void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
 }
 
 void TIndexDatReading::SortResults() {
-    std::vector<std::wstring_view> Texts;
+    std::vector<TUrlText> Texts;
     Texts.reserve(FEntries.size());
     for (const TUrlEntry& Entry : FEntries)
         Texts.push_back(Entry.Url);
@@ -354,6 +354,6 @@ std::vector<std::wstring> TIndexDatReading::Urls() const {
     std::vector<std::wstring> Texts;
     Texts.reserve(FEntries.size());
     for (const TUrlEntry& Entry : FEntries)
-        Texts.emplace_back(Entry.Url);
+        Texts.push_back(Entry.Url.Wide());
     return Texts;
 }

@@ -7,14 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "UrlText.h"
+
 // The kind of record an address was found in.
 enum TRecordType : uint32_t { rtUrl, rtLeak, rtRedirect };
 
-// One address found in an index.dat file. Text is UTF-16 code units on every platform; it lives in the
-// text blocks of the store that holds the entry.
+// One address found in an index.dat file. Its text lives in the text blocks of the store that holds the
+// entry.
 class TUrlEntry {
 public:
-    std::wstring_view Url;
+    TUrlText Url;
     double LastModified = 0; // date value: days since 30 December 1899; 0 means no time
     double LastAccessed = 0;
     // Where the record lies, for whoever must show it: the byte offset in its file, the file as an index
@@ -35,10 +37,11 @@ public:
     TUrlEntryStore(const TUrlEntryStore&) = delete;
     TUrlEntryStore& operator=(const TUrlEntryStore&) = delete;
 
-    // A new entry whose address is a copy of Text.
-    TUrlEntry& Add(std::wstring_view Text) { return AddText(Text); }
-    // The same for an address of ASCII bytes, each widened to a unit as it is copied.
-    TUrlEntry& Add(std::string_view Ascii) { return AddText(Ascii); }
+    // A new entry whose address is a copy of Text, UTF-16 code units (kept a byte a unit when all of
+    // them are below U+0100).
+    TUrlEntry& Add(std::wstring_view Text);
+    // The same for an address of ASCII bytes, each a unit.
+    TUrlEntry& Add(std::string_view Ascii);
     // Room for Extra more entries, growing by at least half again so that many small files do not
     // each move the whole list.
     void ReserveMore(size_t Extra) {
@@ -66,13 +69,14 @@ public:
     template <typename TSame> void RemoveAdjacent(TSame Same);
 
 private:
-    template <typename TChar> TUrlEntry& AddText(std::basic_string_view<TChar> Text);
+    // Room for Bytes more bytes of text at an even address.
+    unsigned char* TextRoom(size_t Bytes);
 
-    static constexpr size_t BlockUnits = size_t{1} << 20;
+    static constexpr size_t BlockBytes = size_t{2} << 20;
     std::vector<TUrlEntry> FEntries;
-    std::vector<std::unique_ptr<wchar_t[]>> FBlocks;
-    wchar_t* FFree = nullptr; // the unused rest of the last block
-    size_t FFreeUnits = 0;
+    std::vector<std::unique_ptr<unsigned char[]>> FBlocks;
+    unsigned char* FFree = nullptr; // the unused rest of the last block
+    size_t FFreeBytes = 0;
 };
 
 template <typename TSame> void TUrlEntryStore::RemoveAdjacent(TSame Same) {

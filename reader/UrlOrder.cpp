@@ -10,24 +10,68 @@
 #include <thread>
 #endif
 
-bool SameTextAsciiFold(std::wstring_view A, std::wstring_view B) {
+namespace {
+
+uint32_t FoldUnit(uint32_t c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+template <typename TA, typename TB> bool SameFolded(TA A, TB B) {
     if (A.size() != B.size())
         return false;
     for (size_t i = 0; i < A.size(); ++i)
-        if (FoldAscii(A[i]) != FoldAscii(B[i]))
+        if (FoldUnit(static_cast<uint32_t>(A[i])) != FoldUnit(static_cast<uint32_t>(B[i])))
             return false;
     return true;
 }
 
-int CompareAsciiFold(std::wstring_view A, std::wstring_view B) {
+template <typename TA, typename TB> int CompareFolded(TA A, TB B) {
     const size_t n = std::min(A.size(), B.size());
     for (size_t i = 0; i < n; ++i) {
-        const wchar_t a = FoldAscii(A[i]), b = FoldAscii(B[i]);
+        const uint32_t a = FoldUnit(static_cast<uint32_t>(A[i])), b = FoldUnit(static_cast<uint32_t>(B[i]));
         if (a != b)
             return a < b ? -1 : 1;
     }
     return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
 }
+
+} // namespace
+
+bool SameTextAsciiFold(std::wstring_view A, std::wstring_view B) {
+    return SameFolded(A, B);
+}
+
+bool SameTextAsciiFold(const TUrlText& A, const TUrlText& B) {
+    return A.Visit([&](auto a) { return B.Visit([&](auto b) { return SameFolded(a, b); }); });
+}
+
+int CompareAsciiFold(std::wstring_view A, std::wstring_view B) {
+    return CompareFolded(A, B);
+}
+
+int CompareAsciiFold(const TUrlText& A, const TUrlText& B) {
+    return A.Visit([&](auto a) { return B.Visit([&](auto b) { return CompareFolded(a, b); }); });
+}
+
+namespace {
+
+// The units of a text, handed to Use as one view.
+template <typename TUse> decltype(auto) VisitUnits(std::wstring_view Text, TUse&& Use) {
+    return Use(Text);
+}
+template <typename TUse> decltype(auto) VisitUnits(const TUrlText& Text, TUse&& Use) {
+    return Text.Visit(Use);
+}
+
+// A text as wide text, copied into Buffer where it is not kept so.
+[[maybe_unused]] std::wstring_view WideOf(std::wstring_view Text, std::wstring&) {
+    return Text;
+}
+[[maybe_unused]] std::wstring_view WideOf(const TUrlText& Text, std::wstring& Buffer) {
+    return Text.View(Buffer);
+}
+
+} // namespace
 
 #ifdef _WIN32
 
@@ -137,26 +181,33 @@ class TAsciiWeights {
     bool Rankable() const { return FUsable && FRankable; }
 
     // Whether the first part of T's key can be put together here.
-    bool Covers(std::wstring_view T) const {
-        return FUsable && std::all_of(T.begin(), T.end(), [](wchar_t c) { return c >= First && c <= Last; });
+    template <typename TText> bool Covers(const TText& T) const {
+        return FUsable && VisitUnits(T, [](auto Units) {
+                   return std::all_of(Units.begin(), Units.end(), [](auto c) {
+                       return static_cast<uint32_t>(c) >= First && static_cast<uint32_t>(c) <= Last;
+                   });
+               });
     }
     // Appends the first part of the key of a text it covers, or the ranks of its weights; says
     // whether every character is plain.
-    bool Append(std::wstring_view T, std::vector<unsigned char>& Bytes, bool Ranks = false) const {
+    template <typename TText>
+    bool Append(const TText& T, std::vector<unsigned char>& Bytes, bool Ranks = false) const {
         size_t At = Bytes.size();
         Bytes.resize(At + T.size() * sizeof(TWeight::Bytes));
         bool Plain = true;
-        for (wchar_t c : T) {
-            const TWeight& W = FWeights[c - First];
-            if (Ranks) {
-                Bytes[At] = W.Rank;
-                At += W.Length > 0;
-            } else {
-                std::memcpy(Bytes.data() + At, W.Bytes, sizeof W.Bytes);
-                At += W.Length;
+        VisitUnits(T, [&](auto Units) {
+            for (auto c : Units) {
+                const TWeight& W = FWeights[static_cast<uint32_t>(c) - First];
+                if (Ranks) {
+                    Bytes[At] = W.Rank;
+                    At += W.Length > 0;
+                } else {
+                    std::memcpy(Bytes.data() + At, W.Bytes, sizeof W.Bytes);
+                    At += W.Length;
+                }
+                Plain = Plain && W.Plain;
             }
-            Plain = Plain && W.Plain;
-        }
+        });
         Bytes.resize(At);
         return Plain;
     }
@@ -200,16 +251,18 @@ struct TSortKeys {
     std::vector<unsigned char> Bytes;
 
     // Makes the keys of Texts[First, Last) for Refs[First, Last).
-    void Make(const std::vector<std::wstring_view>& Texts, std::vector<TKeyRef>& Refs, size_t First,
-              size_t Last, TKeyKind Kind) {
+    template <typename TText>
+    void Make(const std::vector<TText>& Texts, std::vector<TKeyRef>& Refs, size_t First, size_t Last,
+              TKeyKind Kind) {
         const TAsciiWeights* Ascii = Kind == TKeyKind::Whole ? nullptr : &AsciiWeights();
         size_t Units = 0;
         for (size_t i = First; i < Last; ++i)
             Units += Texts[Refs[i].Index].size();
         Bytes.reserve(Units * 2 + (Last - First) * 16);
         std::vector<size_t> Offsets(Last - First + 1);
+        std::wstring Wide;
         for (size_t i = First; i < Last; ++i) {
-            const std::wstring_view T = Texts[Refs[i].Index];
+            const TText& T = Texts[Refs[i].Index];
             const size_t At = Bytes.size();
             Offsets[i - First] = At;
             Refs[i].Plain = false;
@@ -218,7 +271,7 @@ struct TSortKeys {
                 Refs[i].Plain = Ascii->Append(T, Bytes, Kind == TKeyKind::Ranks);
                 continue;
             }
-            AppendSortKey(T, Bytes);
+            AppendSortKey(WideOf(T, Wide), Bytes);
             if (Kind == TKeyKind::FirstLevel)
                 Bytes.resize(At + FirstLevelLength(Bytes.data() + At, Bytes.size() - At));
         }
@@ -335,9 +388,8 @@ template <typename TOnTie> void SortKeyRefs(std::vector<TKeyRef>& Refs, TOnTie O
 
 // Sorts Refs by the keys of their texts, made in two halves (each on its own thread when there are
 // many); identical keys keep the order of Refs' indices. Says each run of identical keys to OnTie.
-template <typename TOnTie>
-void SortByKeys(const std::vector<std::wstring_view>& Texts, std::vector<TKeyRef>& Refs, TKeyKind Kind,
-                TOnTie OnTie) {
+template <typename TText, typename TOnTie>
+void SortByKeys(const std::vector<TText>& Texts, std::vector<TKeyRef>& Refs, TKeyKind Kind, TOnTie OnTie) {
     const size_t Half = Refs.size() / 2;
     TSortKeys Low, High;
     if (Refs.size() >= 20000) {
@@ -351,9 +403,7 @@ void SortByKeys(const std::vector<std::wstring_view>& Texts, std::vector<TKeyRef
     SortKeyRefs(Refs, OnTie);
 }
 
-} // namespace
-
-std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
+template <typename TText> std::vector<size_t> SortOrder(const std::vector<TText>& Texts) {
     std::vector<TKeyRef> Refs(Texts.size());
     for (size_t i = 0; i < Texts.size(); ++i)
         Refs[i].Index = static_cast<uint32_t>(i);
@@ -368,12 +418,12 @@ std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
         const TAsciiWeights& Ascii = AsciiWeights();
         const bool AllAscii =
             Ascii.Rankable() &&
-            std::all_of(Texts.begin(), Texts.end(), [&](std::wstring_view T) { return Ascii.Covers(T); });
+            std::all_of(Texts.begin(), Texts.end(), [&](const TText& T) { return Ascii.Covers(T); });
         std::vector<TTie> Undecided;
         SortByKeys(Texts, Refs, AllAscii ? TKeyKind::Ranks : TKeyKind::FirstLevel, [&](TTie Tie) {
             const TKeyRef* const First = Refs.data() + Tie.First;
             const TKeyRef* const Last = Refs.data() + Tie.Last;
-            const std::wstring_view Text = Texts[First->Index];
+            const TText& Text = Texts[First->Index];
             if (!std::all_of(First, Last, [](const TKeyRef& R) { return R.Plain; }) &&
                 !std::all_of(First + 1, Last, [&](const TKeyRef& R) { return Texts[R.Index] == Text; }))
                 Undecided.push_back(Tie);
@@ -393,18 +443,38 @@ std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
     return Order;
 }
 
+} // namespace
+
+std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
+    return SortOrder(Texts);
+}
+std::vector<size_t> UrlSortOrder(const std::vector<TUrlText>& Texts) {
+    return SortOrder(Texts);
+}
+
 #else
 
 int CompareUrlText(std::wstring_view A, std::wstring_view B) {
     return CompareAsciiFold(A, B);
 }
 
-std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
+namespace {
+
+template <typename TText> std::vector<size_t> SortOrder(const std::vector<TText>& Texts) {
     std::vector<size_t> Order(Texts.size());
     std::iota(Order.begin(), Order.end(), size_t{0});
     std::sort(Order.begin(), Order.end(),
-              [&](size_t L, size_t R) { return CompareUrlText(Texts[L], Texts[R]) < 0; });
+              [&](size_t L, size_t R) { return CompareAsciiFold(Texts[L], Texts[R]) < 0; });
     return Order;
+}
+
+} // namespace
+
+std::vector<size_t> UrlSortOrder(const std::vector<std::wstring_view>& Texts) {
+    return SortOrder(Texts);
+}
+std::vector<size_t> UrlSortOrder(const std::vector<TUrlText>& Texts) {
+    return SortOrder(Texts);
 }
 
 #endif

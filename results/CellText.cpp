@@ -38,6 +38,11 @@ std::wstring NameCellText(std::wstring_view Url) {
     return FromAnsi(Bytes.data(), Bytes.size());
 }
 
+std::wstring NameCellText(const TUrlText& Url) {
+    std::wstring Wide;
+    return NameCellText(Url.substr(0, 255).View(Wide));
+}
+
 std::wstring TimeCellText(double Value) {
     const std::string Bytes = ToAnsiShort(DateTimeText(Value), 30);
     return FromAnsi(Bytes.data(), Bytes.size());

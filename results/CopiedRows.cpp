@@ -3,9 +3,9 @@
 #include "results/CellText.h"
 
 std::wstring CopiedRowsText(const std::vector<const TUrlEntry*>& Entries, bool AddressesOnly) {
-    std::wstring Text;
+    std::wstring Text, Address;
     for (const TUrlEntry* Entry : Entries) {
-        Text += Entry->Url;
+        Text += Entry->Url.View(Address);
         if (!AddressesOnly) {
             Text += L'\t';
             Text += TimeCellText(Entry->LastModified);

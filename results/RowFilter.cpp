@@ -42,22 +42,24 @@ void TRowFilter::Reset(const TUrlEntryStore& Rows) {
     // an address (the reader leaves none) becomes a unit no filter text holds, since zeros part the rows.
     FNarrow.Units.reset(new char[Units]);
     char* Narrow = FNarrow.Units.get();
-    std::wstring Lowered;
+    std::wstring Lowered, Buffer;
     for (const TUrlEntry& Entry : Rows) {
-        std::wstring_view Text = Entry.Url;
-        if (std::any_of(Text.begin(), Text.end(), [](wchar_t c) { return c >= 0x80 || c == 0; })) {
-            Lowered.resize(Text.size());
-            LowerInto(Text, Lowered.data());
+        const TUrlText& Url = Entry.Url;
+        const TUrlText::TNarrow Bytes = Url.Bytes();
+        if (Url.Narrow() &&
+            std::all_of(Bytes.begin(), Bytes.end(), [](unsigned char c) { return c < 0x80 && c != 0; })) {
+            Narrow = std::transform(Bytes.begin(), Bytes.end(), Narrow, [](unsigned char c) {
+                return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            });
+        } else {
+            Lowered.resize(Url.size());
+            LowerInto(Url.View(Buffer), Lowered.data());
             if (std::any_of(Lowered.begin(), Lowered.end(), [](wchar_t c) { return c >= 0x100 || c == 0; })) {
                 FNarrow = {};
                 break;
             }
-            Text = Lowered;
-            Narrow = std::transform(Text.begin(), Text.end(), Narrow,
+            Narrow = std::transform(Lowered.begin(), Lowered.end(), Narrow,
                                     [](wchar_t c) { return static_cast<char>(c); });
-        } else {
-            Narrow = std::transform(Text.begin(), Text.end(), Narrow,
-                                    [](wchar_t c) { return static_cast<char>(FoldAscii(c)); });
         }
         *Narrow++ = 0;
     }
@@ -68,7 +70,7 @@ void TRowFilter::Reset(const TUrlEntryStore& Rows) {
     FWide.Units.reset(new wchar_t[Units]);
     wchar_t* Wide = FWide.Units.get();
     for (const TUrlEntry& Entry : Rows) {
-        LowerInto(Entry.Url, Wide);
+        LowerInto(Entry.Url.View(Buffer), Wide);
         std::replace(Wide, Wide + Entry.Url.size(), L'\0', L'\xFFFF');
         Wide += Entry.Url.size();
         *Wide++ = 0;

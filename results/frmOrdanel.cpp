@@ -133,7 +133,7 @@ void TOrdanel2::BuildLayout() {
         if (!Entry)
             return;
         if (Column == 0)
-            HintText.assign(Entry->Url);
+            HintText = Entry->Url.Wide();
         else if (Column == 1 || Column == 2)
             HintText = DateTimeText(Column == 1 ? Entry->LastModified : Entry->LastAccessed);
     };

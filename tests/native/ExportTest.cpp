@@ -18,9 +18,39 @@ namespace {
 
 using W = TIndexDatWriter;
 
+struct TRowSpec {
+    std::wstring Url;
+    double LastModified, LastAccessed;
+    uint32_t Offset = 0, Source = 0;
+};
+
+// Entries kept as the reader keeps them: their addresses in a store's text blocks.
+TUrlEntryStore StoreOf(const std::vector<TRowSpec>& Specs) {
+    TUrlEntryStore Store;
+    for (const TRowSpec& Spec : Specs) {
+        TUrlEntry& Entry = Store.Add(Spec.Url);
+        Entry.LastModified = Spec.LastModified;
+        Entry.LastAccessed = Spec.LastAccessed;
+        Entry.Offset = Spec.Offset;
+        Entry.Source = Spec.Source;
+    }
+    return Store;
+}
+
+std::vector<const TUrlEntry*> RowsOf(const TUrlEntryStore& Store) {
+    std::vector<const TUrlEntry*> Rows;
+    for (const TUrlEntry& Entry : Store)
+        Rows.push_back(&Entry);
+    return Rows;
+}
+
 TEST(ExportFormat, WritesJsonLinesCsvAndTabSeparated) {
-    TUrlEntry Plain{L"http://example.com/a?b=1,2", 41343.5, 42241.465};
-    TUrlEntry Quoted{L"http://x/\"q\"\\\u00e9\x01\n", 0, -1.25};
+    // Latin-1 text is kept a byte a unit, anything beyond it two bytes: both come out the same way.
+    const TUrlEntryStore Store = StoreOf({{L"http://example.com/a?b=1,2", 41343.5, 42241.465},
+                                          {L"http://x/\"q\"\\\u00e9\x01\n", 0, -1.25},
+                                          {L"http://t/a\tb\r\n", 41343.5, 0},
+                                          {L"http://w/\u20ac\"\u00e9", 0, 0}});
+    const TUrlEntry &Plain = Store[0], &Quoted = Store[1], &Tabbed = Store[2], &Wide = Store[3];
     const std::vector<const TUrlEntry*> Rows = {&Plain, &Quoted};
 
     EXPECT_EQ(FormatRows(Rows, TExportFormat::JsonLines),
@@ -32,8 +62,9 @@ TEST(ExportFormat, WritesJsonLinesCsvAndTabSeparated) {
               "URL,Last Modified,Last Accessed\r\n"
               "\"http://example.com/a?b=1,2\",2013-03-10T12:00:00.000,2015-08-25T11:09:36.000\r\n"
               "\"http://x/\"\"q\"\"\\\xC3\xA9\x01\n\",,1899-12-29T06:00:00.000\r\n");
+    EXPECT_EQ(FormatRows({&Wide}, TExportFormat::Csv),
+              "URL,Last Modified,Last Accessed\r\n\"http://w/\xE2\x82\xAC\"\"\xC3\xA9\",,\r\n");
     // A tab or a line break inside an address would split its row: each becomes a space.
-    TUrlEntry Tabbed{L"http://t/a\tb\r\n", 41343.5, 0};
     EXPECT_EQ(FormatRows({&Plain, &Quoted, &Tabbed}, TExportFormat::TabSeparated),
               "URL\tLast Modified\tLast Accessed\r\n"
               "http://example.com/a?b=1,2\t2013-03-10T12:00:00.000\t2015-08-25T11:09:36.000\r\n"
@@ -46,13 +77,15 @@ TEST(ExportFormat, ManyRowsReadAsEachRowAlone) {
     // addresses needing escapes: the whole must be each row's own text, in order.
     std::vector<std::wstring> Texts;
     for (int i = 0; i < 40000; ++i)
-        Texts.push_back((i % 7 ? L"http://example.com/" : L"http://x/\"q\",\u00e9") + std::to_wstring(i));
-    std::vector<TUrlEntry> Entries;
+        Texts.push_back((i % 7   ? L"http://example.com/"
+                         : i % 2 ? L"http://x/\"q\",\u00e9"
+                                 : L"http://x/\u20ac") +
+                        std::to_wstring(i));
+    std::vector<TRowSpec> Specs;
     for (int i = 0; i < 40000; ++i)
-        Entries.push_back({Texts[i], 41343.5 + i / 900.0, i % 5 ? 42241.465 - i / 1000.0 : 0});
-    std::vector<const TUrlEntry*> Rows;
-    for (const TUrlEntry& Entry : Entries)
-        Rows.push_back(&Entry);
+        Specs.push_back({Texts[i], 41343.5 + i / 900.0, i % 5 ? 42241.465 - i / 1000.0 : 0});
+    const TUrlEntryStore Store = StoreOf(Specs);
+    const std::vector<const TUrlEntry*> Rows = RowsOf(Store);
     for (const TExportFormat Format : {TExportFormat::JsonLines, TExportFormat::Csv, TExportFormat::TabSeparated}) {
         const std::string Header = FormatRows({}, Format);
         std::string Expected = Header;
@@ -63,10 +96,12 @@ TEST(ExportFormat, ManyRowsReadAsEachRowAlone) {
 }
 
 TEST(ExportFormat, OrdersNewestAccessedFirstThenByAddress) {
-    TUrlEntry A{L"http://b/", 0, 2}, B{L"http://a/", 0, 2}, C{L"http://c/", 0, 3}, D{L"http://d/", 0, 0};
-    std::vector<const TUrlEntry*> Rows = {&D, &A, &B, &C};
+    const TUrlEntryStore Store =
+        StoreOf({{L"http://b/", 0, 2}, {L"http://a/", 0, 2}, {L"http://c/", 0, 3}, {L"http://d/", 0, 0}});
+    const TUrlEntry *A = &Store[0], *B = &Store[1], *C = &Store[2], *D = &Store[3];
+    std::vector<const TUrlEntry*> Rows = {D, A, B, C};
     SortForExport(Rows);
-    EXPECT_EQ(Rows, (std::vector<const TUrlEntry*>{&C, &B, &A, &D}));
+    EXPECT_EQ(Rows, (std::vector<const TUrlEntry*>{C, B, A, D}));
 }
 
 TEST(ExportFormat, ManyRowsSortedInHalvesMergeIntoTheSameOrder) {
@@ -75,12 +110,11 @@ TEST(ExportFormat, ManyRowsSortedInHalvesMergeIntoTheSameOrder) {
     std::vector<std::wstring> Texts;
     for (int i = 0; i < 100000; ++i)
         Texts.push_back(L"http://example.com/" + std::to_wstring(i * 7919 % 97));
-    std::vector<TUrlEntry> Entries;
+    std::vector<TRowSpec> Specs;
     for (int i = 0; i < 100000; ++i)
-        Entries.push_back({Texts[i], double(i * 31 % 5), double(i * 17 % 13), uint32_t(i), uint32_t(i % 3)});
-    std::vector<const TUrlEntry*> Rows;
-    for (const TUrlEntry& Entry : Entries)
-        Rows.push_back(&Entry);
+        Specs.push_back({Texts[i], double(i * 31 % 5), double(i * 17 % 13), uint32_t(i), uint32_t(i % 3)});
+    const TUrlEntryStore Store = StoreOf(Specs);
+    std::vector<const TUrlEntry*> Rows = RowsOf(Store);
     std::vector<const TUrlEntry*> Expected = Rows;
     const auto Key = [](const TUrlEntry* E) {
         return std::make_tuple(-E->LastAccessed, E->Url, -E->LastModified, uint32_t(E->Source), E->Offset);

@@ -52,9 +52,13 @@ int main() {
         // How the sort's time divides: making the sort keys, and ordering by them.
         auto t0 = Clock::now();
         size_t KeyBytes = 0;
-        for (const TUrlEntry& E : Phases.Entries())
-            KeyBytes += static_cast<size_t>(LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE,
-                                                         E.Url.data(), static_cast<int>(E.Url.size()), nullptr, 0));
+        std::wstring Wide;
+        for (const TUrlEntry& E : Phases.Entries()) {
+            const std::wstring_view Url = E.Url.View(Wide);
+            KeyBytes +=
+                static_cast<size_t>(LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE,
+                                                 Url.data(), static_cast<int>(Url.size()), nullptr, 0));
+        }
         std::printf("sort keys alone (sizes only): %.0f ms, %zu key bytes\n", Ms(Clock::now() - t0), KeyBytes);
     }
 

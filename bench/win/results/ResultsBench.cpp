@@ -119,7 +119,7 @@ void Phases(const TOrdanel2& Window) {
     const std::wstring Needle = L"host3.";
     size_t Found = 0;
     for (const TUrlEntry* E : Entries) {
-        std::wstring Lower(E->Url.begin(), E->Url.end());
+        std::wstring Lower = E->Url.Wide();
         for (wchar_t& c : Lower)
             if (c >= L'A' && c <= L'Z')
                 c = static_cast<wchar_t>(c + 32);

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "reader/UrlEntry.h"
+#include "reader/UrlOrder.h"
+
+namespace {
+
+int Sign(int Value) {
+    return (Value > 0) - (Value < 0);
+}
+
+// Texts kept a byte a unit (below U+0100) and two bytes a unit, side by side, with shared beginnings.
+const std::vector<std::wstring> Texts = {
+    L"",
+    L"a",
+    L"A",
+    L"ab",
+    L"http://x/",
+    L"HTTP://X/",
+    L"http://x/\u00e9",
+    L"http://x/\u00ff",
+    L"http://x/\u0100",
+    L"http://x/\u20ac",
+    L"http://X/\u20ac",
+    L"http://x/\u20ac/a",
+    L"\u00e9",
+    L"\u0101",
+    L"\xFFFF",
+    std::wstring(L"a\0b", 3),
+};
+
+TEST(UrlStore, KeepsEveryTextAsItsUnitsWhetherNarrowOrWide) {
+    TUrlEntryStore Store;
+    for (const std::wstring& Text : Texts)
+        Store.Add(Text);
+    // A text longer than a block of the store, and enough texts to fill several blocks.
+    const std::wstring Long = L"http://long/" + std::wstring(3 << 20, L'l') + L"\u20ac";
+    Store.Add(Long);
+    for (int i = 0; i < 100000; ++i)
+        Store.Add(i % 3 ? "http://ascii.example/" + std::to_string(i) : std::string("x"));
+    ASSERT_EQ(Store.size(), Texts.size() + 1 + 100000);
+    for (size_t i = 0; i < Texts.size(); ++i) {
+        EXPECT_EQ(Store[i].Url.Wide(), Texts[i]) << i;
+        EXPECT_EQ(Store[i].Url.size(), Texts[i].size()) << i;
+        const bool BelowU100 =
+            std::all_of(Texts[i].begin(), Texts[i].end(), [](wchar_t c) { return c < 0x100; });
+        EXPECT_EQ(Store[i].Url.Narrow(), BelowU100) << "a byte a unit exactly when every unit fits: " << i;
+    }
+    EXPECT_TRUE(Store[Texts.size()].Url == Long);
+    EXPECT_EQ(Store[Texts.size() + 2].Url.Wide(), L"http://ascii.example/1");
+
+    // Moving entries between stores moves no text.
+    TUrlEntryStore Other;
+    Other.Add(L"http://first/");
+    const size_t Before = Other.size();
+    Other.Append(std::move(Store), 0, Texts.size() + 1);
+    EXPECT_TRUE(Store.empty());
+    EXPECT_TRUE(Other[Before + 9].Url == Texts[9]);
+    EXPECT_TRUE(Other[Before + Texts.size()].Url == Long);
+}
+
+TEST(UrlStore, TextsCompareAsTheirUtf16UnitsWhateverTheyAreKeptIn) {
+    TUrlEntryStore Store;
+    for (const std::wstring& Text : Texts)
+        Store.Add(Text);
+    for (size_t i = 0; i < Texts.size(); ++i)
+        for (size_t j = 0; j < Texts.size(); ++j) {
+            const TUrlText &A = Store[i].Url, &B = Store[j].Url;
+            const std::wstring_view a = Texts[i], b = Texts[j];
+            EXPECT_EQ(Sign(Compare(A, B)), Sign(a.compare(b))) << i << " " << j;
+            EXPECT_EQ(A == B, a == b) << i << " " << j;
+            EXPECT_EQ(A < B, a < b) << i << " " << j;
+            EXPECT_EQ(Sign(CompareAsciiFold(A, B)), Sign(CompareAsciiFold(a, b))) << i << " " << j;
+            EXPECT_EQ(SameTextAsciiFold(A, B), SameTextAsciiFold(a, b)) << i << " " << j;
+        }
+    EXPECT_TRUE(Store[6].Url.substr(7, 3) == L"x/\u00e9");
+    EXPECT_TRUE(Store[9].Url.substr(9) == L"\u20ac");
+}
+
+} // namespace
