@@ -33,49 +33,64 @@ void TRowFilter::Reset(const TUrlEntryStore& Rows) {
     Clear();
     if (Rows.empty())
         return;
-    size_t Units = 0;
-    for (const TUrlEntry& Entry : Rows)
-        Units += Entry.Url.size() + 1;
-    FShown.assign(Rows.size(), 1);
-    // A byte a unit while every lowered address keeps below U+0100, as plain ASCII and the accented
-    // letters of Western names do; the first that does not starts the copy over in full. A zero inside
-    // an address (the reader leaves none) becomes a unit no filter text holds, since zeros part the rows.
-    FNarrow.Units.reset(new char[Units]);
-    char* Narrow = FNarrow.Units.get();
+    // A row whose lowered address keeps below U+0100 (plain ASCII, and Western accented letters) is
+    // lowered into the block of bytes; any other into the block of wide units, and into the block of
+    // bytes as an empty row, so that the zeros there still count every row. A zero inside an address
+    // (the reader leaves none) keeps it out of the bytes, and in the wide block becomes a unit no
+    // filter text holds, since zeros part the rows.
     std::wstring Lowered, Buffer;
-    for (const TUrlEntry& Entry : Rows) {
-        const TUrlText& Url = Entry.Url;
-        const TUrlText::TNarrow Bytes = Url.Bytes();
-        if (Url.Narrow() &&
-            std::all_of(Bytes.begin(), Bytes.end(), [](unsigned char c) { return c < 0x80 && c != 0; })) {
-            Narrow = std::transform(Bytes.begin(), Bytes.end(), Narrow, [](unsigned char c) {
+    const auto IsAscii = [](const TUrlText& Url) {
+        return std::all_of(Url.Bytes().begin(), Url.Bytes().end(),
+                           [](unsigned char c) { return c < 0x80 && c != 0; });
+    };
+    const auto LowerWide = [&](const TUrlText& Url) {
+        Lowered.resize(Url.size());
+        LowerInto(Url.View(Buffer), Lowered.data());
+    };
+    std::vector<bool> InBytes(Rows.size());
+    size_t NarrowUnits = 0, WideUnits = 0, WideRows = 0;
+    for (size_t Row = 0; Row < Rows.size(); ++Row) {
+        const TUrlText& Url = Rows[Row].Url;
+        bool Narrow = Url.Narrow() && IsAscii(Url);
+        if (Url.Narrow() && !Narrow) {
+            LowerWide(Url);
+            Narrow =
+                std::all_of(Lowered.begin(), Lowered.end(), [](wchar_t c) { return c < 0x100 && c != 0; });
+        }
+        InBytes[Row] = Narrow;
+        NarrowUnits += (Narrow ? Url.size() : 0) + 1;
+        WideUnits += Narrow ? 0 : Url.size() + 1;
+        WideRows += !Narrow;
+    }
+    FShown.assign(Rows.size(), 1);
+    FNarrow.Units.reset(new char[NarrowUnits]);
+    FNarrow.Size = NarrowUnits;
+    if (WideRows > 0) {
+        FWide.Units.reset(new wchar_t[WideUnits]);
+        FWide.Size = WideUnits;
+        FWideRows.reserve(WideRows);
+    }
+    char* Narrow = FNarrow.Units.get();
+    wchar_t* Wide = FWide.Units.get();
+    for (size_t Row = 0; Row < Rows.size(); ++Row) {
+        const TUrlText& Url = Rows[Row].Url;
+        if (!InBytes[Row]) {
+            LowerInto(Url.View(Buffer), Wide);
+            std::replace(Wide, Wide + Url.size(), L'\0', L'\xFFFF');
+            Wide += Url.size();
+            *Wide++ = 0;
+            FWideRows.push_back(static_cast<uint32_t>(Row));
+        } else if (IsAscii(Url)) {
+            Narrow = std::transform(Url.Bytes().begin(), Url.Bytes().end(), Narrow, [](unsigned char c) {
                 return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
             });
         } else {
-            Lowered.resize(Url.size());
-            LowerInto(Url.View(Buffer), Lowered.data());
-            if (std::any_of(Lowered.begin(), Lowered.end(), [](wchar_t c) { return c >= 0x100 || c == 0; })) {
-                FNarrow = {};
-                break;
-            }
+            LowerWide(Url);
             Narrow = std::transform(Lowered.begin(), Lowered.end(), Narrow,
                                     [](wchar_t c) { return static_cast<char>(c); });
         }
         *Narrow++ = 0;
     }
-    if (FNarrow.Units) {
-        FNarrow.Size = Units;
-        return;
-    }
-    FWide.Units.reset(new wchar_t[Units]);
-    wchar_t* Wide = FWide.Units.get();
-    for (const TUrlEntry& Entry : Rows) {
-        LowerInto(Entry.Url.View(Buffer), Wide);
-        std::replace(Wide, Wide + Entry.Url.size(), L'\0', L'\xFFFF');
-        Wide += Entry.Url.size();
-        *Wide++ = 0;
-    }
-    FWide.Size = Units;
 }
 
 namespace {
@@ -125,6 +140,29 @@ template <> const char* Find(const char* From, const char* To, std::string_view 
     return FindEach(At, To, Needle); // the last few places
 }
 
+// The same over wide units, eight places at a time; each place found sets two bits of the mask.
+template <> const wchar_t* Find(const wchar_t* From, const wchar_t* To, std::wstring_view Needle) {
+    const size_t Rest = Needle.size() - 1;
+    if (static_cast<size_t>(To - From) <= Rest)
+        return To;
+    const wchar_t* const Last = To - Rest; // a match starts before Last
+    const __m128i First = _mm_set1_epi16(static_cast<short>(Needle[0]));
+    const __m128i Final = _mm_set1_epi16(static_cast<short>(Needle[Rest]));
+    const wchar_t* At = From;
+    for (; Last - At >= 8; At += 8) {
+        const __m128i Starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+        const __m128i Ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + Rest));
+        auto Mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(Starts, First), _mm_cmpeq_epi16(Ends, Final))));
+        for (; Mask; Mask &= Mask - 1, Mask &= Mask - 1) {
+            const wchar_t* Candidate = At + __builtin_ctz(Mask) / 2;
+            if (Rest < 2 || std::equal(Needle.begin() + 1, Needle.end() - 1, Candidate + 1))
+                return Candidate;
+        }
+    }
+    return FindEach(At, To, Needle); // the last few places
+}
+
 // How many units in [From, To) are zero.
 template <typename TUnit> size_t CountZeros(const TUnit* From, const TUnit* To) {
     return static_cast<size_t>(std::count(From, To, TUnit(0)));
@@ -139,13 +177,25 @@ template <> size_t CountZeros(const char* From, const char* To) {
     return Count + static_cast<size_t>(std::count(From, To, '\0'));
 }
 
+template <> size_t CountZeros(const wchar_t* From, const wchar_t* To) {
+    size_t Count = 0;
+    const __m128i Zero = _mm_setzero_si128();
+    for (; To - From >= 8; From += 8)
+        Count += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(
+                     _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(From)), Zero))))) /
+                 2;
+    return Count + static_cast<size_t>(std::count(From, To, L'\0'));
+}
+
 } // namespace
 
-// Finds the rows whose lowered address holds LowerText, marking them in Shown: among the rows matched
-// before when the text holds the previous one, else in one search through the whole block, where the
-// rows between two matches do not match.
+// Finds the rows of one block whose lowered address holds LowerText, marking them in Shown: among the
+// rows matched before when the text holds the previous one, else in one search through the whole
+// block, where the rows between two matches do not match. RowOf gives the row of each of the block's
+// rows, when it does not hold them all.
 template <typename TUnit>
-void TRowFilter::Search(const TLowered<TUnit>& Lowered, const std::wstring& LowerText,
+void TRowFilter::Search(const TLowered<TUnit>& Lowered, const std::vector<uint32_t>* RowOf,
+                        const std::wstring& LowerText, const std::vector<TMatch>& Before,
                         std::vector<TMatch>& Matches, std::vector<uint8_t>& Shown) const {
     std::basic_string<TUnit> Needle;
     for (const wchar_t c : LowerText) {
@@ -163,18 +213,18 @@ void TRowFilter::Search(const TLowered<TUnit>& Lowered, const std::wstring& Lowe
     };
     if (!FText.empty() && LowerText.find(FText) != std::wstring::npos) {
         // A text that holds the previous one matches only what that one matched.
-        Matches.reserve(FMatches.size());
-        for (const TMatch& Before : FMatches) {
-            const TUnit* const End = Text + Before.Start + Before.Length;
-            if (Find(Text + Before.Start, End, Sought) != End)
-                Match(Before.Start, Before.Length, Before.Row);
+        Matches.reserve(Before.size());
+        for (const TMatch& Was : Before) {
+            const TUnit* const End = Text + Was.Start + Was.Length;
+            if (Find(Text + Was.Start, End, Sought) != End)
+                Match(Was.Start, Was.Length, Was.Row);
         }
         return;
     }
-    Matches.reserve(Shown.size()); // untouched room costs no memory until it is used
+    Matches.reserve(RowOf ? RowOf->size() : Shown.size()); // untouched room costs no memory until used
     const TUnit* const End = Text + Lowered.Size;
     const TUnit* RowStart = Text;
-    size_t Row = 0;
+    size_t Row = 0; // among the block's rows
     for (const TUnit* At = Find(Text, End, Sought); At != End; At = Find(RowStart, End, Sought)) {
         if (const size_t Passed = CountZeros(RowStart, At)) {
             Row += Passed;
@@ -183,7 +233,8 @@ void TRowFilter::Search(const TLowered<TUnit>& Lowered, const std::wstring& Lowe
                 --RowStart;
         }
         const TUnit* const RowEnd = Find(At, End, Zero);
-        Match(static_cast<size_t>(RowStart - Text), static_cast<size_t>(RowEnd - RowStart), Row);
+        Match(static_cast<size_t>(RowStart - Text), static_cast<size_t>(RowEnd - RowStart),
+              RowOf ? (*RowOf)[Row] : Row);
         RowStart = RowEnd + 1;
         ++Row;
     }
@@ -193,17 +244,18 @@ void TRowFilter::Apply(const std::wstring& LowerText, const std::function<void(s
     // What each row shows under the new text is worked out first; then the rows are told of their
     // changes in their own order.
     std::vector<uint8_t> Shown(FShown.size(), LowerText.empty() ? 1 : 0);
-    std::vector<TMatch> Matches;
+    std::vector<TMatch> Matches, WideMatches;
     if (!LowerText.empty()) {
         if (FNarrow.Units)
-            Search(FNarrow, LowerText, Matches, Shown);
-        else if (FWide.Units)
-            Search(FWide, LowerText, Matches, Shown);
+            Search(FNarrow, nullptr, LowerText, FMatches, Matches, Shown);
+        if (FWide.Units)
+            Search(FWide, &FWideRows, LowerText, FWideMatches, WideMatches, Shown);
     }
     for (size_t Row = 0; Row < Shown.size(); ++Row)
         if (Shown[Row] != FShown[Row])
             Change(Row, Shown[Row] != 0);
     FShown = std::move(Shown);
     FMatches = std::move(Matches);
+    FWideMatches = std::move(WideMatches);
     FText = LowerText;
 }

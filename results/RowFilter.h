@@ -7,12 +7,12 @@
 
 #include "reader/UrlEntry.h"
 
-// Which rows of a reading the filter text shows. Every address is lower-cased once per reading into
-// one block, row after row, each followed by a zero so that no match runs from one into the next: a
-// byte a unit when every lowered address keeps below U+0100 (plain ASCII and Western accented
-// letters), two otherwise. A change of the filter
-// then costs one pass over the addresses at most; typing that extends the text searches only the
-// addresses it matched before; clearing it shows every row without searching.
+// Which rows of a reading the filter text shows. Every address is lower-cased once per reading, row
+// after row, each followed by a zero so that no match runs from one into the next: a byte a unit for
+// every row whose lowered address keeps below U+0100 (plain ASCII and Western accented letters), two
+// bytes a unit in a block of their own for the other rows. A change of the filter then costs one pass
+// over the addresses at most; typing that extends the text searches only the addresses it matched
+// before; clearing it shows every row without searching.
 class TRowFilter {
 public:
     // Starts over with the entries of Rows, entry i shown as row i, every row shown.
@@ -35,13 +35,14 @@ private:
         size_t Size = 0;
     };
     template <typename TUnit>
-    void Search(const TLowered<TUnit>& Lowered, const std::wstring& LowerText, std::vector<TMatch>& Matches,
-                std::vector<uint8_t>& Shown) const;
+    void Search(const TLowered<TUnit>& Lowered, const std::vector<uint32_t>* RowOf, const std::wstring& LowerText,
+                const std::vector<TMatch>& Before, std::vector<TMatch>& Matches, std::vector<uint8_t>& Shown) const;
 
-    TLowered<char> FNarrow; // when every lowered address keeps below U+0100
-    TLowered<wchar_t> FWide; // otherwise
+    TLowered<char> FNarrow; // every row, empty where the lowered address does not keep below U+0100
+    TLowered<wchar_t> FWide; // the rows whose lowered address does not
+    std::vector<uint32_t> FWideRows; // the row of each address in FWide
     std::vector<uint8_t> FShown; // by row
-    std::vector<TMatch> FMatches; // the rows matched, while the text is not empty
+    std::vector<TMatch> FMatches, FWideMatches; // the rows matched in each block, while the text is not empty
     std::wstring FText;
 };
 

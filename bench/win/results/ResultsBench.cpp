@@ -2,7 +2,9 @@
 // (sort and population) with the first paint, a rebuild, filter keystrokes matching none, about 10%,
 // about half and all of the entries, clearing the filter, a repaint and a page scrolled, and the memory
 // an entry costs. The phases of a population are then timed one by one.
-// Usage: results_bench [entry count ...]   (default: 100000 1000000)
+// Usage: results_bench [--cyrillic-user] [entry count ...]   (default: 100000 1000000)
+// With --cyrillic-user the user's name in the addresses that hold it is Cyrillic, so that the texts of
+// those addresses, and the filter's lowered copy of all of them, take two bytes a unit.
 #include <windows.h>
 
 #include <psapi.h>
@@ -41,23 +43,33 @@ TMemory Memory() {
 // Addresses as the three kinds of index.dat hold them, over ten sites (so "host3." picks out a tenth),
 // half of them on "www." (so that picks out half), every one holding "http"; last-accessed times spread
 // over the past 60 days, in no order.
+bool CyrillicUser = false;
+
 TUrlEntryStore MakeEntries(int Count) {
     std::mt19937 Random(42);
     const double Now = NowDateValue();
     const char* const Paths[] = {"/index.html", "/images/logo.png", "/search?q=weather+forecast&lang=en",
                                  "/news/2013/03/10/story-about-something-long.aspx", "/scripts/jquery.min.js"};
+    const std::wstring User = CyrillicUser ? L"\u0438\u0432\u0430\u043d" : L"user";
     TUrlEntryStore List;
     List.ReserveMore(static_cast<size_t>(Count));
     for (int i = 0; i < Count; ++i) {
         const std::string Host = std::string(i % 2 ? "www" : "web") + ".host" + std::to_string(i % 10) + ".example" +
                                  std::to_string(Random() % 500) + ".com";
         std::string Url;
+        std::wstring Name;
         switch (Random() % 3) {
-        case 0: Url = "Visited: user@http://" + Host + Paths[Random() % 5]; break;
+        case 0:
+            Name = L"Visited: " + User + L"@";
+            Url = "http://" + Host + Paths[Random() % 5];
+            break;
         case 1: Url = "http://" + Host + Paths[Random() % 5] + "?v=" + std::to_string(Random() % 100000); break;
-        default: Url = "Cookie:user@http" + std::string(Random() % 2 ? "s" : "") + "." + Host + "/"; break;
+        default:
+            Name = L"Cookie:" + User + L"@";
+            Url = "http" + std::string(Random() % 2 ? "s" : "") + "." + Host + "/";
+            break;
         }
-        TUrlEntry& Entry = List.Add(std::wstring(Url.begin(), Url.end()));
+        TUrlEntry& Entry = List.Add(Name + std::wstring(Url.begin(), Url.end()));
         Entry.LastAccessed = Now - std::uniform_real_distribution<double>(0, 60)(Random);
         Entry.LastModified = Entry.LastAccessed - std::uniform_real_distribution<double>(0, 30)(Random);
     }
@@ -227,8 +239,12 @@ void Run(int Count) {
 
 int main(int argc, char** argv) {
     std::vector<int> Counts;
-    for (int i = 1; i < argc; ++i)
-        Counts.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--cyrillic-user")
+            CyrillicUser = true;
+        else
+            Counts.push_back(std::atoi(argv[i]));
+    }
     if (Counts.empty())
         Counts = {100000, 1000000};
     for (int Count : Counts)

@@ -102,7 +102,9 @@ TEST_F(TFilteredWindow, FilterOutlivesReadingsAndTypingSetsIt) {
 // keep below U+0100 once lowered are searched a byte a unit, the others two bytes a unit.
 TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
     const std::wstring Letters = L"abAB./-";
-    for (const bool Narrow : {true, false}) {
+    // Every lowered address within a byte a unit; a few beyond it; every other one beyond it.
+    for (const int Kind : {0, 1, 2}) {
+        const bool Narrow = Kind == 0;
         std::mt19937 Random(7);
         TUrlEntryStore Store;
         std::vector<std::wstring> Lowered;
@@ -115,6 +117,8 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
                                              : Narrow  ? L'\u00ff'
                                              : i % 200 ? L'\u0416'
                                                        : L'\0';
+            if (Kind == 2 && i % 2 == 0)
+                Url[Random() % Url.size()] = L'\u0416';
             Store.Add(Url);
             Lowered.push_back(LowerCase(Url));
         }
@@ -132,8 +136,7 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
             size_t Wrong = 0;
             for (size_t Row = 0; Row < Store.size(); ++Row)
                 Wrong += Shown[Row] != (Lowered[Row].find(Text) != std::wstring::npos);
-            EXPECT_EQ(Wrong, 0u) << (Narrow ? "narrow" : "wide") << " rows, filter "
-                                 << testing::PrintToString(Typed);
+            EXPECT_EQ(Wrong, 0u) << "rows of kind " << Kind << ", filter " << testing::PrintToString(Typed);
         }
     }
 }
