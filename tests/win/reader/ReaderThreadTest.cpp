@@ -260,6 +260,14 @@ TEST(ReaderThread, SortKeysOrderExactlyAsTheLocaleComparison) {
         const std::vector<std::wstring>& S = *Set;
         const std::vector<size_t> Order = UrlSortOrder(std::vector<std::wstring_view>(S.begin(), S.end()));
         ASSERT_EQ(Order.size(), S.size());
+        // The same texts as a reading keeps them, a byte a unit where they can be, sort the same way.
+        TUrlEntryStore Store;
+        for (const std::wstring& T : S)
+            Store.Add(T);
+        std::vector<TUrlText> Kept;
+        for (const TUrlEntry& Entry : Store)
+            Kept.push_back(Entry.Url);
+        EXPECT_EQ(UrlSortOrder(Kept), Order);
         for (size_t i = 1; i < Order.size(); ++i) {
             const int Compared = CompareUrlText(S[Order[i - 1]], S[Order[i]]);
             ASSERT_LE(Compared, 0) << i << ": '" << std::string(S[Order[i - 1]].begin(), S[Order[i - 1]].end())
