@@ -40,11 +40,12 @@ TMemory Memory() {
     return {static_cast<double>(C.WorkingSetSize), static_cast<double>(Private)};
 }
 
+// Whether the user's name in the addresses is a Cyrillic one (--cyrillic-user).
+bool CyrillicUser = false;
+
 // Addresses as the three kinds of index.dat hold them, over ten sites (so "host3." picks out a tenth),
 // half of them on "www." (so that picks out half), every one holding "http"; last-accessed times spread
 // over the past 60 days, in no order.
-bool CyrillicUser = false;
-
 TUrlEntryStore MakeEntries(int Count) {
     std::mt19937 Random(42);
     const double Now = NowDateValue();
