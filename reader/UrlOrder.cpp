@@ -12,15 +12,11 @@
 
 namespace {
 
-uint32_t FoldUnit(uint32_t c) {
-    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
 template <typename TA, typename TB> bool SameFolded(TA A, TB B) {
     if (A.size() != B.size())
         return false;
     for (size_t i = 0; i < A.size(); ++i)
-        if (FoldUnit(static_cast<uint32_t>(A[i])) != FoldUnit(static_cast<uint32_t>(B[i])))
+        if (FoldAscii(static_cast<wchar_t>(A[i])) != FoldAscii(static_cast<wchar_t>(B[i])))
             return false;
     return true;
 }
@@ -28,7 +24,7 @@ template <typename TA, typename TB> bool SameFolded(TA A, TB B) {
 template <typename TA, typename TB> int CompareFolded(TA A, TB B) {
     const size_t n = std::min(A.size(), B.size());
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t a = FoldUnit(static_cast<uint32_t>(A[i])), b = FoldUnit(static_cast<uint32_t>(B[i]));
+        const wchar_t a = FoldAscii(static_cast<wchar_t>(A[i])), b = FoldAscii(static_cast<wchar_t>(B[i]));
         if (a != b)
             return a < b ? -1 : 1;
     }

@@ -81,9 +81,8 @@ void TRowFilter::Reset(const TUrlEntryStore& Rows) {
             *Wide++ = 0;
             FWideRows.push_back(static_cast<uint32_t>(Row));
         } else if (IsAscii(Url)) {
-            Narrow = std::transform(Url.Bytes().begin(), Url.Bytes().end(), Narrow, [](unsigned char c) {
-                return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-            });
+            Narrow = std::transform(Url.Bytes().begin(), Url.Bytes().end(), Narrow,
+                                    [](unsigned char c) { return static_cast<char>(FoldAscii(c)); });
         } else {
             LowerWide(Url);
             Narrow = std::transform(Lowered.begin(), Lowered.end(), Narrow,
