@@ -1,11 +1,14 @@
 #include "ExportFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
+
+#include <emmintrin.h>
 
 #include "reader/AnsiText.h"
 #include "reader/IndexTime.h"
@@ -24,15 +27,26 @@ constexpr struct TTwoDigits {
     }
 } TwoDigits;
 
-void PutTwoDigits(char* At, int64_t Value) { std::memcpy(At, TwoDigits.Text + 2 * Value, 2); }
+static_assert(std::endian::native == std::endian::little,
+              "time texts are put together as little-endian words");
 
-// Time texts, with the date of the day met last and the time of the second met last kept: rows in time
-// order meet few days, and rows a second apart differ in the milliseconds only.
+// The two characters of 0 to 99, as the low 16 bits of a word whose bytes are written in order.
+uint64_t TwoDigitsOf(uint32_t Value) {
+    uint16_t Pair;
+    std::memcpy(&Pair, TwoDigits.Text + 2 * Value, 2);
+    return Pair;
+}
+
+// Time texts, with the date of the day met last kept: rows in time order meet few days. Each text is put
+// together in three words and written with three stores, so that nothing is read back that was just
+// written a byte at a time.
 class TStoredTimeText {
 public:
     static constexpr size_t Length = 23; // "YYYY-MM-DDTHH:MM:SS.mmm"
+    static constexpr size_t Room = 24;   // what Put writes: the text and one byte past it
 
-    // Writes the time text at At and returns its end; null (nothing written) for no time.
+    // Writes the time text at At and returns its end; null (nothing written) for no time. The byte at the
+    // end is overwritten too, with no meaning: whatever comes next goes there.
     char* Put(char* At, double DateValue) {
         int64_t Day, OfDay;
         if (DateValue == 0 || !SplitDateTime(DateValue, Day, OfDay))
@@ -40,45 +54,38 @@ public:
         if (Day != FDay || !FHaveDay) {
             int Year, Month, DayOfMonth;
             DateOfDay(Day, Year, Month, DayOfMonth);
-            PutTwoDigits(FText, Year / 100);
-            PutTwoDigits(FText + 2, Year % 100);
-            FText[4] = '-';
-            PutTwoDigits(FText + 5, Month);
-            FText[7] = '-';
-            PutTwoDigits(FText + 8, DayOfMonth);
-            FText[10] = 'T';
-            FText[13] = ':';
-            FText[16] = ':';
-            FText[19] = '.';
+            // "YYYY-MM-" and "DD"
+            FDate = TwoDigitsOf(static_cast<uint32_t>(Year / 100)) |
+                    TwoDigitsOf(static_cast<uint32_t>(Year % 100)) << 16 | uint64_t{'-'} << 32 |
+                    TwoDigitsOf(static_cast<uint32_t>(Month)) << 40 | uint64_t{'-'} << 56;
+            FDayOfMonth = TwoDigitsOf(static_cast<uint32_t>(DayOfMonth));
             FDay = Day;
             FHaveDay = true;
-            FSecond = -1;
         }
-        const int64_t Second = OfDay / 1000;
-        if (Second != FSecond) {
-            PutTwoDigits(FText + 11, Second / 3600);
-            PutTwoDigits(FText + 14, Second / 60 % 60);
-            PutTwoDigits(FText + 17, Second % 60);
-            FSecond = Second;
-        }
-        const int64_t Millisecond = OfDay - Second * 1000;
-        FText[20] = static_cast<char>('0' + Millisecond / 100);
-        PutTwoDigits(FText + 21, Millisecond % 100);
-        std::memcpy(At, FText, Length);
+        const auto Millisecond = static_cast<uint32_t>(OfDay); // below a day's 86,400,000
+        const uint32_t Second = Millisecond / 1000, Fraction = Millisecond % 1000;
+        // "DDTHH:MM" and ":SS.mmm"
+        const uint64_t Middle = FDayOfMonth | uint64_t{'T'} << 16 | TwoDigitsOf(Second / 3600) << 24 |
+                                uint64_t{':'} << 40 | TwoDigitsOf(Second / 60 % 60) << 48;
+        const uint64_t Last = uint64_t{':'} | TwoDigitsOf(Second % 60) << 8 | uint64_t{'.'} << 24 |
+                              uint64_t{'0' + Fraction / 100} << 32 | TwoDigitsOf(Fraction % 100) << 40;
+        std::memcpy(At, &FDate, 8);
+        std::memcpy(At + 8, &Middle, 8);
+        std::memcpy(At + 16, &Last, 8);
         return At + Length;
     }
 
 private:
     int64_t FDay = 0;
     bool FHaveDay = false;
-    int64_t FSecond = -1;
-    char FText[Length] = {};
+    uint64_t FDate = 0;
+    uint64_t FDayOfMonth = 0;
 };
 
 } // namespace
 
 std::string FormatStoredTime(double DateValue) {
-    char Text[TStoredTimeText::Length];
+    char Text[TStoredTimeText::Room];
     TStoredTimeText Times;
     const char* End = Times.Put(Text, DateValue);
     return std::string(Text, End ? static_cast<size_t>(End - Text) : 0);
@@ -215,7 +222,7 @@ void AppendTabField(std::string& Out, const std::string& Utf8) {
 // Copies an address that is plain printable ASCII with none of the Special characters to At, one byte a
 // unit, and returns the copy's end; for any other address, returns null (what was copied is left
 // behind, unused). Nearly every address is such a one: one pass without branching checks and copies it.
-template <char... Special, typename TUnits> char* CopyPlainAscii(char* At, TUnits Text) {
+template <char... Special, typename TUnits> char* CopyPlainUnits(char* At, TUnits Text) {
     uint32_t Other = 0;
     for (size_t i = 0; i < Text.size(); ++i) {
         const auto c = static_cast<uint32_t>(Text[i]);
@@ -224,6 +231,33 @@ template <char... Special, typename TUnits> char* CopyPlainAscii(char* At, TUnit
         At[i] = static_cast<char>(c);
     }
     return Other ? nullptr : At + Text.size();
+}
+
+// The same for an address kept a byte a unit, sixteen bytes at a time: a byte below 0x20 or from 0x80 on
+// (below 0x20 as a signed byte) or one of the Special characters makes it one of the others.
+template <char... Special> char* CopyPlainAscii(char* At, TUrlText::TNarrow Text) {
+    const size_t Size = Text.size();
+    if (Size < 16)
+        return CopyPlainUnits<Special...>(At, Text);
+    __m128i Other = _mm_setzero_si128();
+    const auto CopySixteen = [&](size_t From) {
+        const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + From));
+        Other = _mm_or_si128(Other, _mm_cmplt_epi8(Chunk, _mm_set1_epi8(0x20)));
+        ((Other = _mm_or_si128(Other, _mm_cmpeq_epi8(Chunk, _mm_set1_epi8(Special)))), ...);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(At + From), Chunk);
+    };
+    size_t From = 0;
+    for (; From + 16 <= Size; From += 16)
+        CopySixteen(From);
+    if (From < Size)
+        CopySixteen(Size - 16); // the last sixteen, over some already copied
+    return _mm_movemask_epi8(Other) ? nullptr : At + Size;
+}
+
+// An address a store keeps two bytes a unit holds a unit from U+0100 on, so it is never plain; it is checked
+// a unit at a time all the same, which costs little for so rare an address.
+template <char... Special> char* CopyPlainAscii(char* At, TUrlText::TWide Text) {
+    return CopyPlainUnits<Special...>(At, Text);
 }
 
 template <size_t N> char* Put(char* At, const char (&Text)[N]) {
@@ -266,7 +300,7 @@ private:
 // JSON escape ("\u001f").
 constexpr size_t MostBytesPerUnit = 6;
 // The most a row takes besides its address and its source: separators, field names, two times, an
-// offset and a record type.
+// offset and a record type (each time writes a byte past its text).
 constexpr size_t RowFrame = 160;
 
 // Formats rows one after another into a batch, keeping the date and second of the last time of each column.

@@ -72,6 +72,49 @@ TEST(ExportFormat, WritesJsonLinesCsvAndTabSeparated) {
               "http://t/a b  \t2013-03-10T12:00:00.000\t\r\n");
 }
 
+TEST(ExportFormat, TimesAreWrittenAsStoredToTheMillisecond) {
+    const std::pair<double, const char*> Cases[] = {
+        {0, ""}, // no time
+        {41343.5, "2013-03-10T12:00:00.000"},
+        {41343.0 + 45296789.0 / 86400000, "2013-03-10T12:34:56.789"},
+        {41343.0 + 86399999.0 / 86400000, "2013-03-10T23:59:59.999"},
+        {-1.25, "1899-12-29T06:00:00.000"},
+        {-693593.0, "0001-01-01T00:00:00.000"},
+        {2958465.0 + 86399999.0 / 86400000, "9999-12-31T23:59:59.999"},
+        {60.0, "1900-02-28T00:00:00.000"},
+        {61.0, "1900-03-01T00:00:00.000"},
+        {2958466.0, ""}, // beyond the last day a date value can hold
+    };
+    for (const auto& [Value, Text] : Cases)
+        EXPECT_EQ(FormatStoredTime(Value), Text) << Value;
+}
+
+TEST(ExportFormat, AddressesKeptAByteAUnitComeOutAsTheSameUnitsKeptWide) {
+    // Every length up to a few times sixteen, with a character that needs escaping, or is not plain
+    // ASCII, at every place: kept a byte a unit or two bytes a unit, the text is written the same.
+    const unsigned char Specials[] = {'"', '\\', ',', '\t', '\n', 0x01, 0x1F, 0x7F, 0x80, 0xE9, 0xFF};
+    std::vector<std::pair<std::basic_string<unsigned char>, std::u16string>> Texts;
+    for (size_t Length = 0; Length <= 50; ++Length)
+        for (size_t At = 0; At <= Length; ++At)
+            for (const unsigned char Special : Specials) {
+                std::basic_string<unsigned char> Bytes(Length, 0);
+                for (size_t i = 0; i < Length; ++i)
+                    Bytes[i] = static_cast<unsigned char>('a' + i % 26);
+                if (At < Length)
+                    Bytes[At] = Special; // At == Length: the plain text alone
+                Texts.emplace_back(Bytes, std::u16string(Bytes.begin(), Bytes.end()));
+            }
+    for (const TExportFormat Format :
+         {TExportFormat::JsonLines, TExportFormat::Csv, TExportFormat::TabSeparated})
+        for (const auto& [Bytes, Units] : Texts) {
+            TUrlEntry Narrow, Wide;
+            Narrow.Url = TUrlText(Bytes.data(), Bytes.size());
+            Wide.Url = TUrlText(reinterpret_cast<const TWideUnit*>(Units.data()), Units.size());
+            ASSERT_EQ(FormatRows({&Narrow}, Format), FormatRows({&Wide}, Format))
+                << static_cast<int>(Format) << " " << std::string(Bytes.begin(), Bytes.end());
+        }
+}
+
 TEST(ExportFormat, ManyRowsReadAsEachRowAlone) {
     // Enough rows for the output to be made in several batches side by side, over many days, some
     // addresses needing escapes: the whole must be each row's own text, in order.
