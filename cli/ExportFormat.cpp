@@ -113,34 +113,46 @@ void SortForExport(std::vector<const TUrlEntry*>& Rows) {
     // rows of the same time look further. No two rows tie, so any way of sorting gives the same order.
     using TKeyed = std::pair<double, const TUrlEntry*>;
     std::vector<TKeyed> Keyed(Rows.size());
-    for (size_t i = 0; i < Rows.size(); ++i)
-        Keyed[i] = {Rows[i]->LastAccessed, Rows[i]};
     const auto Before = [](const TKeyed& A, const TKeyed& B) {
         return A.first != B.first ? A.first > B.first : NewerRow(A.second, B.second);
     };
-    // Many rows: each half sorted on a thread of its own, then the halves merged.
+    const auto KeyAndSort = [&](size_t First, size_t Last) {
+        for (size_t i = First; i < Last; ++i)
+            Keyed[i] = {Rows[i]->LastAccessed, Rows[i]};
+        std::sort(Keyed.begin() + static_cast<std::ptrdiff_t>(First),
+                  Keyed.begin() + static_cast<std::ptrdiff_t>(Last), Before);
+    };
+    // Many rows: each half keyed and sorted on a thread of its own, then the halves merged on two threads,
+    // one from the front for the first half of the rows, one from the back for the rest. No two rows tie,
+    // so the two take every row exactly once between them.
     constexpr size_t HalvesFrom = 65536;
-    const auto Middle = Keyed.begin() + static_cast<std::ptrdiff_t>(Keyed.size() / 2);
-    bool Halved = false;
-    if (Keyed.size() >= HalvesFrom) {
+    const size_t Half = Rows.size() / 2;
+    if (Rows.size() >= HalvesFrom) {
         try {
-            std::thread Second([&] { std::sort(Middle, Keyed.end(), Before); });
-            std::sort(Keyed.begin(), Middle, Before);
+            std::thread Second([&] { KeyAndSort(Half, Rows.size()); });
+            KeyAndSort(0, Half);
             Second.join();
-            Halved = true;
+            std::thread Back([&] {
+                size_t A = Half, B = Rows.size(); // past the last row of each half not yet taken
+                for (size_t i = Rows.size(); i-- > Half;)
+                    Rows[i] =
+                        (A == 0 || (B > Half && Before(Keyed[A - 1], Keyed[B - 1])) ? Keyed[--B] : Keyed[--A])
+                            .second;
+            });
+            size_t A = 0, B = Half; // the first row of each half not yet taken
+            for (size_t i = 0; i < Half; ++i)
+                Rows[i] =
+                    (B == Rows.size() || (A != Half && !Before(Keyed[B], Keyed[A])) ? Keyed[A++] : Keyed[B++])
+                        .second;
+            Back.join();
+            return;
         } catch (const std::system_error&) {
             // no thread to be had: one sort does it all
         }
     }
-    if (!Halved) {
-        std::sort(Keyed.begin(), Keyed.end(), Before);
-        for (size_t i = 0; i < Rows.size(); ++i)
-            Rows[i] = Keyed[i].second;
-        return;
-    }
-    auto A = Keyed.begin(), B = Middle;
-    for (const TUrlEntry*& Row : Rows)
-        Row = (B == Keyed.end() || (A != Middle && !Before(*B, *A)) ? *A++ : *B++).second;
+    KeyAndSort(0, Rows.size());
+    for (size_t i = 0; i < Rows.size(); ++i)
+        Rows[i] = Keyed[i].second;
 }
 
 void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows) {

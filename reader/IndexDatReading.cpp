@@ -52,7 +52,9 @@ void WalkFromMiddle(TBlockFile& File, uint32_t CodePage, uint32_t Source, TWalkF
     Walk.Stop = Walk.Start;
     try {
         const uint64_t Rest = File.Size() > Walk.Start ? File.Size() - Walk.Start : 0;
-        Walk.Entries.ReserveMore(static_cast<size_t>(std::min<uint64_t>(Rest / BlockSize, 1u << 21)));
+        const size_t Most = static_cast<size_t>(std::min<uint64_t>(Rest / BlockSize, 1u << 21));
+        Walk.Entries.ReserveMore(Most);
+        Walk.Visited.reserve(Most);
         TRecordWalker Walker(File, CodePage, Source, Walk.Entries);
         for (uint32_t Position = Walk.Start;; Walk.Stop = Position) {
             uint32_t Blocks;
@@ -168,7 +170,7 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
                 // A read that failed may have cut the walk from the middle short: it is not taken.
                 Helped = MiddleFile.Failure().empty();
             }
-            const std::vector<uint32_t>& Visited = FromMiddle.Visited;
+            const auto& Visited = FromMiddle.Visited;
             while (Met < Visited.size() && (Visited[Met] & ~KnownMark) < Position)
                 ++Met;
             Helped = Helped && Met < Visited.size(); // once past all it visited, the walks cannot meet
@@ -209,7 +211,7 @@ uint32_t TIndexDatReading::SecondWalkStart(uint64_t FileSize) const {
 }
 
 uint32_t TIndexDatReading::TakeOverWalk(TWalkFromMiddle& Walk, size_t From) {
-    const std::vector<uint32_t>& Visited = Walk.Visited;
+    const auto& Visited = Walk.Visited;
     TUrlEntryStore& Found = Walk.Entries;
     // Its entries from the meeting position on, up to where it gave up if it did.
     const uint32_t Met = Visited[From] & ~KnownMark;

@@ -148,24 +148,29 @@ TEST(ExportFormat, OrdersNewestAccessedFirstThenByAddress) {
 }
 
 TEST(ExportFormat, ManyRowsSortedInHalvesMergeIntoTheSameOrder) {
-    // Enough rows to be sorted in two halves side by side; few distinct times, so that most order comes
-    // from the address, the other time and the place, and from both halves at once.
-    std::vector<std::wstring> Texts;
-    for (int i = 0; i < 100000; ++i)
-        Texts.push_back(L"http://example.com/" + std::to_wstring(i * 7919 % 97));
-    std::vector<TRowSpec> Specs;
-    for (int i = 0; i < 100000; ++i)
-        Specs.push_back({Texts[i], double(i * 31 % 5), double(i * 17 % 13), uint32_t(i), uint32_t(i % 3)});
-    const TUrlEntryStore Store = StoreOf(Specs);
-    std::vector<const TUrlEntry*> Rows = RowsOf(Store);
-    std::vector<const TUrlEntry*> Expected = Rows;
-    const auto Key = [](const TUrlEntry* E) {
-        return std::make_tuple(-E->LastAccessed, E->Url, -E->LastModified, uint32_t(E->Source), E->Offset);
-    };
-    std::sort(Expected.begin(), Expected.end(), [&](auto* A, auto* B) { return Key(A) < Key(B); });
-    std::reverse(Rows.begin(), Rows.end());
-    SortForExport(Rows);
-    EXPECT_EQ(Rows, Expected);
+    // Enough rows to be sorted in two halves side by side, an even and an odd number; few distinct
+    // times, so that most order comes from the address, the other time and the place, and from both
+    // halves at once.
+    for (const int Count : {100000, 100001}) {
+        std::vector<std::wstring> Texts;
+        for (int i = 0; i < Count; ++i)
+            Texts.push_back(L"http://example.com/" + std::to_wstring(i * 7919 % 97));
+        std::vector<TRowSpec> Specs;
+        for (int i = 0; i < Count; ++i)
+            Specs.push_back(
+                {Texts[i], double(i * 31 % 5), double(i * 17 % 13), uint32_t(i), uint32_t(i % 3)});
+        const TUrlEntryStore Store = StoreOf(Specs);
+        std::vector<const TUrlEntry*> Rows = RowsOf(Store);
+        std::vector<const TUrlEntry*> Expected = Rows;
+        const auto Key = [](const TUrlEntry* E) {
+            return std::make_tuple(-E->LastAccessed, E->Url, -E->LastModified, uint32_t(E->Source),
+                                   E->Offset);
+        };
+        std::sort(Expected.begin(), Expected.end(), [&](auto* A, auto* B) { return Key(A) < Key(B); });
+        std::reverse(Rows.begin(), Rows.end());
+        SortForExport(Rows);
+        EXPECT_EQ(Rows, Expected) << Count;
+    }
 }
 
 struct TRun {
