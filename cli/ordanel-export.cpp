@@ -195,9 +195,8 @@ int Run(const std::vector<std::wstring>& Args) {
     Reading.Progress.Finish();
 
     std::vector<const TUrlEntry*> Rows;
-    Rows.reserve(Reading.Entries().size());
-    for (const TUrlEntry& Entry : Reading.Entries())
-        Rows.push_back(&Entry);
+    Rows.reserve(static_cast<size_t>(Reading.EntryCount()));
+    Reading.ForEachEntry([&](const TUrlEntry& Entry) { Rows.push_back(&Entry); });
     if (Options.Dedupe)
         KeepNewestOfEachAddress(Rows);
     SortForExport(Rows);

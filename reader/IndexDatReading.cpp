@@ -237,8 +237,38 @@ uint32_t TIndexDatReading::TakeOverWalk(TWalkFromMiddle& Walk, size_t From) {
         AddProcessedBlocks((Next - Position) / BlockSize);
         UpdatePercent();
     }
-    FEntries.Append(std::move(Found), First, Last);
+    // Nearly always the walks meet at the first position the walk from the middle visited: its store
+    // becomes a part of the reading as it is, after the reading's own, and the reading goes on in a new
+    // one. Otherwise what it found before the meeting is left behind.
+    if (First == 0) {
+        Found.Truncate(Last);
+        FEarlierParts.reserve(FEarlierParts.size() + 2);
+        FEarlierParts.push_back(std::move(FEntries));
+        FEarlierParts.push_back(std::move(Found));
+    } else {
+        FEntries.Append(std::move(Found), First, Last);
+    }
     return Records;
+}
+
+void TIndexDatReading::GatherEntries() {
+    if (FEarlierParts.empty())
+        return;
+    const size_t Count = EntriesFound();
+    TUrlEntryStore All = std::move(FEarlierParts.front());
+    All.ReserveMore(Count - All.size());
+    for (size_t i = 1; i < FEarlierParts.size(); ++i)
+        All.Append(std::move(FEarlierParts[i]), 0, FEarlierParts[i].size());
+    All.Append(std::move(FEntries), 0, FEntries.size());
+    FEntries = std::move(All);
+    FEarlierParts.clear();
+}
+
+size_t TIndexDatReading::EntriesFound() const {
+    size_t Count = FEntries.size();
+    for (const TUrlEntryStore& Part : FEarlierParts)
+        Count += Part.size();
+    return Count;
 }
 
 void TIndexDatReading::SumFileSize(const std::wstring& Path) {
@@ -293,6 +323,7 @@ void TIndexDatReading::ReadFolder(const std::wstring& Folder) {
 }
 
 void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
+    FEarlierParts.clear();
     FEntries.Clear();
     FSources.clear();
     FCurrentFile.clear();
@@ -340,6 +371,7 @@ void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
 }
 
 void TIndexDatReading::SortResults() {
+    GatherEntries();
     std::vector<TUrlText> Texts;
     Texts.reserve(FEntries.size());
     for (const TUrlEntry& Entry : FEntries)
@@ -348,14 +380,14 @@ void TIndexDatReading::SortResults() {
 }
 
 void TIndexDatReading::RemoveDuplicateUrls() {
+    GatherEntries();
     // Each run of equal neighbours keeps its first member.
     FEntries.RemoveAdjacent([](const TUrlEntry& A, const TUrlEntry& B) { return SameTextAsciiFold(A.Url, B.Url); });
 }
 
 std::vector<std::wstring> TIndexDatReading::Urls() const {
     std::vector<std::wstring> Texts;
-    Texts.reserve(FEntries.size());
-    for (const TUrlEntry& Entry : FEntries)
-        Texts.push_back(Entry.Url.Wide());
+    Texts.reserve(EntriesFound());
+    ForEachEntry([&](const TUrlEntry& Entry) { Texts.push_back(Entry.Url.Wide()); });
     return Texts;
 }

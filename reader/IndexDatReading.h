@@ -39,7 +39,19 @@ public:
     // it is found through sorting and thinning (both lists always ordered and thinned alike), so the
     // list is made from the entries when it is asked for instead of being kept twice.
     std::vector<std::wstring> Urls() const;
-    TUrlEntryStore& Entries() { return FEntries; }
+    // The entries, in one store: those that lie in parts of their own are gathered into it first.
+    TUrlEntryStore& Entries() {
+        GatherEntries();
+        return FEntries;
+    }
+    // Calls Use with each entry found, in the order found, where it lies: without gathering them first.
+    template <typename TUse> void ForEachEntry(TUse&& Use) const {
+        for (const TUrlEntryStore& Part : FEarlierParts)
+            for (const TUrlEntry& Entry : Part)
+                Use(Entry);
+        for (const TUrlEntry& Entry : FEntries)
+            Use(Entry);
+    }
     // Every file opened for reading, in the order read; an entry's Source indexes this list.
     const std::vector<std::wstring>& Sources() const { return FSources; }
     int32_t Percent() const { return FPercent; }
@@ -66,7 +78,10 @@ protected:
     // Where a second walker starts on a file of this size, on a block boundary (rounded down to one);
     // 0 for none. Large files are walked from their middle as well; the reading is the same either way.
     virtual uint32_t SecondWalkStart(uint64_t FileSize) const;
+    // Moves the entries of every earlier part to the front of FEntries, in their order.
+    void GatherEntries();
 
+    // The entries found last; those found before them may lie in earlier parts until they are gathered.
     TUrlEntryStore FEntries;
     std::vector<std::wstring> FSources;
     std::wstring FCurrentFile;
@@ -77,6 +92,11 @@ protected:
     int32_t FEntryCount = 0;
 
 private:
+    // Entries found before FEntries' own, in the order found: a walk from the middle is taken over
+    // where it lies instead of being copied to the end of the reading's store.
+    std::vector<TUrlEntryStore> FEarlierParts;
+
+    size_t EntriesFound() const; // in every part
     // Takes what the walk from the middle found from its position From on; returns its records' count.
     uint32_t TakeOverWalk(TWalkFromMiddle& Walk, size_t From);
     void AddProcessedBlocks(uint32_t Count);

@@ -63,6 +63,11 @@ public:
     auto begin() const { return FEntries.begin(); }
     auto end() const { return FEntries.end(); }
 
+    // Keeps the first Count entries (and every text block).
+    void Truncate(size_t Count) {
+        if (Count < FEntries.size())
+            FEntries.erase(FEntries.begin() + static_cast<std::ptrdiff_t>(Count), FEntries.end());
+    }
     // Puts the entries in the order given by indices into the present order; Order may leave some out.
     void Reorder(const std::vector<size_t>& Order);
     // Keeps the first of each run of neighbours that Same says are equal.

@@ -19,6 +19,11 @@ void TRecordedUrlThread::Execute() {
     } catch (...) {
         // Out of memory in the middle of a reading: what was found so far is still handed over.
     }
+    try {
+        GatherEntries(); // done by the sort, unless the reading failed before it
+    } catch (...) {
+        // Out of memory again: the entries found last are handed over without the earlier ones.
+    }
     FElapsed = TickCount() - FElapsed; // unsigned: right across a wrap of the tick counter
     DoDone();
 }

@@ -29,6 +29,11 @@ public:
         FTotalBlocks /= W::Block;
         ReadIndexDatFile(Path);
     }
+    void ReadWholeFolder(const std::wstring& Path) {
+        SumFolderSizes(Path);
+        FTotalBlocks /= W::Block;
+        ReadFolder(Path);
+    }
 
 protected:
     uint32_t SecondWalkStart(uint64_t FileSize) const override {
@@ -51,15 +56,30 @@ struct TReadingSeen {
     bool operator==(const TReadingSeen&) const = default;
 };
 
+// What the reading found, taken as the exporter takes it (each entry where it lies) and as everyone
+// else does (gathered into one store): both must be the same entries in the same order.
+TReadingSeen SeenIn(TSplitProbe& Reading) {
+    TReadingSeen Seen{{}, Reading.Reports, Reading.FilesRead, Reading.Complaints, Reading.ProcessedBlocks(),
+                      Reading.EntryCount()};
+    const auto Take =
+        [](std::vector<std::tuple<std::wstring, double, double, uint32_t, uint32_t, uint32_t>>& To) {
+            return [&To](const TUrlEntry& E) {
+                To.emplace_back(E.Url, E.LastModified, E.LastAccessed, E.Offset, E.Source, E.Record);
+            };
+        };
+    Reading.ForEachEntry(Take(Seen.Entries));
+    decltype(Seen.Entries) Gathered;
+    for (const TUrlEntry& E : Reading.Entries())
+        Take(Gathered)(E);
+    EXPECT_EQ(Gathered, Seen.Entries);
+    return Seen;
+}
+
 TReadingSeen ReadSplit(const std::wstring& Path, std::optional<uint32_t> SecondStart) {
     TSplitProbe Reading;
     Reading.SecondStart = SecondStart;
     Reading.ReadFile(Path);
-    TReadingSeen Seen{{}, Reading.Reports, Reading.FilesRead, Reading.Complaints, Reading.ProcessedBlocks(),
-                      Reading.EntryCount()};
-    for (const TUrlEntry& E : Reading.Entries())
-        Seen.Entries.emplace_back(E.Url, E.LastModified, E.LastAccessed, E.Offset, E.Source, E.Record);
-    return Seen;
+    return SeenIn(Reading);
 }
 
 // Reads the file with the second walker started at every block of it (and past its end), each time
@@ -170,6 +190,30 @@ TEST(TwoWalkers, LargeFilesAreSplitWhereTheReadingChooses) {
     EXPECT_EQ(Split, ReadSplit(Wide(Path), 0));
     EXPECT_EQ(Split.Entries.size(), File.Size() / (3 * W::Block));
     EXPECT_EQ(Split.Reports.back().Percent, 100);
+}
+
+TEST(TwoWalkers, SeveralSplitFilesReadAsOneWalkEach) {
+    // Files of a folder, each walked from its middle as well or not, one after another in one reading:
+    // the same entries in the same order as with one walk each.
+    TTempFolder Folder;
+    std::filesystem::create_directories(Folder / "b");
+    const std::string Paths[] = {(Folder / "index.dat").string(), (Folder / "b" / "index.dat").string()};
+    for (size_t i = 0; i < std::size(Paths); ++i)
+        MixedFile(static_cast<uint32_t>(i + 3)).Save(Paths[i]);
+    std::filesystem::create_directories(Folder / "c");
+    W Small;
+    Small.Url(W::TUrl{"http://small.example/"});
+    Small.Save((Folder / "c" / "index.dat").string());
+    const auto ReadAll = [&](uint32_t SecondStart) {
+        TSplitProbe Reading;
+        Reading.SecondStart = SecondStart;
+        Reading.ReadWholeFolder(Wide(Folder.Path().string()));
+        return SeenIn(Reading);
+    };
+    const TReadingSeen OneWalk = ReadAll(0);
+    EXPECT_EQ(OneWalk.FilesRead.size(), 3u);
+    for (uint32_t SecondStart = W::Block; SecondStart < 40 * W::Block; SecondStart += W::Block)
+        ASSERT_EQ(ReadAll(SecondStart), OneWalk) << "second walkers at " << SecondStart;
 }
 
 } // namespace
