@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -439,28 +442,78 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
         }
     const std::vector<std::string>* SourcesUsed = Sources ? &SourceFields : nullptr;
 
-    // Batches of rows, formatted two at a time, the second on a thread of its own, and written in order.
+    // Batches of rows, formatted two at a time, every second one on a helper thread, and written in order.
     constexpr size_t BatchRows = 8192;
-    std::string Texts[2];
-    auto FormatBatch = [&](std::string& Out, size_t First) {
-        TBatchText Batch(Out);
+    const size_t Batches = (Rows.size() + BatchRows - 1) / BatchRows;
+    std::string Texts[2]; // this thread's batch and the helper's
+    auto FormatBatch = [&](std::string& Out, size_t Batch) {
+        TBatchText Text(Out);
         TRowFormatter Formatter(Format, SourcesUsed);
-        const size_t Last = std::min(Rows.size(), First + BatchRows);
+        const size_t First = Batch * BatchRows, Last = std::min(Rows.size(), First + BatchRows);
         for (size_t i = First; i < Last; ++i)
-            Formatter.Append(Batch, *Rows[i]);
+            Formatter.Append(Text, *Rows[i]);
     };
-    Write(Header);
-    for (size_t First = 0; First < Rows.size(); First += 2 * BatchRows) {
-        if (First + BatchRows < Rows.size()) {
-            std::thread Second([&, First] { FormatBatch(Texts[1], First + BatchRows); });
-            FormatBatch(Texts[0], First);
-            Second.join();
-            Write(Texts[0]);
-            Write(Texts[1]);
-        } else {
-            FormatBatch(Texts[0], First);
-            Write(Texts[0]);
+    // The helper formats batch 1, 3, 5, ... into its text, each once the one before has been written.
+    struct THandOver {
+        std::mutex Lock;
+        std::condition_variable Changed;
+        bool Full = false; // the helper's text holds a batch not yet written
+        bool Stop = false; // no more batches are wanted
+        std::exception_ptr Failure;
+        std::thread Helper;
+        ~THandOver() {
+            {
+                const std::lock_guard Held(Lock);
+                Stop = true;
+            }
+            Changed.notify_all();
+            if (Helper.joinable())
+                Helper.join();
         }
+    } Hand;
+    if (Batches > 1) {
+        try {
+            Hand.Helper = std::thread([&] {
+                for (size_t Batch = 1; Batch < Batches; Batch += 2) {
+                    std::unique_lock Held(Hand.Lock);
+                    Hand.Changed.wait(Held, [&] { return !Hand.Full || Hand.Stop; });
+                    if (Hand.Stop)
+                        return;
+                    Held.unlock();
+                    std::exception_ptr Failure;
+                    try {
+                        FormatBatch(Texts[1], Batch);
+                    } catch (...) {
+                        Failure = std::current_exception();
+                    }
+                    Held.lock();
+                    Hand.Full = true;
+                    Hand.Failure = Failure;
+                    Hand.Changed.notify_all();
+                    if (Failure)
+                        return;
+                }
+            });
+        } catch (const std::system_error&) {
+            // no thread to be had: every batch is formatted here
+        }
+    }
+    Write(Header);
+    for (size_t Batch = 0; Batch < Batches; ++Batch) {
+        if (Batch % 2 == 0 || !Hand.Helper.joinable()) {
+            FormatBatch(Texts[0], Batch);
+            Write(Texts[0]);
+            continue;
+        }
+        std::unique_lock Held(Hand.Lock);
+        Hand.Changed.wait(Held, [&] { return Hand.Full; });
+        if (Hand.Failure)
+            std::rethrow_exception(Hand.Failure);
+        Held.unlock();
+        Write(Texts[1]);
+        Held.lock();
+        Hand.Full = false;
+        Hand.Changed.notify_all();
     }
 }
 
