@@ -95,13 +95,31 @@ int32_t MulDivRounded(int32_t A, int32_t B, int32_t C) {
 #endif
 }
 
+int32_t TPercentOf::operator()(int32_t Done, int32_t Total) {
+    if (Total == FTotal && Done >= FFrom && Done < FUntil)
+        return FPercent;
+    FPercent = MulDivRounded(Done, 100, Total);
+    FTotal = Total;
+    FFrom = 1;
+    FUntil = 0;
+    if (Total > 0 && Done >= 0) {
+        // For these the system rounds (100 Done + Total / 2) / Total, which only grows with Done: it
+        // stays what it is until 100 Done + Total / 2 reaches the next multiple of Total. Past the largest
+        // answer a signed 32-bit integer holds it stays -1 the same way.
+        const int64_t Rounded = (int64_t{Done} * 100 + Total / 2) / Total;
+        FFrom = Done;
+        FUntil = ((Rounded + 1) * Total - Total / 2 + 99) / 100;
+    }
+    return FPercent;
+}
+
 void TIndexDatReading::AddProcessedBlocks(uint32_t Count) {
     // The counter is a signed 32-bit total that wraps like the stored block counts it adds up.
     FProcessedBlocks = static_cast<int32_t>(static_cast<uint32_t>(FProcessedBlocks) + Count);
 }
 
 void TIndexDatReading::UpdatePercent() {
-    FPercent = MulDivRounded(FProcessedBlocks, 100, static_cast<int32_t>(FTotalBlocks));
+    FPercent = FPercentOf(FProcessedBlocks, static_cast<int32_t>(FTotalBlocks));
     if (FPercent != FLastPercent) {
         DoProgress();
         FLastPercent = FPercent;

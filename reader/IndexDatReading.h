@@ -14,6 +14,22 @@ struct TSpecialFolders {
     std::wstring InternetCache;
 };
 
+// The system's MulDiv: A * B / C in 64 bits, rounded half away from zero; -1 when C is 0 or the
+// result does not fit a signed 32-bit integer.
+int32_t MulDivRounded(int32_t A, int32_t B, int32_t C);
+
+// MulDivRounded(Done, 100, Total) for a count that grows a little at a time: what it gave last holds
+// until Done reaches the next whole step, so most calls cost a comparison instead of a division.
+class TPercentOf {
+  public:
+    int32_t operator()(int32_t Done, int32_t Total);
+
+  private:
+    int32_t FTotal = 0;
+    int32_t FPercent = 0;
+    int64_t FFrom = 1, FUntil = 0; // FPercent is the answer for every Done in [FFrom, FUntil) of FTotal
+};
+
 // One whole reading of index.dat files: the measuring walk, the record scan of each file, the sort and
 // the optional removal of duplicates. Portable; the reader thread runs it on Windows and the exporter
 // runs it directly. Progress goes through DoProgress, which a subclass routes where it needs.
@@ -90,8 +106,9 @@ protected:
     int32_t FLastPercent = 0;
     int32_t FPercent = 0;
     int32_t FEntryCount = 0;
+    TPercentOf FPercentOf;
 
-private:
+  private:
     // Entries found before FEntries' own, in the order found: a walk from the middle is taken over
     // where it lies instead of being copied to the end of the reading's store.
     std::vector<TUrlEntryStore> FEarlierParts;
@@ -102,7 +119,3 @@ private:
     void AddProcessedBlocks(uint32_t Count);
     void UpdatePercent();
 };
-
-// The system's MulDiv: A * B / C in 64 bits, rounded half away from zero; -1 when C is 0 or the
-// result does not fit a signed 32-bit integer.
-int32_t MulDivRounded(int32_t A, int32_t B, int32_t C);

@@ -197,4 +197,31 @@ TEST(Scanner, PercentIsMulDivOfTheMeasuredWork) {
         EXPECT_EQ(MulDivRounded(C.Done, 100, C.Total), C.Percent) << C.Done << "/" << C.Total;
 }
 
+TEST(Scanner, PercentKeptBetweenStepsIsTheMulDivOfEachCount) {
+    // Counts that grow a block or many at a time, start over, go below zero, wrap past the largest
+    // signed 32-bit count, or are measured against a total that changes: every answer must be the
+    // division's own.
+    const int32_t Totals[] = {1,   2,   3,    7,       99,         100, 101, 199,
+                              200, 201, 4096, 1000003, 0x7FFFFFFF, 0,   -1,  -300};
+    for (const int32_t Total : Totals) {
+        TPercentOf PercentOf;
+        const auto Expect = [&](int32_t Done) {
+            ASSERT_EQ(PercentOf(Done, Total), MulDivRounded(Done, 100, Total)) << Done << "/" << Total;
+        };
+        for (int32_t Done = -5; Done < 2000; ++Done)
+            Expect(Done);
+        for (int64_t Done = 0; Done < 0x7FFFFFFF; Done += 9973 + Done / 7)
+            Expect(static_cast<int32_t>(Done));
+        for (int32_t Done = 0x7FFFFFF0; Done != static_cast<int32_t>(0x80000010u);
+             Done = static_cast<int32_t>(static_cast<uint32_t>(Done) + 1))
+            Expect(Done);
+        for (int32_t Done = 500; Done > -500; Done -= 3)
+            Expect(Done);
+    }
+    TPercentOf PercentOf; // one counter asked about totals in turn, as readings come one after another
+    for (const int32_t Total : Totals)
+        for (const int32_t Done : {0, 1, 50, 150, 1000})
+            EXPECT_EQ(PercentOf(Done, Total), MulDivRounded(Done, 100, Total)) << Done << "/" << Total;
+}
+
 } // namespace
