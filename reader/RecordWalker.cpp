@@ -1,9 +1,12 @@
 #include "RecordWalker.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <type_traits>
+
+#include <emmintrin.h>
 
 #include "AnsiText.h"
 #include "IndexTime.h"
@@ -69,11 +72,27 @@ TUrlEntry* AddCleanedText(TUrlEntryStore& Entries, std::basic_string_view<TChar>
     return &Entry;
 }
 
-bool IsAscii(const char* Bytes, size_t Length) {
-    unsigned char Any = 0;
-    for (size_t i = 0; i < Length; ++i)
-        Any |= static_cast<unsigned char>(Bytes[i]);
-    return Any < 0x80;
+// The length of the text at First: up to its zero byte, or all Most bytes when none of them is zero;
+// Ascii tells whether every byte of it is below 0x80. Sixteen bytes at a time, never past the Most.
+size_t TextLength(const char* First, size_t Most, bool& Ascii) {
+    unsigned High = 0; // a bit for each byte from 0x80 on met so far
+    size_t i = 0;
+    for (; i + 16 <= Most; i += 16) {
+        const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(First + i));
+        const auto Zeros =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Chunk, _mm_setzero_si128())));
+        const auto Highs = static_cast<unsigned>(_mm_movemask_epi8(Chunk));
+        if (Zeros != 0) {
+            const int Zero = std::countr_zero(Zeros);
+            Ascii = (High | (Highs & ((1u << Zero) - 1))) == 0;
+            return i + static_cast<size_t>(Zero);
+        }
+        High |= Highs;
+    }
+    for (; i < Most && First[i] != 0; ++i)
+        High |= static_cast<unsigned char>(First[i]) & 0x80u;
+    Ascii = High == 0;
+    return i;
 }
 
 } // namespace
@@ -135,10 +154,10 @@ TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bo
     // text is widened from the code page into the walk's buffer first.
     auto Add = [&](uint32_t Start, uint64_t LastModified, uint64_t LastAccessed) {
         const auto* First = reinterpret_cast<const char*>(Record + Start);
-        const void* Zero = std::memchr(First, 0, RecordEnd - Start);
-        const size_t Length = Zero ? static_cast<const char*>(Zero) - First : RecordEnd - Start;
+        bool Ascii;
+        const size_t Length = TextLength(First, RecordEnd - Start, Ascii);
         TUrlEntry* Entry;
-        if (FAsciiAsIs && IsAscii(First, Length)) {
+        if (FAsciiAsIs && Ascii) {
             Entry = AddCleanedText(FEntries, std::string_view(First, Length), LastModified, LastAccessed);
         } else {
             AnsiToUtf16(First, Length, FCodePage, FText);

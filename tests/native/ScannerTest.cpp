@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ReadingProbe.h"
 #include "reader/IndexDatReading.h"
 #include "reader/IndexTime.h"
@@ -59,6 +61,42 @@ TEST(Scanner, CleansUpAddressTexts) {
             EXPECT_EQ(S.Reading.Urls().at(0), C.Url) << C.Stored;
         }
     }
+}
+
+TEST(Scanner, TextsEndAtTheirZeroOrAtTheRecordsEnd) {
+    // Texts of every length around the sixteen bytes looked at together, ended by a zero with a byte
+    // beyond ASCII after it (which is not the text's), or holding such a byte at their last place, or
+    // running without a zero to the record's very end. The byte is 0x80, the euro sign in the code page
+    // (Windows-1252), and U+0080 if it were taken as it stands.
+    W File;
+    std::multiset<std::wstring> Expected;
+    const auto Text = [](size_t Length) {
+        std::string T = "h";
+        while (T.size() < Length)
+            T += static_cast<char>('a' + T.size() % 26);
+        return T.substr(0, Length);
+    };
+    for (size_t Length = 1; Length <= 70; ++Length) {
+        const std::string Plain = Text(Length);
+        File.Url(Plain + std::string("\0\x80", 2));
+        Expected.insert(std::wstring(Plain.begin(), Plain.end()));
+        File.Url(Plain.substr(0, Length - 1) + "\x80");
+        Expected.insert(std::wstring(Plain.begin(), Plain.end() - 1) + L"\u20ac");
+    }
+    for (const size_t Length : {24, 152, 280}) { // 0x68 + Length bytes: whole blocks
+        W::TUrl U;
+        U.Text = Text(Length);
+        U.Blocks = static_cast<uint32_t>((0x68 + Length) / W::Block);
+        U.Terminate = false;
+        File.Url(U);
+        Expected.insert(std::wstring(U.Text.begin(), U.Text.end()));
+        U.Text.back() = '\x80';
+        File.Url(U);
+        Expected.insert(std::wstring(U.Text.begin(), U.Text.end() - 1) + L"\u20ac");
+    }
+    TScan S(File);
+    const std::vector<std::wstring> Read = UrlsOf(S.Reading);
+    EXPECT_EQ(std::multiset<std::wstring>(Read.begin(), Read.end()), Expected);
 }
 
 TEST(Scanner, WidensTextFromTheCodePage) {
