@@ -37,15 +37,16 @@ const std::wstring OutOfMemory = L"not enough memory to hold a record";
 struct TWalkFromMiddle {
     uint32_t Start = 0;
     TUrlEntryStore Entries;
-    std::vector<uint32_t> Visited; // with KnownMark set where a record of a known kind lies
+    std::vector<uint32_t> Visited; // with KnownMark and AddedMark set where they hold
     uint32_t Stop = 0;             // where the walk stopped
     bool Finished = false; // stopped at the end of the file (Stop is visited); otherwise it gave up at Stop
 };
 
 namespace {
 
-// Marks a visited position (a multiple of the block size) that holds a record of a known kind.
-constexpr uint32_t KnownMark = 1;
+// Marks on a visited position (a multiple of the block size): it holds a record of a known kind, and an
+// entry was found there.
+constexpr uint32_t KnownMark = 1, AddedMark = 2, Marks = KnownMark | AddedMark;
 
 // The walk from the middle of a file, on a thread of its own, while the reading walks from the start.
 void WalkFromMiddle(TBlockFile& File, uint32_t CodePage, uint32_t Source, TWalkFromMiddle& Walk) {
@@ -62,7 +63,7 @@ void WalkFromMiddle(TBlockFile& File, uint32_t CodePage, uint32_t Source, TWalkF
             const TRecordWalker::TStep Step = Walker.Step(Position, Blocks, Known, Added);
             if (Step == TRecordWalker::TStep::OutOfMemory)
                 return; // the reading meets this record itself, and says so
-            Walk.Visited.push_back(Position | (Known ? KnownMark : 0));
+            Walk.Visited.push_back(Position | (Known ? KnownMark : 0) | (Added ? AddedMark : 0));
             if (Step == TRecordWalker::TStep::End) {
                 Walk.Finished = true;
                 return;
@@ -189,10 +190,10 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
                 Helped = MiddleFile.Failure().empty();
             }
             const auto& Visited = FromMiddle.Visited;
-            while (Met < Visited.size() && (Visited[Met] & ~KnownMark) < Position)
+            while (Met < Visited.size() && (Visited[Met] & ~Marks) < Position)
                 ++Met;
             Helped = Helped && Met < Visited.size(); // once past all it visited, the walks cannot meet
-            if (Helped && (Visited[Met] & ~KnownMark) == Position) {
+            if (Helped && (Visited[Met] & ~Marks) == Position) {
                 Records += TakeOverWalk(FromMiddle, Met);
                 Helped = false;
                 if (FromMiddle.Finished)
@@ -232,26 +233,23 @@ uint32_t TIndexDatReading::TakeOverWalk(TWalkFromMiddle& Walk, size_t From) {
     const auto& Visited = Walk.Visited;
     TUrlEntryStore& Found = Walk.Entries;
     // Its entries from the meeting position on, up to where it gave up if it did.
-    const uint32_t Met = Visited[From] & ~KnownMark;
+    const uint32_t Met = Visited[From] & ~Marks;
     size_t First = 0, Last = Found.size();
     while (First < Last && Found[First].Offset < Met)
         ++First;
     while (!Walk.Finished && Last > First && Found[Last - 1].Offset >= Walk.Stop)
         --Last;
 
-    // Every step it took from there is counted and reported as if the reading had taken it.
+    // Every step it took from there is counted and reported as if the reading had taken it. Each entry
+    // from First to Last was found at one of these positions, and marked there.
     uint32_t Records = 0;
-    size_t Entry = First;
     for (size_t i = From; i < Visited.size(); ++i) {
-        const uint32_t Position = Visited[i] & ~KnownMark;
+        const uint32_t Position = Visited[i] & ~Marks;
         Records += Visited[i] & KnownMark;
-        if (Entry < Last && Found[Entry].Offset == Position) {
-            ++FEntryCount;
-            ++Entry;
-        }
+        FEntryCount += (Visited[i] & AddedMark) != 0;
         if (Walk.Finished && i + 1 == Visited.size())
             break; // the position where the file ends: no step from it
-        const uint32_t Next = i + 1 < Visited.size() ? Visited[i + 1] & ~KnownMark : Walk.Stop;
+        const uint32_t Next = i + 1 < Visited.size() ? Visited[i + 1] & ~Marks : Walk.Stop;
         AddProcessedBlocks((Next - Position) / BlockSize);
         UpdatePercent();
     }
