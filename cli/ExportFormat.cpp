@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -114,16 +115,19 @@ bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
 void SortForExport(std::vector<const TUrlEntry*>& Rows) {
     // By last-accessed time from a copy beside each row, so that comparing rarely leaves the array; only
     // rows of the same time look further. No two rows tie, so any way of sorting gives the same order.
-    using TKeyed = std::pair<double, const TUrlEntry*>;
-    std::vector<TKeyed> Keyed(Rows.size());
+    // Left unset where it is made, so that each half's pages are first written by the thread that keys it.
+    struct TKeyed {
+        double Key;
+        const TUrlEntry* Row;
+    };
+    const std::unique_ptr<TKeyed[]> Keyed(new TKeyed[Rows.size()]);
     const auto Before = [](const TKeyed& A, const TKeyed& B) {
-        return A.first != B.first ? A.first > B.first : NewerRow(A.second, B.second);
+        return A.Key != B.Key ? A.Key > B.Key : NewerRow(A.Row, B.Row);
     };
     const auto KeyAndSort = [&](size_t First, size_t Last) {
         for (size_t i = First; i < Last; ++i)
             Keyed[i] = {Rows[i]->LastAccessed, Rows[i]};
-        std::sort(Keyed.begin() + static_cast<std::ptrdiff_t>(First),
-                  Keyed.begin() + static_cast<std::ptrdiff_t>(Last), Before);
+        std::sort(Keyed.get() + First, Keyed.get() + Last, Before);
     };
     // Many rows: each half keyed and sorted on a thread of its own, then the halves merged on two threads,
     // one from the front for the first half of the rows, one from the back for the rest. No two rows tie,
@@ -140,13 +144,13 @@ void SortForExport(std::vector<const TUrlEntry*>& Rows) {
                 for (size_t i = Rows.size(); i-- > Half;)
                     Rows[i] =
                         (A == 0 || (B > Half && Before(Keyed[A - 1], Keyed[B - 1])) ? Keyed[--B] : Keyed[--A])
-                            .second;
+                            .Row;
             });
             size_t A = 0, B = Half; // the first row of each half not yet taken
             for (size_t i = 0; i < Half; ++i)
                 Rows[i] =
                     (B == Rows.size() || (A != Half && !Before(Keyed[B], Keyed[A])) ? Keyed[A++] : Keyed[B++])
-                        .second;
+                        .Row;
             Back.join();
             return;
         } catch (const std::system_error&) {
@@ -155,7 +159,7 @@ void SortForExport(std::vector<const TUrlEntry*>& Rows) {
     }
     KeyAndSort(0, Rows.size());
     for (size_t i = 0; i < Rows.size(); ++i)
-        Rows[i] = Keyed[i].second;
+        Rows[i] = Keyed[i].Row;
 }
 
 void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows) {
