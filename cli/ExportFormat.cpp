@@ -322,7 +322,7 @@ constexpr size_t MostBytesPerUnit = 6;
 // offset and a record type (each time writes a byte past its text).
 constexpr size_t RowFrame = 160;
 
-// Formats rows one after another into a batch, keeping the date and second of the last time of each column.
+// Formats rows one after another into a batch, keeping the date of the last time of each column.
 class TRowFormatter {
 public:
     // Sources are the reading's files as fields of this format, quoted or escaped as it needs.

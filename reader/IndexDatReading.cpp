@@ -253,9 +253,9 @@ uint32_t TIndexDatReading::TakeOverWalk(TWalkFromMiddle& Walk, size_t From) {
         AddProcessedBlocks((Next - Position) / BlockSize);
         UpdatePercent();
     }
-    // Nearly always the walks meet at the first position the walk from the middle visited: its store
+    // Nearly always the walk from the middle found nothing before the meeting position: its store
     // becomes a part of the reading as it is, after the reading's own, and the reading goes on in a new
-    // one. Otherwise what it found before the meeting is left behind.
+    // one. Otherwise its entries from the meeting on are copied to the end of the reading's own.
     if (First == 0) {
         Found.Truncate(Last);
         FEarlierParts.reserve(FEarlierParts.size() + 2);

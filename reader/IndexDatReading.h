@@ -21,10 +21,10 @@ int32_t MulDivRounded(int32_t A, int32_t B, int32_t C);
 // MulDivRounded(Done, 100, Total) for a count that grows a little at a time: what it gave last holds
 // until Done reaches the next whole step, so most calls cost a comparison instead of a division.
 class TPercentOf {
-  public:
+public:
     int32_t operator()(int32_t Done, int32_t Total);
 
-  private:
+private:
     int32_t FTotal = 0;
     int32_t FPercent = 0;
     int64_t FFrom = 1, FUntil = 0; // FPercent is the answer for every Done in [FFrom, FUntil) of FTotal
@@ -60,7 +60,7 @@ public:
         GatherEntries();
         return FEntries;
     }
-    // Calls Use with each entry found, in the order found, where it lies: without gathering them first.
+    // Calls Use with each entry, in the entries' order, where it lies: without gathering them first.
     template <typename TUse> void ForEachEntry(TUse&& Use) const {
         for (const TUrlEntryStore& Part : FEarlierParts)
             for (const TUrlEntry& Entry : Part)
@@ -108,7 +108,7 @@ protected:
     int32_t FEntryCount = 0;
     TPercentOf FPercentOf;
 
-  private:
+private:
     // Entries found before FEntries' own, in the order found: a walk from the middle is taken over
     // where it lies instead of being copied to the end of the reading's store.
     std::vector<TUrlEntryStore> FEarlierParts;
