@@ -112,54 +112,96 @@ bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
 
 } // namespace
 
-void SortForExport(std::vector<const TUrlEntry*>& Rows) {
+bool TExportOrder::Before(const TKeyed& A, const TKeyed& B) {
+    return A.Key != B.Key ? A.Key > B.Key : NewerRow(A.Row, B.Row);
+}
+
+template <typename TKeyRange> void TExportOrder::SortHalves(size_t Size, const TKeyRange& KeyRange) {
     // By last-accessed time from a copy beside each row, so that comparing rarely leaves the array; only
     // rows of the same time look further. No two rows tie, so any way of sorting gives the same order.
     // Left unset where it is made, so that each half's pages are first written by the thread that keys it.
-    struct TKeyed {
-        double Key;
-        const TUrlEntry* Row;
-    };
-    const std::unique_ptr<TKeyed[]> Keyed(new TKeyed[Rows.size()]);
-    const auto Before = [](const TKeyed& A, const TKeyed& B) {
-        return A.Key != B.Key ? A.Key > B.Key : NewerRow(A.Row, B.Row);
-    };
+    FKeyed.reset(new TKeyed[Size]);
+    FSize = Size;
     const auto KeyAndSort = [&](size_t First, size_t Last) {
-        for (size_t i = First; i < Last; ++i)
-            Keyed[i] = {Rows[i]->LastAccessed, Rows[i]};
-        std::sort(Keyed.get() + First, Keyed.get() + Last, Before);
+        KeyRange(First, Last, FKeyed.get());
+        // Through a lambda, which the sort inlines where it would call a function pointer.
+        std::sort(FKeyed.get() + First, FKeyed.get() + Last,
+                  [](const TKeyed& A, const TKeyed& B) { return Before(A, B); });
     };
-    // Many rows: each half keyed and sorted on a thread of its own, then the halves merged on two threads,
-    // one from the front for the first half of the rows, one from the back for the rest. No two rows tie,
-    // so the two take every row exactly once between them.
+    // Many rows: each half keyed and sorted on a thread of its own.
     constexpr size_t HalvesFrom = 65536;
-    const size_t Half = Rows.size() / 2;
-    if (Rows.size() >= HalvesFrom) {
+    if (Size >= HalvesFrom) {
         try {
-            std::thread Second([&] { KeyAndSort(Half, Rows.size()); });
+            const size_t Half = Size / 2;
+            std::thread Second([&] { KeyAndSort(Half, Size); });
             KeyAndSort(0, Half);
             Second.join();
-            std::thread Back([&] {
-                size_t A = Half, B = Rows.size(); // past the last row of each half not yet taken
-                for (size_t i = Rows.size(); i-- > Half;)
-                    Rows[i] =
-                        (A == 0 || (B > Half && Before(Keyed[A - 1], Keyed[B - 1])) ? Keyed[--B] : Keyed[--A])
-                            .Row;
-            });
-            size_t A = 0, B = Half; // the first row of each half not yet taken
-            for (size_t i = 0; i < Half; ++i)
-                Rows[i] =
-                    (B == Rows.size() || (A != Half && !Before(Keyed[B], Keyed[A])) ? Keyed[A++] : Keyed[B++])
-                        .Row;
-            Back.join();
+            FHalf = Half;
             return;
         } catch (const std::system_error&) {
             // no thread to be had: one sort does it all
         }
     }
-    KeyAndSort(0, Rows.size());
-    for (size_t i = 0; i < Rows.size(); ++i)
-        Rows[i] = Keyed[i].Row;
+    KeyAndSort(0, Size);
+    FHalf = Size;
+}
+
+TExportOrder::TExportOrder(const std::vector<const TUrlEntry*>& Rows) {
+    SortHalves(Rows.size(), [&](size_t First, size_t Last, TKeyed* Keyed) {
+        for (size_t i = First; i < Last; ++i)
+            Keyed[i] = {Rows[i]->LastAccessed, Rows[i]};
+    });
+}
+
+TExportOrder::TExportOrder(const std::vector<std::span<const TUrlEntry>>& Parts) {
+    size_t Size = 0;
+    for (const std::span<const TUrlEntry> Part : Parts)
+        Size += Part.size();
+    SortHalves(Size, [&](size_t First, size_t Last, TKeyed* Keyed) {
+        size_t Start = 0; // of the part, among all rows
+        for (const std::span<const TUrlEntry> Part : Parts) {
+            for (size_t i = std::max(First, Start); i < std::min(Last, Start + Part.size()); ++i)
+                Keyed[i] = {Part[i - Start].LastAccessed, &Part[i - Start]};
+            Start += Part.size();
+        }
+    });
+}
+
+void TExportOrder::Take(size_t First, size_t Last, const TUrlEntry** Out) const {
+    const TKeyed* A = FKeyed.get();
+    const TKeyed* B = A + FHalf;
+    const size_t CountA = FHalf, CountB = FSize - FHalf;
+    // How many of the first First rows come from the first half: the most for which the last of them
+    // comes before the first row of the second half not taken with them.
+    size_t Low = First > CountB ? First - CountB : 0, High = std::min(First, CountA);
+    while (Low < High) {
+        const size_t Taken = (Low + High + 1) / 2;
+        if (First - Taken >= CountB || Before(A[Taken - 1], B[First - Taken]))
+            Low = Taken;
+        else
+            High = Taken - 1;
+    }
+    size_t i = Low, j = First - Low;
+    for (size_t Row = First; Row < Last; ++Row)
+        *Out++ = (j == CountB || (i < CountA && Before(A[i], B[j])) ? A[i++] : B[j++]).Row;
+}
+
+void SortForExport(std::vector<const TUrlEntry*>& Rows) {
+    const TExportOrder Order(Rows);
+    // Many rows: the second half of them taken on a thread of its own, the first on this one.
+    constexpr size_t TwoThreadsFrom = 65536;
+    const size_t Half = Rows.size() / 2;
+    if (Rows.size() >= TwoThreadsFrom) {
+        try {
+            std::thread Second([&] { Order.Take(Half, Rows.size(), Rows.data() + Half); });
+            Order.Take(0, Half, Rows.data());
+            Second.join();
+            return;
+        } catch (const std::system_error&) {
+            // no thread to be had: this one takes them all
+        }
+    }
+    Order.Take(0, Rows.size(), Rows.data());
 }
 
 void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows) {
@@ -425,8 +467,13 @@ private:
 
 } // namespace
 
-void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
-               const std::function<void(const std::string&)>& Write, const std::vector<std::wstring>* Sources) {
+namespace {
+
+// The output for Count rows, where TakeRows(First, Last, Out) puts rows [First, Last) in Out.
+template <typename TTakeRows>
+void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
+                 const std::function<void(const std::string&)>& Write,
+                 const std::vector<std::wstring>* Sources) {
     std::string Header;
     if (Format == TExportFormat::Csv)
         Header = Sources ? "URL,Last Modified,Last Accessed,Source,Offset,Record\r\n" : "URL,Last Modified,Last Accessed\r\n";
@@ -448,13 +495,15 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
 
     // Batches of rows, formatted two at a time, every second one on a helper thread, and written in order.
     constexpr size_t BatchRows = 8192;
-    const size_t Batches = (Rows.size() + BatchRows - 1) / BatchRows;
+    const size_t Batches = (Count + BatchRows - 1) / BatchRows;
     std::string Texts[2]; // this thread's batch and the helper's
     auto FormatBatch = [&](std::string& Out, size_t Batch) {
+        const TUrlEntry* Rows[BatchRows];
+        const size_t First = Batch * BatchRows, Last = std::min(Count, First + BatchRows);
+        TakeRows(First, Last, Rows);
         TBatchText Text(Out);
         TRowFormatter Formatter(Format, SourcesUsed);
-        const size_t First = Batch * BatchRows, Last = std::min(Rows.size(), First + BatchRows);
-        for (size_t i = First; i < Last; ++i)
+        for (size_t i = 0; i < Last - First; ++i)
             Formatter.Append(Text, *Rows[i]);
     };
     // The helper formats batch 1, 3, 5, ... into its text, each once the one before has been written.
@@ -519,6 +568,27 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
         Hand.Full = false;
         Hand.Changed.notify_all();
     }
+}
+
+} // namespace
+
+void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
+               const std::function<void(const std::string&)>& Write,
+               const std::vector<std::wstring>* Sources) {
+    WriteRowsOf(
+        Rows.size(),
+        [&](size_t First, size_t Last, const TUrlEntry** Out) {
+            std::copy(&Rows[First], &Rows[0] + Last, Out);
+        },
+        Format, Write, Sources);
+}
+
+void WriteRows(const TExportOrder& Rows, TExportFormat Format,
+               const std::function<void(const std::string&)>& Write,
+               const std::vector<std::wstring>* Sources) {
+    WriteRowsOf(
+        Rows.size(), [&](size_t First, size_t Last, const TUrlEntry** Out) { Rows.Take(First, Last, Out); },
+        Format, Write, Sources);
 }
 
 std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,32 @@ std::string FormatStoredTime(double DateValue);
 // reading happened to order them.
 void SortForExport(std::vector<const TUrlEntry*>& Rows);
 
+// Rows in that order, kept as the two halves they were sorted in (on two threads) and merged as they are
+// taken, a batch at a time, by whoever writes them.
+class TExportOrder {
+public:
+    // Rows in any order.
+    explicit TExportOrder(const std::vector<const TUrlEntry*>& Rows);
+    // Every entry of these parts.
+    explicit TExportOrder(const std::vector<std::span<const TUrlEntry>>& Parts);
+
+    size_t size() const { return FSize; }
+    // Rows [First, Last) of the order, into Out.
+    void Take(size_t First, size_t Last, const TUrlEntry** Out) const;
+
+private:
+    struct TKeyed {
+        double Key;
+        const TUrlEntry* Row;
+    };
+    static bool Before(const TKeyed& A, const TKeyed& B);
+    template <typename TKeyRange> void SortHalves(size_t Size, const TKeyRange& KeyRange);
+
+    std::unique_ptr<TKeyed[]> FKeyed;
+    size_t FSize = 0;
+    size_t FHalf = 0; // rows [0, FHalf) and [FHalf, FSize) are each in order
+};
+
 // Keeps one row of each address (A-Z and a-z folded together): the newest, by last-accessed time and
 // then last-modified time. The rows left are in no particular order.
 void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows);
@@ -25,6 +53,9 @@ const char* RecordTypeName(uint32_t Record);
 // Writes the output for these rows, UTF-8, in pieces of about a megabyte. Given the reading's source
 // files, each row also tells where its record lies: source file, byte offset and record type.
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
+               const std::function<void(const std::string&)>& Write,
+               const std::vector<std::wstring>* Sources = nullptr);
+void WriteRows(const TExportOrder& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write,
                const std::vector<std::wstring>* Sources = nullptr);
 

@@ -194,12 +194,15 @@ int Run(const std::vector<std::wstring>& Args) {
     }
     Reading.Progress.Finish();
 
-    std::vector<const TUrlEntry*> Rows;
-    Rows.reserve(static_cast<size_t>(Reading.EntryCount()));
-    Reading.ForEachEntry([&](const TUrlEntry& Entry) { Rows.push_back(&Entry); });
-    if (Options.Dedupe)
-        KeepNewestOfEachAddress(Rows);
-    SortForExport(Rows);
+    // Every entry where it lies, or with --dedupe the newest of each address; in export order either way.
+    const TExportOrder Rows = [&] {
+        if (!Options.Dedupe)
+            return TExportOrder(Reading.EntryParts());
+        std::vector<const TUrlEntry*> Kept;
+        Reading.ForEachEntry([&](const TUrlEntry& Entry) { Kept.push_back(&Entry); });
+        KeepNewestOfEachAddress(Kept);
+        return TExportOrder(Kept);
+    }();
     bool Written = true;
     WriteRows(
         Rows, Options.Format,

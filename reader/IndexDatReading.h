@@ -60,6 +60,14 @@ public:
         GatherEntries();
         return FEntries;
     }
+    // The entries, in their order, as the parts they lie in: without gathering them first.
+    std::vector<std::span<const TUrlEntry>> EntryParts() const {
+        std::vector<std::span<const TUrlEntry>> Parts;
+        for (const TUrlEntryStore& Part : FEarlierParts)
+            Parts.push_back(Part.All());
+        Parts.push_back(FEntries.All());
+        return Parts;
+    }
     // Calls Use with each entry, in the entries' order, where it lies: without gathering them first.
     template <typename TUse> void ForEachEntry(TUse&& Use) const {
         for (const TUrlEntryStore& Part : FEarlierParts)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,7 @@ public:
     auto end() { return FEntries.end(); }
     auto begin() const { return FEntries.begin(); }
     auto end() const { return FEntries.end(); }
+    std::span<const TUrlEntry> All() const { return FEntries; }
 
     // Keeps the first Count entries (and every text block).
     void Truncate(size_t Count) {

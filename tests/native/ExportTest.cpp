@@ -147,29 +147,69 @@ TEST(ExportFormat, OrdersNewestAccessedFirstThenByAddress) {
     EXPECT_EQ(Rows, (std::vector<const TUrlEntry*>{C, B, A, D}));
 }
 
+// Rows with few distinct times, so that most order comes from the address, the other time and the
+// place; and the order they must come out in.
+struct TTiedRows {
+    TUrlEntryStore Store;
+    std::vector<const TUrlEntry*> Expected;
+};
+
+TTiedRows TiedRows(int Count) {
+    std::vector<TRowSpec> Specs;
+    for (int i = 0; i < Count; ++i)
+        Specs.push_back({L"http://example.com/" + std::to_wstring(i * 7919 % 97), double(i * 31 % 5),
+                         double(i * 17 % 13), uint32_t(i), uint32_t(i % 3)});
+    TTiedRows Rows{StoreOf(Specs), {}};
+    Rows.Expected = RowsOf(Rows.Store);
+    const auto Key = [](const TUrlEntry* E) {
+        return std::make_tuple(-E->LastAccessed, E->Url, -E->LastModified, uint32_t(E->Source), E->Offset);
+    };
+    std::sort(Rows.Expected.begin(), Rows.Expected.end(), [&](auto* A, auto* B) { return Key(A) < Key(B); });
+    return Rows;
+}
+
 TEST(ExportFormat, ManyRowsSortedInHalvesMergeIntoTheSameOrder) {
-    // Enough rows to be sorted in two halves side by side, an even and an odd number; few distinct
-    // times, so that most order comes from the address, the other time and the place, and from both
+    // Enough rows to be sorted in two halves side by side, an even and an odd number, and from both
     // halves at once.
     for (const int Count : {100000, 100001}) {
-        std::vector<std::wstring> Texts;
-        for (int i = 0; i < Count; ++i)
-            Texts.push_back(L"http://example.com/" + std::to_wstring(i * 7919 % 97));
-        std::vector<TRowSpec> Specs;
-        for (int i = 0; i < Count; ++i)
-            Specs.push_back(
-                {Texts[i], double(i * 31 % 5), double(i * 17 % 13), uint32_t(i), uint32_t(i % 3)});
-        const TUrlEntryStore Store = StoreOf(Specs);
-        std::vector<const TUrlEntry*> Rows = RowsOf(Store);
-        std::vector<const TUrlEntry*> Expected = Rows;
-        const auto Key = [](const TUrlEntry* E) {
-            return std::make_tuple(-E->LastAccessed, E->Url, -E->LastModified, uint32_t(E->Source),
-                                   E->Offset);
-        };
-        std::sort(Expected.begin(), Expected.end(), [&](auto* A, auto* B) { return Key(A) < Key(B); });
+        const TTiedRows Tied = TiedRows(Count);
+        std::vector<const TUrlEntry*> Rows = RowsOf(Tied.Store);
         std::reverse(Rows.begin(), Rows.end());
         SortForExport(Rows);
-        EXPECT_EQ(Rows, Expected) << Count;
+        EXPECT_EQ(Rows, Tied.Expected) << Count;
+    }
+}
+
+TEST(ExportFormat, AnyStretchOfTheOrderIsTakenAsTheWholeOrderHasIt) {
+    // Rows taken from the parts a reading keeps them in, uneven and some empty, and any stretch of
+    // the order taken alone: from both halves where there are two, from the one run where there are few.
+    for (const int Count : {100001, 5000}) {
+        const TTiedRows Tied = TiedRows(Count);
+        const std::span<const TUrlEntry> All = Tied.Store.All();
+        const std::vector<std::span<const TUrlEntry>> Parts = {
+            All.first(0), All.first(12345), All.subspan(12345, 0), All.subspan(12345), All.last(0)};
+        const TExportOrder Order(Parts);
+        ASSERT_EQ(Order.size(), All.size());
+        const size_t Size = All.size();
+        const std::pair<size_t, size_t> Stretches[] = {{0, Size},
+                                                       {0, 0},
+                                                       {0, 1},
+                                                       {Size - 1, Size},
+                                                       {Size / 2, std::min(Size, Size / 2 + 8192)},
+                                                       {4999, 5000},
+                                                       {Size / 3, Size - Size / 5},
+                                                       {Size, Size}};
+        for (const auto& [First, Last] : Stretches) {
+            std::vector<const TUrlEntry*> Taken(Last - First);
+            Order.Take(First, Last, Taken.data());
+            ASSERT_TRUE(std::equal(Taken.begin(), Taken.end(), Tied.Expected.begin() + std::ptrdiff_t(First)))
+                << Count << ": " << First << " to " << Last;
+        }
+        EXPECT_EQ(FormatRows(Tied.Expected, TExportFormat::Csv), [&] {
+            std::string Out;
+            WriteRows(Order, TExportFormat::Csv, [&](const std::string& Part) { Out += Part; });
+            return Out;
+        }());
     }
 }
 
