@@ -497,6 +497,10 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
     constexpr size_t BatchRows = 8192;
     const size_t Batches = (Count + BatchRows - 1) / BatchRows;
     std::string Texts[2]; // this thread's batch and the helper's
+    // Room made once for a batch of rows of a usual size, instead of grown to it in many steps.
+    constexpr size_t UsualRowBytes = 256;
+    for (std::string& Text : Texts)
+        Text.reserve(std::min(Count, BatchRows) * UsualRowBytes);
     auto FormatBatch = [&](std::string& Out, size_t Batch) {
         const TUrlEntry* Rows[BatchRows];
         const size_t First = Batch * BatchRows, Last = std::min(Count, First + BatchRows);
