@@ -496,19 +496,22 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
     // Batches of rows, formatted two at a time, every second one on a helper thread, and written in order.
     constexpr size_t BatchRows = 8192;
     const size_t Batches = (Count + BatchRows - 1) / BatchRows;
-    std::string Texts[2]; // this thread's batch and the helper's
-    // Room made once for a batch of rows of a usual size, instead of grown to it in many steps.
+    // This thread's batch (0) and the helper's (1): its rows and its text. The text gets room for a batch
+    // of rows of a usual size once, instead of growing to it in many steps.
+    std::vector<const TUrlEntry*> Rows[2];
+    std::string Texts[2];
     constexpr size_t UsualRowBytes = 256;
-    for (std::string& Text : Texts)
-        Text.reserve(std::min(Count, BatchRows) * UsualRowBytes);
-    auto FormatBatch = [&](std::string& Out, size_t Batch) {
-        const TUrlEntry* Rows[BatchRows];
+    for (size_t Side = 0; Side < 2; ++Side) {
+        Rows[Side].resize(std::min(Count, BatchRows));
+        Texts[Side].reserve(std::min(Count, BatchRows) * UsualRowBytes);
+    }
+    auto FormatBatch = [&](size_t Side, size_t Batch) {
         const size_t First = Batch * BatchRows, Last = std::min(Count, First + BatchRows);
-        TakeRows(First, Last, Rows);
-        TBatchText Text(Out);
+        TakeRows(First, Last, Rows[Side].data());
+        TBatchText Text(Texts[Side]);
         TRowFormatter Formatter(Format, SourcesUsed);
         for (size_t i = 0; i < Last - First; ++i)
-            Formatter.Append(Text, *Rows[i]);
+            Formatter.Append(Text, *Rows[Side][i]);
     };
     // The helper formats batch 1, 3, 5, ... into its text, each once the one before has been written.
     struct THandOver {
@@ -539,7 +542,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
                     Held.unlock();
                     std::exception_ptr Failure;
                     try {
-                        FormatBatch(Texts[1], Batch);
+                        FormatBatch(1, Batch);
                     } catch (...) {
                         Failure = std::current_exception();
                     }
@@ -558,7 +561,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
     Write(Header);
     for (size_t Batch = 0; Batch < Batches; ++Batch) {
         if (Batch % 2 == 0 || !Hand.Helper.joinable()) {
-            FormatBatch(Texts[0], Batch);
+            FormatBatch(0, Batch);
             Write(Texts[0]);
             continue;
         }
@@ -582,7 +585,7 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
     WriteRowsOf(
         Rows.size(),
         [&](size_t First, size_t Last, const TUrlEntry** Out) {
-            std::copy(&Rows[First], &Rows[0] + Last, Out);
+            std::copy(Rows.data() + First, Rows.data() + Last, Out);
         },
         Format, Write, Sources);
 }
