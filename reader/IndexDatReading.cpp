@@ -281,8 +281,8 @@ void TIndexDatReading::GatherEntries() {
 }
 
 size_t TIndexDatReading::EntriesFound() const {
-    size_t Count = FEntries.size();
-    for (const TUrlEntryStore& Part : FEarlierParts)
+    size_t Count = 0;
+    for (const std::span<const TUrlEntry> Part : EntryParts())
         Count += Part.size();
     return Count;
 }

@@ -70,11 +70,9 @@ public:
     }
     // Calls Use with each entry, in the entries' order, where it lies: without gathering them first.
     template <typename TUse> void ForEachEntry(TUse&& Use) const {
-        for (const TUrlEntryStore& Part : FEarlierParts)
+        for (const std::span<const TUrlEntry> Part : EntryParts())
             for (const TUrlEntry& Entry : Part)
                 Use(Entry);
-        for (const TUrlEntry& Entry : FEntries)
-            Use(Entry);
     }
     // Every file opened for reading, in the order read; an entry's Source indexes this list.
     const std::vector<std::wstring>& Sources() const { return FSources; }
