@@ -97,6 +97,9 @@ std::string FormatStoredTime(double DateValue) {
 
 namespace {
 
+// From this many rows on, sorting them and taking them in order is shared by two threads.
+constexpr size_t TwoThreadsFrom = 65536;
+
 // Newest first by the two times; then the rest of the row, so that no two distinct rows tie.
 bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
     if (A->LastAccessed != B->LastAccessed)
@@ -129,8 +132,7 @@ template <typename TKeyRange> void TExportOrder::SortHalves(size_t Size, const T
                   [](const TKeyed& A, const TKeyed& B) { return Before(A, B); });
     };
     // Many rows: each half keyed and sorted on a thread of its own.
-    constexpr size_t HalvesFrom = 65536;
-    if (Size >= HalvesFrom) {
+    if (Size >= TwoThreadsFrom) {
         try {
             const size_t Half = Size / 2;
             std::thread Second([&] { KeyAndSort(Half, Size); });
@@ -189,7 +191,6 @@ void TExportOrder::Take(size_t First, size_t Last, const TUrlEntry** Out) const 
 void SortForExport(std::vector<const TUrlEntry*>& Rows) {
     const TExportOrder Order(Rows);
     // Many rows: the second half of them taken on a thread of its own, the first on this one.
-    constexpr size_t TwoThreadsFrom = 65536;
     const size_t Half = Rows.size() / 2;
     if (Rows.size() >= TwoThreadsFrom) {
         try {
