@@ -8,11 +8,14 @@
 #include "reader/UrlEntry.h"
 
 // Which rows of a reading the filter text shows. Every address is lower-cased once per reading, row
-// after row, each followed by a zero so that no match runs from one into the next: a byte a unit for
-// every row whose lowered address keeps below U+0100 (plain ASCII and Western accented letters), two
-// bytes a unit in a block of their own for the other rows. A change of the filter then costs one pass
-// over the addresses at most; typing that extends the text searches only the addresses it matched
-// before; clearing it shows every row without searching.
+// after row, each followed by a zero so that no match runs from one into the next. The lowered units
+// are kept as bytes, each unit on its own in one to three bytes as UTF-8 writes it (a zero unit as the
+// two bytes 0xC0 0x80), so that a plain ASCII address takes a byte a unit and one with a few Cyrillic
+// letters little more. The filter text is written the same way; since a unit's first byte is never
+// one that continues another unit, the bytes of the text lie in an address's bytes exactly where its
+// units lie in the address's units. A change of the filter then costs one pass over the addresses at
+// most; typing that extends the text searches only the addresses it matched before; clearing it shows
+// every row without searching.
 class TRowFilter {
 public:
     // Starts over with the entries of Rows, entry i shown as row i, every row shown.
@@ -30,19 +33,12 @@ private:
         uint32_t Row;
         uint32_t Length;
     };
-    template <typename TUnit> struct TLowered {
-        std::unique_ptr<TUnit[]> Units;
-        size_t Size = 0;
-    };
-    template <typename TUnit>
-    void Search(const TLowered<TUnit>& Lowered, const std::vector<uint32_t>* RowOf, const std::wstring& LowerText,
-                const std::vector<TMatch>& Before, std::vector<TMatch>& Matches, std::vector<uint8_t>& Shown) const;
+    void Search(const std::wstring& LowerText, std::vector<TMatch>& Matches, std::vector<uint8_t>& Shown) const;
 
-    TLowered<char> FNarrow; // every row, empty where the lowered address does not keep below U+0100
-    TLowered<wchar_t> FWide; // the rows whose lowered address does not
-    std::vector<uint32_t> FWideRows; // the row of each address in FWide
+    std::unique_ptr<char[]> FLowered; // every row's lowered address and its zero
+    size_t FSize = 0;
     std::vector<uint8_t> FShown; // by row
-    std::vector<TMatch> FMatches, FWideMatches; // the rows matched in each block, while the text is not empty
+    std::vector<TMatch> FMatches; // the rows matched, while the text is not empty
     std::wstring FText;
 };
 

@@ -98,11 +98,13 @@ TEST_F(TFilteredWindow, FilterOutlivesReadingsAndTypingSetsIt) {
 
 // The filter's rows against a plain search of each lowered address, over thousands of addresses of
 // every length, so that matches, row ends and short rows fall at every place of a sixteen-byte step.
-// Typing on from a text searches only its matches; the other steps search everything. Addresses that
-// keep below U+0100 once lowered are searched a byte a unit, the others two bytes a unit.
+// Typing on from a text searches only its matches; the other steps search everything. Beyond ASCII
+// every unit takes two or three bytes, and the letters chosen share bytes: the second bytes of U+0436
+// and U+00F6, the second and third of U+20AC, U+2082 and U+0282; halves of a pair and a lone half.
 TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
     const std::wstring Letters = L"abAB./-";
-    // Every lowered address within a byte a unit; a few beyond it; every other one beyond it.
+    const std::wstring Beyond = L"\u0436\u0416\u00f6\u00d6\u20ac\u2082\u0282\xD83D\xDE00";
+    // Every address within Latin-1; a few beyond it; every other one beyond it.
     for (const int Kind : {0, 1, 2}) {
         const bool Narrow = Kind == 0;
         std::mt19937 Random(7);
@@ -118,7 +120,8 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
                                              : i % 200 ? L'\u0416'
                                                        : L'\0';
             if (Kind == 2 && i % 2 == 0)
-                Url[Random() % Url.size()] = L'\u0416';
+                for (int Times = 0; Times < 3; ++Times)
+                    Url[Random() % Url.size()] = Beyond[Random() % Beyond.size()];
             Store.Add(Url);
             Lowered.push_back(LowerCase(Url));
         }
@@ -127,7 +130,8 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
         std::vector<bool> Shown(Store.size(), true);
         for (const std::wstring Typed :
              {L"a", L"ab", L"aba", L"abab", L"b.", L"ab.", L"-ab.", L"b./a-", L"", L"B", L"BB", L"\u00e9",
-              L"\u00e9a", L"zz", L"a", L"\u0436", L"/-./", L"abababababababababab"}) {
+              L"\u00e9a", L"zz", L"a", L"\u0436", L"/-./", L"abababababababababab", L"\u00f6", L"\u20ac",
+              L"\u2082", L"\u0282", L"\u0436\u00f6", L"a\u2082", L"\xD83D\xDE00", L"\xDE00", L"\xD83D"}) {
             const std::wstring Text = LowerCase(Typed);
             Filter.Apply(Text, [&](size_t Row, bool Now) {
                 ASSERT_NE(Shown[Row], Now) << "only changes are told";
