@@ -113,6 +113,27 @@ bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
     return A->Offset < B->Offset;
 }
 
+// Sorts [First, Last) by insertion, which takes one pass when the rows are nearly in order already.
+// Gives up once more than Budget rows have been moved one place, leaving the rows in some order.
+template <typename TRow, typename TLess> bool SortNearlyInOrder(TRow* First, TRow* Last, TLess Less, size_t Budget) {
+    size_t Moved = 0;
+    for (TRow* Next = First + (First != Last); Next < Last; ++Next) {
+        if (!Less(*Next, Next[-1]))
+            continue;
+        const TRow Row = *Next;
+        TRow* Place = Next;
+        do {
+            *Place = Place[-1];
+            --Place;
+            ++Moved;
+        } while (Place != First && Less(Row, Place[-1]));
+        *Place = Row;
+        if (Moved > Budget)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TExportOrder::Before(const TKeyed& A, const TKeyed& B) {
@@ -127,9 +148,17 @@ template <typename TKeyRange> void TExportOrder::SortHalves(size_t Size, const T
     FSize = Size;
     const auto KeyAndSort = [&](size_t First, size_t Last) {
         KeyRange(First, Last, FKeyed.get());
-        // Through a lambda, which the sort inlines where it would call a function pointer.
-        std::sort(FKeyed.get() + First, FKeyed.get() + Last,
-                  [](const TKeyed& A, const TKeyed& B) { return Before(A, B); });
+        TKeyed* const From = FKeyed.get() + First;
+        TKeyed* const To = FKeyed.get() + Last;
+        // Through a lambda, which the sorts inline where they would call a function pointer.
+        const auto Less = [](const TKeyed& A, const TKeyed& B) { return Before(A, B); };
+        // A file the browser filled as it went holds its records mostly oldest first, newest first once
+        // turned round; there a pass of insertion puts the few rows out of place right. Rows in no such
+        // order soon use up what insertion may move, and are sorted from there.
+        if (To - From > 1 && Less(To[-1], *From))
+            std::reverse(From, To);
+        if (!SortNearlyInOrder(From, To, Less, (Last - First) / 8))
+            std::sort(From, To, Less);
     };
     // Many rows: each half keyed and sorted on a thread of its own.
     if (Size >= TwoThreadsFrom) {

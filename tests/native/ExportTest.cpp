@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <tuple>
 
@@ -177,6 +179,43 @@ TEST(ExportFormat, ManyRowsSortedInHalvesMergeIntoTheSameOrder) {
         std::reverse(Rows.begin(), Rows.end());
         SortForExport(Rows);
         EXPECT_EQ(Rows, Tied.Expected) << Count;
+    }
+}
+
+TEST(ExportFormat, RowsNearlyInOrderOrTurnedRoundSortAsAnyOthers) {
+    // Files are often read oldest first, in order or nearly so; the sort must come to the same order
+    // from there as from anywhere, also when it gives up on such an order halfway.
+    for (const int Count : {100000, 5000, 2, 1, 0}) {
+        const TTiedRows Tied = TiedRows(Count);
+        const std::vector<const TUrlEntry*>& Order = Tied.Expected;
+        const auto Swapped = [](std::vector<const TUrlEntry*> Rows, size_t Every) {
+            for (size_t i = 0; i + 1 < Rows.size(); i += Every)
+                std::swap(Rows[i], Rows[i + 1]);
+            return Rows;
+        };
+        const auto Reversed = [](std::vector<const TUrlEntry*> Rows) {
+            std::reverse(Rows.begin(), Rows.end());
+            return Rows;
+        };
+        std::vector<const TUrlEntry*> LastFirst = Order, HalfReversed = Order, Shuffled = Order;
+        std::rotate(LastFirst.begin(), LastFirst.end() - (Count > 0), LastFirst.end());
+        std::reverse(HalfReversed.begin(), HalfReversed.begin() + Count / 2);
+        std::shuffle(Shuffled.begin(), Shuffled.end(), std::mt19937(3));
+        const std::pair<const char*, std::vector<const TUrlEntry*>> Starts[] = {
+            {"in order", Order},
+            {"turned round", Reversed(Order)},
+            {"turned round, a pair swapped in every 10", Reversed(Swapped(Order, 10))},
+            {"a pair swapped in every 3", Swapped(Order, 3)},
+            {"the last row first", LastFirst},
+            {"turned round, the first row last", Reversed(LastFirst)},
+            {"first half turned round", HalfReversed},
+            {"shuffled", Shuffled},
+        };
+        for (const auto& [Name, Start] : Starts) {
+            std::vector<const TUrlEntry*> Rows = Start;
+            SortForExport(Rows);
+            EXPECT_EQ(Rows, Order) << Count << " rows " << Name;
+        }
     }
 }
 
