@@ -1,14 +1,16 @@
 #include "ExportFormat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
-#include <condition_variable>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -115,7 +117,8 @@ bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
 
 // Sorts [First, Last) by insertion, which takes one pass when the rows are nearly in order already.
 // Gives up once more than Budget rows have been moved one place, leaving the rows in some order.
-template <typename TRow, typename TLess> bool SortNearlyInOrder(TRow* First, TRow* Last, TLess Less, size_t Budget) {
+template <typename TRow, typename TLess>
+bool SortNearlyInOrder(TRow* First, TRow* Last, TLess Less, size_t Budget) {
     size_t Moved = 0;
     for (TRow* Next = First + (First != Last); Next < Last; ++Next) {
         if (!Less(*Next, Next[-1]))
@@ -499,6 +502,26 @@ private:
 
 namespace {
 
+// Waits until Value is more than Least, and gives back what it then is. The other thread mostly gets
+// there within microseconds, while a thread put to sleep may take a tenth of a millisecond to wake:
+// so for a short while it looks again and again, and only then sleeps.
+size_t WaitUntilMore(const std::atomic<size_t>& Value, size_t Least) {
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    for (unsigned Look = 1;; ++Look) {
+        if (const size_t Now = Value.load(std::memory_order_acquire); Now > Least)
+            return Now;
+        _mm_pause();
+        if (Look % 64 == 0 && std::chrono::steady_clock::now() > Until)
+            break;
+    }
+    for (;;) {
+        const size_t Now = Value.load(std::memory_order_acquire);
+        if (Now > Least)
+            return Now;
+        Value.wait(Now, std::memory_order_acquire);
+    }
+}
+
 // The output for Count rows, where TakeRows(First, Last, Out) puts rows [First, Last) in Out.
 template <typename TTakeRows>
 void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
@@ -523,65 +546,71 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
         }
     const std::vector<std::string>* SourcesUsed = Sources ? &SourceFields : nullptr;
 
-    // Batches of rows, formatted two at a time, every second one on a helper thread, and written in order.
-    constexpr size_t BatchRows = 8192;
+    // Batches of rows, each formatted into one of a few slots by whichever of two threads takes it
+    // first, and written in order by this thread.
+    constexpr size_t BatchRows = 4096;
     const size_t Batches = (Count + BatchRows - 1) / BatchRows;
-    // This thread's batch (0) and the helper's (1): its rows and its text. The text gets room for a batch
-    // of rows of a usual size once, instead of growing to it in many steps.
-    std::vector<const TUrlEntry*> Rows[2];
-    std::string Texts[2];
-    constexpr size_t UsualRowBytes = 256;
-    for (size_t Side = 0; Side < 2; ++Side) {
-        Rows[Side].resize(std::min(Count, BatchRows));
-        Texts[Side].reserve(std::min(Count, BatchRows) * UsualRowBytes);
-    }
-    auto FormatBatch = [&](size_t Side, size_t Batch) {
-        const size_t First = Batch * BatchRows, Last = std::min(Count, First + BatchRows);
-        TakeRows(First, Last, Rows[Side].data());
-        TBatchText Text(Texts[Side]);
-        TRowFormatter Formatter(Format, SourcesUsed);
-        for (size_t i = 0; i < Last - First; ++i)
-            Formatter.Append(Text, *Rows[Side][i]);
+    struct TSlot {
+        std::vector<const TUrlEntry*> Rows;
+        std::string Text;
+        std::atomic<size_t> Done{0}; // one more than the batch last formatted here, once it is
     };
-    // The helper formats batch 1, 3, 5, ... into its text, each once the one before has been written.
-    struct THandOver {
-        std::mutex Lock;
-        std::condition_variable Changed;
-        bool Full = false; // the helper's text holds a batch not yet written
-        bool Stop = false; // no more batches are wanted
-        std::exception_ptr Failure;
-        std::thread Helper;
-        ~THandOver() {
-            {
-                const std::lock_guard Held(Lock);
-                Stop = true;
-            }
-            Changed.notify_all();
-            if (Helper.joinable())
-                Helper.join();
+    // A slot's text gets room for a batch of rows of a usual size once, instead of growing to it in
+    // many steps.
+    TSlot Slots[4];
+    constexpr size_t SlotCount = std::size(Slots);
+    constexpr size_t UsualRowBytes = 256;
+    for (TSlot& Slot : Slots) {
+        Slot.Rows.resize(std::min(Count, BatchRows));
+        Slot.Text.reserve(std::min(Count, BatchRows) * UsualRowBytes);
+    }
+    std::atomic<size_t> NextBatch{0}; // the first batch not yet taken
+    std::atomic<size_t> Written{0}; // how many batches have been written
+    std::exception_ptr HelperFailure; // set, and then HelperFailed, before the failed batch is marked done
+    std::atomic<bool> HelperFailed{false};
+    auto FormatBatch = [&](size_t Batch) {
+        TSlot& Slot = Slots[Batch % SlotCount];
+        const size_t First = Batch * BatchRows, Last = std::min(Count, First + BatchRows);
+        TakeRows(First, Last, Slot.Rows.data());
+        {
+            TBatchText Text(Slot.Text);
+            TRowFormatter Formatter(Format, SourcesUsed);
+            for (size_t i = 0; i < Last - First; ++i)
+                Formatter.Append(Text, *Slot.Rows[i]);
         }
-    } Hand;
-    if (Batches > 1) {
+        Slot.Done.store(Batch + 1, std::memory_order_release);
+        Slot.Done.notify_all();
+    };
+    // The helper takes batches as this thread does, each once the slot's batch before it is written.
+    struct THelper {
+        std::atomic<size_t>& Written;
+        std::thread Thread;
+        ~THelper() {
+            if (!Thread.joinable())
+                return;
+            // No more batches are wanted: every slot counts as written.
+            Written.store(std::numeric_limits<size_t>::max(), std::memory_order_release);
+            Written.notify_all();
+            Thread.join();
+        }
+    } Helper{Written, {}};
+    if (Batches > 1 && std::thread::hardware_concurrency() != 1) {
         try {
-            Hand.Helper = std::thread([&] {
-                for (size_t Batch = 1; Batch < Batches; Batch += 2) {
-                    std::unique_lock Held(Hand.Lock);
-                    Hand.Changed.wait(Held, [&] { return !Hand.Full || Hand.Stop; });
-                    if (Hand.Stop)
+            Helper.Thread = std::thread([&] {
+                constexpr size_t Stopped = std::numeric_limits<size_t>::max();
+                for (size_t Batch; (Batch = NextBatch.fetch_add(1)) < Batches;) {
+                    if (Batch >= SlotCount && WaitUntilMore(Written, Batch - SlotCount) == Stopped)
                         return;
-                    Held.unlock();
-                    std::exception_ptr Failure;
                     try {
-                        FormatBatch(1, Batch);
+                        FormatBatch(Batch);
                     } catch (...) {
-                        Failure = std::current_exception();
-                    }
-                    Held.lock();
-                    Hand.Full = true;
-                    Hand.Failure = Failure;
-                    Hand.Changed.notify_all();
-                    if (Failure)
+                        HelperFailure = std::current_exception();
+                        HelperFailed.store(true, std::memory_order_release);
+                        TSlot& Slot = Slots[Batch % SlotCount];
+                        Slot.Done.store(Batch + 1, std::memory_order_release);
+                        Slot.Done.notify_all();
                         return;
+                    }
                 }
             });
         } catch (const std::system_error&) {
@@ -589,22 +618,26 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
         }
     }
     Write(Header);
-    for (size_t Batch = 0; Batch < Batches; ++Batch) {
-        if (Batch % 2 == 0 || !Hand.Helper.joinable()) {
-            FormatBatch(0, Batch);
-            Write(Texts[0]);
-            continue;
-        }
-        std::unique_lock Held(Hand.Lock);
-        Hand.Changed.wait(Held, [&] { return Hand.Full; });
-        if (Hand.Failure)
-            std::rethrow_exception(Hand.Failure);
-        Held.unlock();
-        Write(Texts[1]);
-        Held.lock();
-        Hand.Full = false;
-        Hand.Changed.notify_all();
+    // Writes the next batch, once it is formatted.
+    size_t Next = 0;
+    const auto WriteNext = [&] {
+        TSlot& Slot = Slots[Next % SlotCount];
+        WaitUntilMore(Slot.Done, Next);
+        if (HelperFailed.load(std::memory_order_acquire))
+            std::rethrow_exception(HelperFailure);
+        Write(Slot.Text);
+        Written.store(++Next, std::memory_order_release);
+        Written.notify_all();
+    };
+    for (size_t Batch; (Batch = NextBatch.fetch_add(1)) < Batches;) {
+        while (Next + SlotCount <= Batch)
+            WriteNext();
+        FormatBatch(Batch);
+        while (Next < Batches && Slots[Next % SlotCount].Done.load(std::memory_order_acquire) == Next + 1)
+            WriteNext();
     }
+    while (Next < Batches)
+        WriteNext();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <tuple>
 
 #include "ReadingProbe.h"
@@ -137,6 +138,26 @@ TEST(ExportFormat, ManyRowsReadAsEachRowAlone) {
         for (const TUrlEntry* Row : Rows)
             Expected += FormatRows({Row}, Format).substr(Header.size());
         EXPECT_EQ(FormatRows(Rows, Format), Expected);
+    }
+}
+
+TEST(ExportFormat, AWriteThatFailsEndsTheOutputThere) {
+    // Many batches, formatted on two threads: the failure reaches the caller, nothing is written after
+    // it, and the other thread is stopped rather than left waiting.
+    std::vector<TRowSpec> Specs;
+    for (int i = 0; i < 100000; ++i)
+        Specs.push_back({L"http://example.com/" + std::to_wstring(i), 41343.5 + i / 9e2, 42241.5 - i / 1e3});
+    const TUrlEntryStore Store = StoreOf(Specs);
+    const TExportOrder Order(RowsOf(Store));
+    for (const int FailingPiece : {0, 1, 2, 7, 20}) {
+        int Pieces = 0;
+        EXPECT_THROW(WriteRows(Order, TExportFormat::Csv,
+                               [&](const std::string&) {
+                                   if (Pieces++ == FailingPiece)
+                                       throw std::runtime_error("disk full");
+                               }),
+                     std::runtime_error);
+        EXPECT_EQ(Pieces, FailingPiece + 1);
     }
 }
 
