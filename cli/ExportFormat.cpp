@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 
 #include "reader/AnsiText.h"
+#include "reader/HelperThread.h"
 #include "reader/IndexTime.h"
 #include "reader/UrlOrder.h"
 
@@ -167,9 +168,9 @@ template <typename TKeyRange> void TExportOrder::SortHalves(size_t Size, const T
     if (Size >= TwoThreadsFrom) {
         try {
             const size_t Half = Size / 2;
-            std::thread Second([&] { KeyAndSort(Half, Size); });
+            THelperThread Second([&] { KeyAndSort(Half, Size); });
             KeyAndSort(0, Half);
-            Second.join();
+            Second.Join();
             FHalf = Half;
             return;
         } catch (const std::system_error&) {
@@ -226,9 +227,9 @@ void SortForExport(std::vector<const TUrlEntry*>& Rows) {
     const size_t Half = Rows.size() / 2;
     if (Rows.size() >= TwoThreadsFrom) {
         try {
-            std::thread Second([&] { Order.Take(Half, Rows.size(), Rows.data() + Half); });
+            THelperThread Second([&] { Order.Take(Half, Rows.size(), Rows.data() + Half); });
             Order.Take(0, Half, Rows.data());
-            Second.join();
+            Second.Join();
             return;
         } catch (const std::system_error&) {
             // no thread to be had: this one takes them all
@@ -584,19 +585,19 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
     // The helper takes batches as this thread does, each once the slot's batch before it is written.
     struct THelper {
         std::atomic<size_t>& Written;
-        std::thread Thread;
+        THelperThread Thread;
         ~THelper() {
-            if (!Thread.joinable())
+            if (!Thread.Joinable())
                 return;
             // No more batches are wanted: every slot counts as written.
             Written.store(std::numeric_limits<size_t>::max(), std::memory_order_release);
             Written.notify_all();
-            Thread.join();
+            Thread.Join();
         }
     } Helper{Written, {}};
     if (Batches > 1 && std::thread::hardware_concurrency() != 1) {
         try {
-            Helper.Thread = std::thread([&] {
+            Helper.Thread = THelperThread([&] {
                 constexpr size_t Stopped = std::numeric_limits<size_t>::max();
                 for (size_t Batch; (Batch = NextBatch.fetch_add(1)) < Batches;) {
                     if (Batch >= SlotCount && WaitUntilMore(Written, Batch - SlotCount) == Stopped)

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <system_error>
-#include <thread>
 
 #include "AnsiText.h"
 #include "BlockFile.h"
 #include "FileSystem.h"
+#include "HelperThread.h"
 #include "RecordWalker.h"
 #include "UrlOrder.h"
 
@@ -162,19 +162,14 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     // waited for on every way out.
     TWalkFromMiddle FromMiddle;
     TBlockFile MiddleFile;
-    struct TJoinedThread {
-        std::thread Thread;
-        ~TJoinedThread() {
-            if (Thread.joinable())
-                Thread.join();
-        }
-    } Helper;
+    THelperThread Helper;
     FromMiddle.Start = SecondWalkStart(File.Size()) / BlockSize * BlockSize;
     bool Helped = FromMiddle.Start > 0 && MiddleFile.OpenSame(File);
     if (Helped) {
         try {
-            Helper.Thread =
-                std::thread(WalkFromMiddle, std::ref(MiddleFile), CodePage, Source, std::ref(FromMiddle));
+            Helper = THelperThread([&MiddleFile, &FromMiddle, Page = CodePage, Source] {
+                WalkFromMiddle(MiddleFile, Page, Source, FromMiddle);
+            });
         } catch (const std::system_error&) {
             Helped = false; // no thread to be had: one walk does it all
         }
@@ -184,8 +179,8 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     size_t Met = 0; // the first of the middle walk's positions not yet passed
     for (uint32_t Position = 0;;) {
         if (Helped && Position >= FromMiddle.Start) {
-            if (Helper.Thread.joinable()) {
-                Helper.Thread.join();
+            if (Helper.Joinable()) {
+                Helper.Join();
                 // A read that failed may have cut the walk from the middle short: it is not taken.
                 Helped = MiddleFile.Failure().empty();
             }

@@ -7,7 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <thread>
+#include "HelperThread.h"
 #endif
 
 namespace {
@@ -389,9 +389,9 @@ void SortByKeys(const std::vector<TText>& Texts, std::vector<TKeyRef>& Refs, TKe
     const size_t Half = Refs.size() / 2;
     TSortKeys Low, High;
     if (Refs.size() >= 20000) {
-        std::thread Helper([&] { High.Make(Texts, Refs, Half, Refs.size(), Kind); });
+        THelperThread Helper([&] { High.Make(Texts, Refs, Half, Refs.size(), Kind); });
         Low.Make(Texts, Refs, 0, Half, Kind);
-        Helper.join();
+        Helper.Join();
     } else {
         Low.Make(Texts, Refs, 0, Half, Kind);
         High.Make(Texts, Refs, Half, Refs.size(), Kind);
