@@ -6,6 +6,8 @@
 
 #ifndef _WIN32
 #include <sched.h>
+
+#include <cerrno>
 #endif
 
 #ifdef _WIN32
@@ -58,14 +60,20 @@ THelperThread::THelperThread(std::function<void()> Work) {
         throw std::system_error(Error, std::generic_category(), "pthread_attr_init");
     // Every processor the process may use but the one this thread runs on, when that leaves any.
     const int Here = sched_getcpu();
-    if (Here >= 0 && Here < CPU_SETSIZE && sched_getaffinity(0, sizeof Start->Anywhere, &Start->Anywhere) == 0 &&
-        CPU_ISSET(Here, &Start->Anywhere) && CPU_COUNT(&Start->Anywhere) > 1) {
-        cpu_set_t Elsewhere = Start->Anywhere;
+    cpu_set_t& Anywhere = Start->Anywhere;
+    if (Here >= 0 && Here < CPU_SETSIZE && sched_getaffinity(0, sizeof Anywhere, &Anywhere) == 0 &&
+        CPU_ISSET(Here, &Anywhere) && CPU_COUNT(&Anywhere) > 1) {
+        cpu_set_t Elsewhere = Anywhere;
         CPU_CLR(Here, &Elsewhere);
         Start->Elsewhere = pthread_attr_setaffinity_np(&Attributes, sizeof Elsewhere, &Elsewhere) == 0;
     }
-    const int Error = pthread_create(&FThread, &Attributes, RunWork, Start.get());
+    int Error = pthread_create(&FThread, &Attributes, RunWork, Start.get());
     pthread_attr_destroy(&Attributes);
+    if (Error == EINVAL && Start->Elsewhere) {
+        // The other processors went away meanwhile: the thread starts wherever the system puts it.
+        Start->Elsewhere = false;
+        Error = pthread_create(&FThread, nullptr, RunWork, Start.get());
+    }
     if (Error)
         throw std::system_error(Error, std::generic_category(), "pthread_create");
     Start.release(); // the thread owns it now

@@ -33,7 +33,8 @@ private:
         uint32_t Row;
         uint32_t Length;
     };
-    void Search(const std::wstring& LowerText, std::vector<TMatch>& Matches, std::vector<uint8_t>& Shown) const;
+    void Search(const std::wstring& LowerText, std::vector<TMatch>& Matches,
+                std::vector<uint8_t>& Shown) const;
 
     std::unique_ptr<char[]> FLowered; // every row's lowered address and its zero
     size_t FSize = 0;
