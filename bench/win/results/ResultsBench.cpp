@@ -4,7 +4,7 @@
 // an entry costs. The phases of a population are then timed one by one.
 // Usage: results_bench [--cyrillic-user] [entry count ...]   (default: 100000 1000000)
 // With --cyrillic-user the user's name in the addresses that hold it is Cyrillic, so that the texts of
-// those addresses, and the filter's lowered copy of all of them, take two bytes a unit.
+// those addresses take two bytes a unit, and each Cyrillic letter two bytes in the filter's lowered copy.
 #include <windows.h>
 
 #include <psapi.h>
