@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include <emmintrin.h>
@@ -31,32 +33,75 @@ std::wstring LowerCase(const std::wstring& Text) {
 
 namespace {
 
-// How many bytes unit c takes in the lowered block, and its bytes written at Out.
-size_t EncodedSize(wchar_t c) { return c == 0 ? 2 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+// The bytes unit c takes in the lowered block: as UTF-8 writes it, a zero as 0xC0 0x80.
+size_t EncodedSize(uint32_t c) { return 1 + (c == 0) + (c >= 0x80) + (c >= 0x800); }
 
 size_t EncodedSize(const wchar_t* From, const wchar_t* To) {
     size_t Size = 0;
     for (; From != To; ++From)
-        Size += EncodedSize(*From);
+        Size += EncodedSize(static_cast<uint32_t>(*From));
     return Size;
 }
 
-char* Encode(const wchar_t* From, const wchar_t* To, char* Out) {
-    for (; From != To; ++From) {
-        const auto c = static_cast<unsigned>(*From);
-        if (c != 0 && c < 0x80) {
-            *Out++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *Out++ = static_cast<char>(0xC0 | c >> 6);
-            *Out++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *Out++ = static_cast<char>(0xE0 | c >> 12);
-            *Out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            *Out++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
+char* Encode(uint32_t c, char* Out) {
+    if (c != 0 && c < 0x80) {
+        *Out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *Out++ = static_cast<char>(0xC0 | c >> 6);
+        *Out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *Out++ = static_cast<char>(0xE0 | c >> 12);
+        *Out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *Out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
     return Out;
 }
+
+char* Encode(const wchar_t* From, const wchar_t* To, char* Out) {
+    for (; From != To; ++From)
+        Out = Encode(static_cast<uint32_t>(*From), Out);
+    return Out;
+}
+
+bool IsAscii(const TUrlText& Url) {
+    return Url.Narrow() && std::all_of(Url.Bytes().begin(), Url.Bytes().end(),
+                                       [](unsigned char c) { return c < 0x80 && c != 0; });
+}
+
+// Lower-cases the addresses of a reading into the lowered block. Without linguistic rules the locale
+// lower-cases each unit of the basic plane on its own, whatever stands beside it: so every unit from
+// U+0080 on is lower-cased once, all of them in one call, and looked up from then on. A text holding
+// half of a surrogate pair goes through the locale's lower-casing whole.
+class TAddressLowering {
+public:
+    // Writes Url lowered at Out, which has room for three bytes a unit, and returns the end.
+    char* Write(const TUrlText& Url, char* Out) {
+        return Url.Visit([&](auto Units) -> char* {
+            const auto Half = [](uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; };
+            if (std::any_of(Units.begin(), Units.end(), Half)) {
+                FWhole.resize(Units.size());
+                LowerInto(Url.View(FBuffer), FWhole.data());
+                return Encode(FWhole.data(), FWhole.data() + FWhole.size(), Out);
+            }
+            if (!FUnits)
+                MakeTable();
+            for (const auto c : Units)
+                Out = Encode(c < 0x80 ? FoldAscii(static_cast<wchar_t>(c)) : FUnits[c], Out);
+            return Out;
+        });
+    }
+
+private:
+    void MakeTable() {
+        FUnits.reset(new wchar_t[0x10000]);
+        for (unsigned c = 0; c < 0x10000; ++c) // halves of pairs stand apart: they are never looked up
+            FUnits[c] = c >= 0xD800 && c <= 0xDFFF ? L' ' : static_cast<wchar_t>(c);
+        LowerInto(std::wstring_view(FUnits.get() + 0x80, 0x10000 - 0x80), FUnits.get() + 0x80);
+    }
+
+    std::unique_ptr<wchar_t[]> FUnits; // by unit
+    std::wstring FBuffer, FWhole;
+};
 
 } // namespace
 
@@ -64,47 +109,44 @@ void TRowFilter::Reset(const TUrlEntryStore& Rows) {
     Clear();
     if (Rows.empty())
         return;
-    // Plain ASCII addresses (nearly all) are lowered straight into the block. The others are lowered
-    // first, all together, into a passing buffer, to learn how many bytes they take.
-    const auto IsAscii = [](const TUrlText& Url) {
-        return Url.Narrow() && std::all_of(Url.Bytes().begin(), Url.Bytes().end(),
-                                           [](unsigned char c) { return c < 0x80 && c != 0; });
-    };
-    std::vector<bool> Ascii(Rows.size());
-    size_t OtherUnits = 0;
-    for (size_t Row = 0; Row < Rows.size(); ++Row) {
-        Ascii[Row] = IsAscii(Rows[Row].Url);
-        OtherUnits += Ascii[Row] ? 0 : Rows[Row].Url.size();
-    }
-    std::unique_ptr<wchar_t[]> Others(new wchar_t[OtherUnits]);
-    std::wstring Buffer;
-    size_t Size = Rows.size(); // the zeros
-    wchar_t* Other = Others.get();
-    for (size_t Row = 0; Row < Rows.size(); ++Row) {
-        const TUrlText& Url = Rows[Row].Url;
-        if (Ascii[Row]) {
-            Size += Url.size();
-        } else {
-            LowerInto(Url.View(Buffer), Other);
-            Size += EncodedSize(Other, Other + Url.size());
-            Other += Url.size();
+    // In one pass over the addresses, since they lie all over memory.
+    const size_t BlockBytes = FBlockBytes;
+    try {
+        TAddressLowering Lowering;
+        char* Out = nullptr;
+        const char* End = nullptr;
+        for (size_t Row = 0; Row < Rows.size(); ++Row) {
+            const TUrlText& Url = Rows[Row].Url;
+            const bool Ascii = IsAscii(Url);
+            const size_t Most = (Ascii ? 1 : 3) * Url.size() + 1; // with its zero
+            if (static_cast<size_t>(End - Out) < Most) {
+                if (!FBlocks.empty())
+                    FBlocks.back().Used = static_cast<size_t>(Out - FBlocks.back().Bytes.get());
+                const size_t Size = std::max(BlockBytes, Most + 1);
+                FBlocks.push_back({std::unique_ptr<char[]>(new char[Size]), Row, 0});
+                Out = FBlocks.back().Bytes.get();
+                End = Out + Size;
+                *Out++ = 0;
+            }
+            if (Ascii)
+                Out = std::transform(Url.Bytes().begin(), Url.Bytes().end(), Out,
+                                     [](unsigned char c) { return static_cast<char>(FoldAscii(c)); });
+            else
+                Out = Lowering.Write(Url, Out);
+            *Out++ = 0;
         }
-    }
-    FLowered.reset(new char[Size]);
-    FSize = Size;
-    FShown.assign(Rows.size(), 1);
-    char* Out = FLowered.get();
-    Other = Others.get();
-    for (size_t Row = 0; Row < Rows.size(); ++Row) {
-        const TUrlText& Url = Rows[Row].Url;
-        if (Ascii[Row]) {
-            Out = std::transform(Url.Bytes().begin(), Url.Bytes().end(), Out,
-                                 [](unsigned char c) { return static_cast<char>(FoldAscii(c)); });
-        } else {
-            Out = Encode(Other, Other + Url.size(), Out);
-            Other += Url.size();
+        // The last block gives back what it did not use.
+        TBlock& Last = FBlocks.back();
+        Last.Used = static_cast<size_t>(Out - Last.Bytes.get());
+        if (static_cast<size_t>(End - Out) > BlockBytes / 8) {
+            std::unique_ptr<char[]> Bytes(new char[Last.Used]);
+            std::memcpy(Bytes.get(), Last.Bytes.get(), Last.Used);
+            Last.Bytes = std::move(Bytes);
         }
-        *Out++ = 0;
+        FShown.assign(Rows.size(), 1);
+    } catch (...) {
+        Clear();
+        throw;
     }
 }
 
@@ -162,15 +204,14 @@ size_t CountZeros(const char* From, const char* To) {
 } // namespace
 
 // Finds the rows whose lowered address holds LowerText, marking them in Shown: among the rows matched
-// before when the text holds the previous one, else in one search through the whole block, where the
-// rows between two matches do not match.
+// before when the text holds the previous one, else in one search through the blocks, where the rows
+// between two matches do not match.
 void TRowFilter::Search(const std::wstring& LowerText, std::vector<TMatch>& Matches,
                         std::vector<uint8_t>& Shown) const {
     std::string Needle(EncodedSize(LowerText.data(), LowerText.data() + LowerText.size()), '\0');
     Encode(LowerText.data(), LowerText.data() + LowerText.size(), Needle.data());
     const std::string_view Zero("", 1);
-    const char* const Text = FLowered.get();
-    const auto Match = [&](size_t Start, size_t Length, size_t Row) {
+    const auto Match = [&](const char* Start, size_t Length, size_t Row) {
         Matches.push_back({Start, static_cast<uint32_t>(Row), static_cast<uint32_t>(Length)});
         Shown[Row] = 1;
     };
@@ -178,27 +219,29 @@ void TRowFilter::Search(const std::wstring& LowerText, std::vector<TMatch>& Matc
         // A text that holds the previous one matches only what that one matched.
         Matches.reserve(FMatches.size());
         for (const TMatch& Was : FMatches) {
-            const char* const End = Text + Was.Start + Was.Length;
-            if (Find(Text + Was.Start, End, Needle) != End)
+            const char* const End = Was.Start + Was.Length;
+            if (Find(Was.Start, End, Needle) != End)
                 Match(Was.Start, Was.Length, Was.Row);
         }
         return;
     }
     Matches.reserve(Shown.size()); // untouched room costs no memory until used
-    const char* const End = Text + FSize;
-    const char* RowStart = Text;
-    size_t Row = 0;
-    for (const char* At = Find(Text, End, Needle); At != End; At = Find(RowStart, End, Needle)) {
-        if (const size_t Passed = CountZeros(RowStart, At)) {
-            Row += Passed;
-            RowStart = At;
-            while (RowStart[-1] != 0)
-                --RowStart;
+    for (const TBlock& Block : FBlocks) {
+        const char* const End = Block.End();
+        const char* RowStart = Block.Begin();
+        size_t Row = Block.FirstRow;
+        for (const char* At = Find(RowStart, End, Needle); At != End; At = Find(RowStart, End, Needle)) {
+            if (const size_t Passed = CountZeros(RowStart, At)) {
+                Row += Passed;
+                RowStart = At;
+                while (RowStart[-1] != 0)
+                    --RowStart;
+            }
+            const char* const RowEnd = Find(At, End, Zero);
+            Match(RowStart, static_cast<size_t>(RowEnd - RowStart), Row);
+            RowStart = RowEnd + 1;
+            ++Row;
         }
-        const char* const RowEnd = Find(At, End, Zero);
-        Match(static_cast<size_t>(RowStart - Text), static_cast<size_t>(RowEnd - RowStart), Row);
-        RowStart = RowEnd + 1;
-        ++Row;
     }
 }
 
@@ -207,7 +250,7 @@ void TRowFilter::Apply(const std::wstring& LowerText, const std::function<void(s
     // changes in their own order.
     std::vector<uint8_t> Shown(FShown.size(), LowerText.empty() ? 1 : 0);
     std::vector<TMatch> Matches;
-    if (!LowerText.empty() && FLowered)
+    if (!LowerText.empty())
         Search(LowerText, Matches, Shown);
     for (size_t Row = 0; Row < Shown.size(); ++Row)
         if (Shown[Row] != FShown[Row])

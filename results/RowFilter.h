@@ -8,36 +8,46 @@
 #include "reader/UrlEntry.h"
 
 // Which rows of a reading the filter text shows. Every address is lower-cased once per reading, row
-// after row, each followed by a zero so that no match runs from one into the next. The lowered units
-// are kept as bytes, each unit on its own in one to three bytes as UTF-8 writes it (a zero unit as the
-// two bytes 0xC0 0x80), so that a plain ASCII address takes a byte a unit and one with a few Cyrillic
-// letters little more. The filter text is written the same way; since a unit's first byte is never
-// one that continues another unit, the bytes of the text lie in an address's bytes exactly where its
-// units lie in the address's units. A change of the filter then costs one pass over the addresses at
-// most; typing that extends the text searches only the addresses it matched before; clearing it shows
-// every row without searching.
+// after row, each followed by a zero so that no match runs from one into the next, in a few large
+// blocks. The lowered units are kept as bytes, each unit on its own in one to three bytes as UTF-8
+// writes it (a zero unit as the two bytes 0xC0 0x80), so that a plain ASCII address takes a byte a unit
+// and one with a few Cyrillic letters little more. The filter text is written the same way; since a
+// unit's first byte is never one that continues another unit, the bytes of the text lie in an
+// address's bytes exactly where its units lie in the address's units. A change of the filter then costs
+// one pass over the addresses at most; typing that extends the text searches only the addresses it
+// matched before; clearing it shows every row without searching.
 class TRowFilter {
 public:
+    // The lowered addresses go in blocks of BlockBytes, or of one address's own where it takes more.
+    explicit TRowFilter(size_t BlockBytes = size_t{4} << 20) : FBlockBytes(BlockBytes) {}
     // Starts over with the entries of Rows, entry i shown as row i, every row shown.
     void Reset(const TUrlEntryStore& Rows);
     // No rows at all.
-    void Clear() { *this = TRowFilter(); }
+    void Clear() { *this = TRowFilter(FBlockBytes); }
     // Sets the filter text, lower-cased by the caller (empty: show all). Change is told, in row order,
     // of every row whose state changes, with its index and whether it is now shown.
     void Apply(const std::wstring& LowerText, const std::function<void(size_t Row, bool Shown)>& Change);
 
 private:
-    // A matched row and where its address lies in the lowered block.
+    // A matched row and where its lowered address lies.
     struct TMatch {
-        size_t Start;
+        const char* Start;
         uint32_t Row;
         uint32_t Length;
+    };
+    // Rows one after another, each lowered address followed by a zero, after a zero of its own.
+    struct TBlock {
+        std::unique_ptr<char[]> Bytes;
+        size_t FirstRow = 0;
+        size_t Used = 0;
+        const char* Begin() const { return Bytes.get() + 1; }
+        const char* End() const { return Bytes.get() + Used; }
     };
     void Search(const std::wstring& LowerText, std::vector<TMatch>& Matches,
                 std::vector<uint8_t>& Shown) const;
 
-    std::unique_ptr<char[]> FLowered; // every row's lowered address and its zero
-    size_t FSize = 0;
+    size_t FBlockBytes;
+    std::vector<TBlock> FBlocks; // every row's lowered address and its zero, in order
     std::vector<uint8_t> FShown; // by row
     std::vector<TMatch> FMatches; // the rows matched, while the text is not empty
     std::wstring FText;

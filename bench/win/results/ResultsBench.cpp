@@ -21,6 +21,7 @@
 #include "cli/ExportFormat.h"
 #include "results/CellText.h"
 #include "results/DatePeriods.h"
+#include "results/RowFilter.h"
 #include "results/frmOrdanel.h"
 
 namespace {
@@ -139,6 +140,11 @@ void Phases(const TOrdanel2& Window) {
         Found += Lower.find(Needle) != std::wstring::npos;
     }
     std::printf("    lower-case copy and find  %8.1f ms\n", Ms(T));
+
+    T = Clock::now();
+    TRowFilter Filter;
+    Filter.Reset(Window.UrlEntries());
+    std::printf("    the filter's copy         %8.1f ms\n", Ms(T));
     if (Sum == 0 && Length == 0 && Found == 0)
         std::printf("\n");
 }

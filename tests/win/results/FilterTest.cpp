@@ -101,9 +101,11 @@ TEST_F(TFilteredWindow, FilterOutlivesReadingsAndTypingSetsIt) {
 // Typing on from a text searches only its matches; the other steps search everything. Beyond ASCII
 // every unit takes two or three bytes, and the letters chosen share bytes: the second bytes of U+0436
 // and U+00F6, the second and third of U+20AC, U+2082 and U+0282; halves of a pair and a lone half.
+// Some take bytes of another number once lowered: the Kelvin sign (three bytes, one lowered), U+023A
+// (two bytes, three lowered).
 TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
     const std::wstring Letters = L"abAB./-";
-    const std::wstring Beyond = L"\u0436\u0416\u00f6\u00d6\u20ac\u2082\u0282\xD83D\xDE00";
+    const std::wstring Beyond = L"\u0436\u0416\u00f6\u00d6\u20ac\u2082\u0282\xD83D\xDE00\u212a\u023a";
     // Every address within Latin-1; a few beyond it; every other one beyond it.
     for (const int Kind : {0, 1, 2}) {
         const bool Narrow = Kind == 0;
@@ -125,22 +127,27 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
             Store.Add(Url);
             Lowered.push_back(LowerCase(Url));
         }
-        TRowFilter Filter;
-        Filter.Reset(Store);
-        std::vector<bool> Shown(Store.size(), true);
-        for (const std::wstring Typed :
-             {L"a", L"ab", L"aba", L"abab", L"b.", L"ab.", L"-ab.", L"b./a-", L"", L"B", L"BB", L"\u00e9",
-              L"\u00e9a", L"zz", L"a", L"\u0436", L"/-./", L"abababababababababab", L"\u00f6", L"\u20ac",
-              L"\u2082", L"\u0282", L"\u0436\u00f6", L"a\u2082", L"\xD83D\xDE00", L"\xDE00", L"\xD83D"}) {
-            const std::wstring Text = LowerCase(Typed);
-            Filter.Apply(Text, [&](size_t Row, bool Now) {
-                ASSERT_NE(Shown[Row], Now) << "only changes are told";
-                Shown[Row] = Now;
-            });
-            size_t Wrong = 0;
-            for (size_t Row = 0; Row < Store.size(); ++Row)
-                Wrong += Shown[Row] != (Lowered[Row].find(Text) != std::wstring::npos);
-            EXPECT_EQ(Wrong, 0u) << "rows of kind " << Kind << ", filter " << testing::PrintToString(Typed);
+        // Blocks that hold a few rows each, or one row too long for them; and the usual ones.
+        for (const size_t BlockBytes : {size_t{100}, size_t{4} << 20}) {
+            TRowFilter Filter(BlockBytes);
+            Filter.Reset(Store);
+            std::vector<bool> Shown(Store.size(), true);
+            for (const std::wstring Typed :
+                 {L"a", L"ab", L"aba", L"abab", L"b.", L"ab.", L"-ab.", L"b./a-", L"", L"B", L"BB", L"\u00e9",
+                  L"\u00e9a", L"zz", L"a", L"\u0436", L"/-./", L"abababababababababab", L"\u00f6", L"\u20ac",
+                  L"\u2082", L"\u0282", L"\u0436\u00f6", L"a\u2082", L"\xD83D\xDE00", L"\xDE00", L"\xD83D",
+                  L"k", L"\u212a", L"\u023a"}) {
+                const std::wstring Text = LowerCase(Typed);
+                Filter.Apply(Text, [&](size_t Row, bool Now) {
+                    ASSERT_NE(Shown[Row], Now) << "only changes are told";
+                    Shown[Row] = Now;
+                });
+                size_t Wrong = 0;
+                for (size_t Row = 0; Row < Store.size(); ++Row)
+                    Wrong += Shown[Row] != (Lowered[Row].find(Text) != std::wstring::npos);
+                EXPECT_EQ(Wrong, 0u) << "rows of kind " << Kind << ", blocks of " << BlockBytes << ", filter "
+                                     << testing::PrintToString(Typed);
+            }
         }
     }
 }
