@@ -144,23 +144,29 @@ bool TExportOrder::Before(const TKeyed& A, const TKeyed& B) {
     return A.Key != B.Key ? A.Key > B.Key : NewerRow(A.Row, B.Row);
 }
 
-template <typename TKeyRange> void TExportOrder::SortHalves(size_t Size, const TKeyRange& KeyRange) {
+template <typename TRowAt, typename TForRows>
+void TExportOrder::SortHalves(size_t Size, const TRowAt& RowAt, const TForRows& ForRows) {
     // By last-accessed time from a copy beside each row, so that comparing rarely leaves the array; only
     // rows of the same time look further. No two rows tie, so any way of sorting gives the same order.
     // Left unset where it is made, so that each half's pages are first written by the thread that keys it.
     FKeyed.reset(new TKeyed[Size]);
     FSize = Size;
     const auto KeyAndSort = [&](size_t First, size_t Last) {
-        KeyRange(First, Last, FKeyed.get());
         TKeyed* const From = FKeyed.get() + First;
         TKeyed* const To = FKeyed.get() + Last;
+        const auto KeyOf = [](const TUrlEntry* Row) { return TKeyed{Row->LastAccessed, Row}; };
         // Through a lambda, which the sorts inline where they would call a function pointer.
         const auto Less = [](const TKeyed& A, const TKeyed& B) { return Before(A, B); };
-        // A file the browser filled as it went holds its records mostly oldest first, newest first once
-        // turned round; there a pass of insertion puts the few rows out of place right. Rows in no such
-        // order soon use up what insertion may move, and are sorted from there.
-        if (To - From > 1 && Less(To[-1], *From))
-            std::reverse(From, To);
+        // A file the browser filled as it went holds its records mostly oldest first: those are keyed
+        // from the last place back, newest first, and a pass of insertion puts the few rows out of place
+        // right. Rows in no such order soon use up what insertion may move, and are sorted from there.
+        if (Last - First > 1 && Less(KeyOf(RowAt(Last - 1)), KeyOf(RowAt(First)))) {
+            TKeyed* At = To;
+            ForRows(First, Last, [&](const TUrlEntry* Row) { *--At = KeyOf(Row); });
+        } else {
+            TKeyed* At = From;
+            ForRows(First, Last, [&](const TUrlEntry* Row) { *At++ = KeyOf(Row); });
+        }
         if (!SortNearlyInOrder(From, To, Less, (Last - First) / 8))
             std::sort(From, To, Less);
     };
@@ -182,24 +188,36 @@ template <typename TKeyRange> void TExportOrder::SortHalves(size_t Size, const T
 }
 
 TExportOrder::TExportOrder(const std::vector<const TUrlEntry*>& Rows) {
-    SortHalves(Rows.size(), [&](size_t First, size_t Last, TKeyed* Keyed) {
-        for (size_t i = First; i < Last; ++i)
-            Keyed[i] = {Rows[i]->LastAccessed, Rows[i]};
-    });
+    SortHalves(
+        Rows.size(), [&](size_t i) { return Rows[i]; },
+        [&](size_t First, size_t Last, const auto& Use) {
+            for (size_t i = First; i < Last; ++i)
+                Use(Rows[i]);
+        });
 }
 
 TExportOrder::TExportOrder(const std::vector<std::span<const TUrlEntry>>& Parts) {
     size_t Size = 0;
     for (const std::span<const TUrlEntry> Part : Parts)
         Size += Part.size();
-    SortHalves(Size, [&](size_t First, size_t Last, TKeyed* Keyed) {
-        size_t Start = 0; // of the part, among all rows
-        for (const std::span<const TUrlEntry> Part : Parts) {
-            for (size_t i = std::max(First, Start); i < std::min(Last, Start + Part.size()); ++i)
-                Keyed[i] = {Part[i - Start].LastAccessed, &Part[i - Start]};
-            Start += Part.size();
-        }
-    });
+    SortHalves(
+        Size,
+        [&](size_t i) -> const TUrlEntry* {
+            for (const std::span<const TUrlEntry> Part : Parts) {
+                if (i < Part.size())
+                    return &Part[i];
+                i -= Part.size();
+            }
+            return nullptr; // not a row
+        },
+        [&](size_t First, size_t Last, const auto& Use) {
+            size_t Start = 0; // of the part, among all rows
+            for (const std::span<const TUrlEntry> Part : Parts) {
+                for (size_t i = std::max(First, Start); i < std::min(Last, Start + Part.size()); ++i)
+                    Use(&Part[i - Start]);
+                Start += Part.size();
+            }
+        });
 }
 
 void TExportOrder::Take(size_t First, size_t Last, const TUrlEntry** Out) const {

@@ -36,7 +36,9 @@ private:
         const TUrlEntry* Row;
     };
     static bool Before(const TKeyed& A, const TKeyed& B);
-    template <typename TKeyRange> void SortHalves(size_t Size, const TKeyRange& KeyRange);
+    // RowAt(i) is row i; ForRows(First, Last, Use) calls Use with rows [First, Last) in turn.
+    template <typename TRowAt, typename TForRows>
+    void SortHalves(size_t Size, const TRowAt& RowAt, const TForRows& ForRows);
 
     std::unique_ptr<TKeyed[]> FKeyed;
     size_t FSize = 0;
