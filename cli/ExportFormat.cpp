@@ -567,7 +567,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
 
     // Batches of rows, each formatted into one of a few slots by whichever of two threads takes it
     // first, and written in order by this thread.
-    constexpr size_t BatchRows = 4096;
+    constexpr size_t BatchRows = 2048;
     const size_t Batches = (Count + BatchRows - 1) / BatchRows;
     struct TSlot {
         std::vector<const TUrlEntry*> Rows;

@@ -52,8 +52,8 @@ void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows);
 // "URL", "LEAK" or "REDR": the signature of the record an entry came from.
 const char* RecordTypeName(uint32_t Record);
 
-// Writes the output for these rows, UTF-8, in pieces of about a megabyte. Given the reading's source
-// files, each row also tells where its record lies: source file, byte offset and record type.
+// Writes the output for these rows, UTF-8, in pieces of a few hundred kilobytes. Given the reading's
+// source files, each row also tells where its record lies: source file, byte offset and record type.
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write,
                const std::vector<std::wstring>* Sources = nullptr);

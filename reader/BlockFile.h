@@ -36,7 +36,7 @@ private:
     void Close();
     void StartWindow();
 
-    static constexpr uint32_t WindowSize = 1u << 20;
+    static constexpr uint32_t WindowSize = 1u << 19;
 #ifdef _WIN32
     void* FHandle = nullptr;
 #else
