@@ -14,16 +14,42 @@ ensure_display() {
     fi
 }
 
-# ensure_prefix DIR [windows-version]: creates a Wine prefix once and keeps its server running.
+# ensure_prefix DIR [windows-version]: creates a Wine prefix once and keeps its server running. A boot
+# that leaves no registry behind is tried once more; what it printed is kept in DIR.boot.log.
 ensure_prefix() {
     export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+    local try
+    for try in 1 2; do
+        [ -f "$WINEPREFIX/system.reg" ] && break
+        wineboot -i >"$WINEPREFIX.boot.log" 2>&1 || true
+        wineserver -w || true
+    done
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        wineboot -i >/dev/null 2>&1 || true
-        wineserver -w
+        say "Wine could not set up the prefix $WINEPREFIX; what wineboot printed:"
+        tail -n 20 "$WINEPREFIX.boot.log" >&2
+        return 1
     fi
     if [ -n "${2:-}" ]; then
-        wine reg add 'HKCU\Software\Wine' /v Version /d "$2" /f >/dev/null 2>&1
+        set_registry 'HKCU\Software\Wine' Version "$2"
     fi
+}
+
+# set_registry KEY NAME DATA [TYPE]: one value in the prefix's registry. A write that fails is tried
+# twice more, a second apart, and then named, so that a failed set-up never passes unremarked.
+set_registry() {
+    local try
+    for try in 1 2 3; do
+        wine reg add "$1" /v "$2" /t "${4:-REG_SZ}" /d "$3" /f >/dev/null 2>&1 </dev/null && return 0
+        sleep 1
+    done
+    say "could not write $1\\$2 in the Wine prefix $WINEPREFIX"
+    return 1
+}
+
+# mark_internet_explorer_8: the registry of the prefix in use tells that Internet Explorer 8 is installed.
+mark_internet_explorer_8() {
+    set_registry 'HKLM\Software\Microsoft\Internet Explorer' svcVersion 8.0.7601.17514
+    set_registry 'HKLM\Software\Microsoft\Internet Explorer' Version 8.0.7601.17514
 }
 
 # Keeps the prefix's server and its services running for the tests. Started here, with no output,
@@ -66,7 +92,6 @@ build_windows() {
 # and the demo index.dat files in the user's folders.
 prepare_demo_prefix() {
     ensure_prefix "$1" win7
-    wine reg add 'HKLM\Software\Microsoft\Internet Explorer' /v svcVersion /d 8.0.7601.17514 /f >/dev/null 2>&1
-    wine reg add 'HKLM\Software\Microsoft\Internet Explorer' /v Version /d 8.0.7601.17514 /f >/dev/null 2>&1
+    mark_internet_explorer_8
     wine "$build/win/demo/ordanel-demo-files.exe" ${2:-}
 }

@@ -3,15 +3,16 @@
 # program's e2e build (ORDANEL_EXE, which also answers the driver's listing request). The
 # prefix is made once (Windows 7, Internet Explorer 8) and kept in the build folder; each run places the
 # demo files afresh. The driver sets, and restores, what a scenario needs in the registry itself.
-set -euo pipefail
+set -Eeuo pipefail
+# Every step that fails names itself: a failed set-up must never end the test without a word.
+trap 'echo "e2e: a step failed (exit $?) at line $LINENO: $BASH_COMMAND" >&2' ERR
 ordanel=$1 demo_files=$2 driver=$3 prefix=$4 export_exe=$5
 source "$(dirname "$0")/../../scripts/lib.sh"
 ensure_display
 ensure_prefix "$prefix" win7
-wine reg add 'HKLM\Software\Microsoft\Internet Explorer' /v svcVersion /d 8.0.7601.17514 /f >/dev/null 2>&1
-wine reg add 'HKLM\Software\Microsoft\Internet Explorer' /v Version /d 8.0.7601.17514 /f >/dev/null 2>&1
+mark_internet_explorer_8
 # A crash must end the program with its code, not wait in the crash dialog.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+set_registry 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0 REG_DWORD
 start_wine_services
 trap 'wineserver -k >/dev/null 2>&1 || true; kill ${xvfb_pid:-} 2>/dev/null || true' EXIT
 
