@@ -18,15 +18,16 @@ ensure_display() {
 # that leaves no registry behind is tried once more; what it printed is kept in DIR.boot.log.
 ensure_prefix() {
     export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-    local try
+    local try log="${WINEPREFIX%/}.boot.log"
+    mkdir -p "$(dirname "$log")"
     for try in 1 2; do
         [ -f "$WINEPREFIX/system.reg" ] && break
-        wineboot -i >"$WINEPREFIX.boot.log" 2>&1 || true
+        wineboot -i >"$log" 2>&1 || true
         wineserver -w || true
     done
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         say "Wine could not set up the prefix $WINEPREFIX; what wineboot printed:"
-        tail -n 20 "$WINEPREFIX.boot.log" >&2
+        tail -n 20 "$log" >&2
         return 1
     fi
     if [ -n "${2:-}" ]; then
