@@ -541,6 +541,12 @@ size_t WaitUntilMore(const std::atomic<size_t>& Value, size_t Least) {
     }
 }
 
+// Sets Value to Now and wakes whoever waits for it to change.
+void Announce(std::atomic<size_t>& Value, size_t Now) {
+    Value.store(Now, std::memory_order_release);
+    Value.notify_all();
+}
+
 // The output for Count rows, where TakeRows(First, Last, Out) puts rows [First, Last) in Out.
 template <typename TTakeRows>
 void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
@@ -597,8 +603,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
             for (size_t i = 0; i < Last - First; ++i)
                 Formatter.Append(Text, *Slot.Rows[i]);
         }
-        Slot.Done.store(Batch + 1, std::memory_order_release);
-        Slot.Done.notify_all();
+        Announce(Slot.Done, Batch + 1);
     };
     // The helper takes batches as this thread does, each once the slot's batch before it is written.
     struct THelper {
@@ -608,8 +613,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
             if (!Thread.Joinable())
                 return;
             // No more batches are wanted: every slot counts as written.
-            Written.store(std::numeric_limits<size_t>::max(), std::memory_order_release);
-            Written.notify_all();
+            Announce(Written, std::numeric_limits<size_t>::max());
             Thread.Join();
         }
     } Helper{Written, {}};
@@ -625,9 +629,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
                     } catch (...) {
                         HelperFailure = std::current_exception();
                         HelperFailed.store(true, std::memory_order_release);
-                        TSlot& Slot = Slots[Batch % SlotCount];
-                        Slot.Done.store(Batch + 1, std::memory_order_release);
-                        Slot.Done.notify_all();
+                        Announce(Slots[Batch % SlotCount].Done, Batch + 1);
                         return;
                     }
                 }
@@ -645,8 +647,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
         if (HelperFailed.load(std::memory_order_acquire))
             std::rethrow_exception(HelperFailure);
         Write(Slot.Text);
-        Written.store(++Next, std::memory_order_release);
-        Written.notify_all();
+        Announce(Written, ++Next);
     };
     for (size_t Batch; (Batch = NextBatch.fetch_add(1)) < Batches;) {
         while (Next + SlotCount <= Batch)
