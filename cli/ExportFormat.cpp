@@ -19,6 +19,7 @@
 #include "reader/AnsiText.h"
 #include "reader/HelperThread.h"
 #include "reader/IndexTime.h"
+#include "reader/RecordDetails.h"
 #include "reader/UrlOrder.h"
 
 namespace {
@@ -48,7 +49,7 @@ uint64_t TwoDigitsOf(uint32_t Value) {
 // together in three words and written with three stores, so that nothing is read back that was just
 // written a byte at a time.
 class TStoredTimeText {
-public:
+  public:
     static constexpr size_t Length = 23; // "YYYY-MM-DDTHH:MM:SS.mmm"
     static constexpr size_t Room = 24;   // what Put writes: the text and one byte past it
 
@@ -82,7 +83,7 @@ public:
         return At + Length;
     }
 
-private:
+  private:
     int64_t FDay = 0;
     bool FHaveDay = false;
     uint64_t FDate = 0;
@@ -266,18 +267,30 @@ void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows) {
             return A->LastAccessed > B->LastAccessed;
         if (A->LastModified != B->LastModified)
             return A->LastModified > B->LastModified;
+        // Of the same times, a record in use before one whose state is not known, and either before a
+        // deleted one: the live record is the one to keep.
+        const auto Rank = [](uint32_t State) {
+            return State == rsAllocated ? 0 : State == rsUnknown ? 1 : 2;
+        };
+        if (Rank(A->State) != Rank(B->State))
+            return Rank(A->State) < Rank(B->State);
         return NewerRow(A, B);
     });
     Rows.erase(std::unique(Rows.begin(), Rows.end(),
-                           [](const TUrlEntry* A, const TUrlEntry* B) { return CompareAsciiFold(A->Url, B->Url) == 0; }),
+                           [](const TUrlEntry* A, const TUrlEntry* B) {
+                               return CompareAsciiFold(A->Url, B->Url) == 0;
+                           }),
                Rows.end());
 }
 
 const char* RecordTypeName(uint32_t Record) {
     switch (Record) {
-    case rtLeak: return "LEAK";
-    case rtRedirect: return "REDR";
-    default: return "URL";
+    case rtLeak:
+        return "LEAK";
+    case rtRedirect:
+        return "REDR";
+    default:
+        return "URL";
     }
 }
 
@@ -293,11 +306,21 @@ void AppendJsonString(std::string& Out, const std::string& Utf8) {
         Out.append(Utf8, Run, i - Run);
         Run = i + 1;
         switch (c) {
-        case '"': Out += "\\\""; break;
-        case '\\': Out += "\\\\"; break;
-        case '\n': Out += "\\n"; break;
-        case '\r': Out += "\\r"; break;
-        case '\t': Out += "\\t"; break;
+        case '"':
+            Out += "\\\"";
+            break;
+        case '\\':
+            Out += "\\\\";
+            break;
+        case '\n':
+            Out += "\\n";
+            break;
+        case '\r':
+            Out += "\\r";
+            break;
+        case '\t':
+            Out += "\\t";
+            break;
         default: {
             char Escape[8];
             std::snprintf(Escape, sizeof Escape, "\\u%04x", static_cast<unsigned>(c));
@@ -393,7 +416,7 @@ char* PutRecordType(char* At, uint32_t Record) {
 // The text of one batch of rows, written through a pointer into room made for a whole row at once, so
 // that the pieces of a row cost no check of their own.
 class TBatchText {
-public:
+  public:
     explicit TBatchText(std::string& Text) : FText(Text) { FText.resize(FText.capacity()); }
     ~TBatchText() { FText.resize(FUsed); }
     // Where to write at least Bytes more; valid until the next call.
@@ -404,7 +427,7 @@ public:
     }
     void Written(const char* End) { FUsed = static_cast<size_t>(End - FText.data()); }
 
-private:
+  private:
     std::string& FText;
     size_t FUsed = 0;
 };
@@ -415,30 +438,52 @@ constexpr size_t MostBytesPerUnit = 6;
 // The most a row takes besides its address and its source: separators, field names, two times, an
 // offset and a record type (each time writes a byte past its text).
 constexpr size_t RowFrame = 160;
+// The most a row's details take besides their texts: field names, separators, the state, the hit count and
+// two times.
+constexpr size_t DetailsFrame = 200;
+
+const char* StateName(uint32_t State) {
+    switch (State) {
+    case rsAllocated:
+        return "allocated";
+    case rsDeleted:
+        return "deleted";
+    default:
+        return "unknown";
+    }
+}
+
+// The date value of a FAT date and time, or 0 (no time) where it holds none.
+double FatDateValue(bool Has, uint32_t FatTime) {
+    double Value = 0;
+    return Has && FatTimeToDateTime(FatTime, Value) ? Value : 0;
+}
 
 // Formats rows one after another into a batch, keeping the date of the last time of each column.
 class TRowFormatter {
-public:
+  public:
     // Sources are the reading's files as fields of this format, quoted or escaped as it needs.
-    TRowFormatter(TExportFormat Format, const std::vector<std::string>* Sources)
-        : FFormat(Format), FSources(Sources) {
+    // Given the store that holds the rows, each row also gets its record's details from it.
+    TRowFormatter(TExportFormat Format, const std::vector<std::string>* Sources,
+                  const TUrlEntryStore* Details)
+        : FFormat(Format), FSources(Sources), FDetails(Details) {
         if (FSources)
             for (const std::string& Source : *FSources)
                 FLongestSource = std::max(FLongestSource, Source.size());
     }
 
     void Append(TBatchText& Out, const TUrlEntry& Row) {
-        char* At = Out.Room(MostBytesPerUnit * Row.Url.size() + RowFrame + FLongestSource);
+        const TEntryDetails* Details = FDetails ? FDetails->DetailsOf(Row) : nullptr;
+        size_t Most = MostBytesPerUnit * Row.Url.size() + RowFrame + FLongestSource;
+        if (FDetails)
+            Most += DetailsFrame +
+                    (Details ? MostBytesPerUnit * (Details->Account.size() + Details->CacheFolder.size() +
+                                                   Details->CacheFile.size() + Details->Title.size())
+                             : 0);
+        char* At = Out.Room(Most);
         if (FFormat == TExportFormat::JsonLines) {
-            At = Put(At, "{\"url\":\"");
-            if (char* End =
-                    Row.Url.Visit([At](auto Units) { return CopyPlainAscii<'"', '\\'>(At, Units); })) {
-                At = Put(End, "\"");
-            } else {
-                FField.clear();
-                AppendJsonString(FField, Utf8Of(Row.Url));
-                At = Put(At - 1, FField); // the escaped string brings its own quotes
-            }
+            At = Put(At, "{\"url\":");
+            At = PutText(At, Row.Url);
             At = Put(At, ",\"last_modified\":");
             At = PutJsonTime(At, FModified, Row.LastModified);
             At = Put(At, ",\"last_accessed\":");
@@ -452,21 +497,31 @@ public:
                 At = PutRecordType(At, Row.Record);
                 At = Put(At, "\"");
             }
+            if (FDetails) {
+                const TEntryDetails D = Details ? *Details : TEntryDetails();
+                At = Put(At, ",\"state\":\"");
+                At = Put(At, std::string(StateName(Row.State)));
+                At = Put(At, "\",\"hits\":");
+                At = D.HasHits ? PutNumber(At, D.Hits) : Put(At, "null");
+                At = Put(At, ",\"account\":");
+                At = PutText(At, D.Account, true);
+                At = Put(At, ",\"cache_folder\":");
+                At = PutText(At, D.CacheFolder, true);
+                At = Put(At, ",\"cache_file\":");
+                At = PutText(At, D.CacheFile, true);
+                At = Put(At, ",\"expires\":");
+                At = PutJsonTime(At, FExpires, FatDateValue(D.HasExpires, D.Expires));
+                At = Put(At, ",\"last_checked\":");
+                At = PutJsonTime(At, FChecked, FatDateValue(D.HasLastChecked, D.LastChecked));
+                At = Put(At, ",\"title\":");
+                At = PutText(At, D.Title, true);
+            }
             At = Put(At, "}\n");
         } else {
             // CSV and tab-separated text: the same columns, told apart by the separator and by how a
             // field that holds special characters is written.
-            const bool Csv = FFormat == TExportFormat::Csv;
-            const char Separator = Csv ? ',' : '\t';
-            if (char* End = Row.Url.Visit([At, Csv](auto Units) {
-                    return Csv ? CopyPlainAscii<',', '"'>(At, Units) : CopyPlainAscii<>(At, Units);
-                })) {
-                At = End;
-            } else {
-                FField.clear();
-                (Csv ? AppendCsvField : AppendTabField)(FField, Utf8Of(Row.Url));
-                At = Put(At, FField);
-            }
+            const char Separator = FFormat == TExportFormat::Csv ? ',' : '\t';
+            At = PutText(At, Row.Url);
             *At++ = Separator;
             At = PutTime(At, FModified, Row.LastModified);
             *At++ = Separator;
@@ -479,12 +534,53 @@ public:
                 *At++ = Separator;
                 At = PutRecordType(At, Row.Record);
             }
+            if (FDetails) {
+                const TEntryDetails D = Details ? *Details : TEntryDetails();
+                *At++ = Separator;
+                At = Put(At, std::string(StateName(Row.State)));
+                *At++ = Separator;
+                if (D.HasHits)
+                    At = PutNumber(At, D.Hits);
+                for (const TUrlText* Text : {&D.Account, &D.CacheFolder, &D.CacheFile}) {
+                    *At++ = Separator;
+                    At = PutText(At, *Text);
+                }
+                *At++ = Separator;
+                At = PutTime(At, FExpires, FatDateValue(D.HasExpires, D.Expires));
+                *At++ = Separator;
+                At = PutTime(At, FChecked, FatDateValue(D.HasLastChecked, D.LastChecked));
+                *At++ = Separator;
+                At = PutText(At, D.Title);
+            }
             At = Put(At, "\r\n");
         }
         Out.Written(At);
     }
 
-private:
+  private:
+    // A text as a field of the format: JSON's quoted string (null where a detail is absent), CSV's field,
+    // quoted where it must be, or a tab-separated field. Plain printable ASCII, nearly every text, is
+    // copied as it is.
+    char* PutText(char* At, const TUrlText& Text, bool NullWhenEmpty = false) {
+        if (FFormat == TExportFormat::JsonLines) {
+            if (NullWhenEmpty && Text.empty())
+                return Put(At, "null");
+            *At++ = '"';
+            if (char* End = Text.Visit([At](auto Units) { return CopyPlainAscii<'"', '\\'>(At, Units); }))
+                return Put(End, "\"");
+            FField.clear();
+            AppendJsonString(FField, Utf8Of(Text));
+            return Put(At - 1, FField); // the escaped string brings its own quotes
+        }
+        const bool Csv = FFormat == TExportFormat::Csv;
+        if (char* End = Text.Visit([At, Csv](auto Units) {
+                return Csv ? CopyPlainAscii<',', '"'>(At, Units) : CopyPlainAscii<>(At, Units);
+            }))
+            return End;
+        FField.clear();
+        (Csv ? AppendCsvField : AppendTabField)(FField, Utf8Of(Text));
+        return Put(At, FField);
+    }
     static char* PutTime(char* At, TStoredTimeText& Times, double DateValue) {
         char* End = Times.Put(At, DateValue);
         return End ? End : At;
@@ -511,8 +607,9 @@ private:
 
     TExportFormat FFormat;
     const std::vector<std::string>* FSources;
+    const TUrlEntryStore* FDetails;
     size_t FLongestSource = 0;
-    TStoredTimeText FModified, FAccessed;
+    TStoredTimeText FModified, FAccessed, FExpires, FChecked;
     std::string FUtf8, FField;
     std::wstring FWide;
 };
@@ -551,13 +648,25 @@ void Announce(std::atomic<size_t>& Value, size_t Now) {
 template <typename TTakeRows>
 void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
                  const std::function<void(const std::string&)>& Write,
-                 const std::vector<std::wstring>* Sources) {
+                 const std::vector<std::wstring>* Sources, const TUrlEntryStore* Details) {
     std::string Header;
-    if (Format == TExportFormat::Csv)
-        Header = Sources ? "URL,Last Modified,Last Accessed,Source,Offset,Record\r\n" : "URL,Last Modified,Last Accessed\r\n";
-    else if (Format == TExportFormat::TabSeparated)
-        Header = Sources ? "URL\tLast Modified\tLast Accessed\tSource\tOffset\tRecord\r\n"
-                         : "URL\tLast Modified\tLast Accessed\r\n";
+    if (Format != TExportFormat::JsonLines) {
+        const std::vector<const char*> Columns = [&] {
+            std::vector<const char*> Names = {"URL", "Last Modified", "Last Accessed"};
+            if (Sources)
+                Names.insert(Names.end(), {"Source", "Offset", "Record"});
+            if (Details)
+                Names.insert(Names.end(), {"State", "Hits", "Account", "Cache Folder", "Cache File",
+                                           "Expires", "Last Checked", "Title"});
+            return Names;
+        }();
+        for (const char* Name : Columns) {
+            if (!Header.empty())
+                Header += Format == TExportFormat::Csv ? ',' : '\t';
+            Header += Name;
+        }
+        Header += "\r\n";
+    }
     // Source paths as fields of the format, each made once.
     std::vector<std::string> SourceFields;
     if (Sources)
@@ -590,7 +699,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
         Slot.Text.reserve(std::min(Count, BatchRows) * UsualRowBytes);
     }
     std::atomic<size_t> NextBatch{0}; // the first batch not yet taken
-    std::atomic<size_t> Written{0}; // how many batches have been written
+    std::atomic<size_t> Written{0};   // how many batches have been written
     std::exception_ptr HelperFailure; // set, and then HelperFailed, before the failed batch is marked done
     std::atomic<bool> HelperFailed{false};
     auto FormatBatch = [&](size_t Batch) {
@@ -599,7 +708,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
         TakeRows(First, Last, Slot.Rows.data());
         {
             TBatchText Text(Slot.Text);
-            TRowFormatter Formatter(Format, SourcesUsed);
+            TRowFormatter Formatter(Format, SourcesUsed, Details);
             for (size_t i = 0; i < Last - First; ++i)
                 Formatter.Append(Text, *Slot.Rows[i]);
         }
@@ -663,27 +772,28 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
 } // namespace
 
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
-               const std::function<void(const std::string&)>& Write,
-               const std::vector<std::wstring>* Sources) {
+               const std::function<void(const std::string&)>& Write, const std::vector<std::wstring>* Sources,
+               const TUrlEntryStore* Details) {
     WriteRowsOf(
         Rows.size(),
         [&](size_t First, size_t Last, const TUrlEntry** Out) {
             std::copy(Rows.data() + First, Rows.data() + Last, Out);
         },
-        Format, Write, Sources);
+        Format, Write, Sources, Details);
 }
 
 void WriteRows(const TExportOrder& Rows, TExportFormat Format,
-               const std::function<void(const std::string&)>& Write,
-               const std::vector<std::wstring>* Sources) {
+               const std::function<void(const std::string&)>& Write, const std::vector<std::wstring>* Sources,
+               const TUrlEntryStore* Details) {
     WriteRowsOf(
         Rows.size(), [&](size_t First, size_t Last, const TUrlEntry** Out) { Rows.Take(First, Last, Out); },
-        Format, Write, Sources);
+        Format, Write, Sources, Details);
 }
 
 std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
-                       const std::vector<std::wstring>* Sources) {
+                       const std::vector<std::wstring>* Sources, const TUrlEntryStore* Details) {
     std::string All;
-    WriteRows(Rows, Format, [&](const std::string& Part) { All += Part; }, Sources);
+    WriteRows(
+        Rows, Format, [&](const std::string& Part) { All += Part; }, Sources, Details);
     return All;
 }

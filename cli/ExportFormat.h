@@ -20,7 +20,7 @@ void SortForExport(std::vector<const TUrlEntry*>& Rows);
 // Rows in that order, kept as the two halves they were sorted in (on two threads) and merged as they are
 // taken, a batch at a time, by whoever writes them.
 class TExportOrder {
-public:
+  public:
     // Rows in any order.
     explicit TExportOrder(const std::vector<const TUrlEntry*>& Rows);
     // Every entry of these parts.
@@ -30,7 +30,7 @@ public:
     // Rows [First, Last) of the order, into Out.
     void Take(size_t First, size_t Last, const TUrlEntry** Out) const;
 
-private:
+  private:
     struct TKeyed {
         double Key;
         const TUrlEntry* Row;
@@ -46,7 +46,8 @@ private:
 };
 
 // Keeps one row of each address (A-Z and a-z folded together): the newest, by last-accessed time and
-// then last-modified time. The rows left are in no particular order.
+// then last-modified time, and of rows with the same times one from a record in use before one from a
+// deleted record. The rows left are in no particular order.
 void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows);
 
 // "URL", "LEAK" or "REDR": the signature of the record an entry came from.
@@ -54,13 +55,16 @@ const char* RecordTypeName(uint32_t Record);
 
 // Writes the output for these rows, UTF-8, in pieces of a few hundred kilobytes. Given the reading's
 // source files, each row also tells where its record lies: source file, byte offset and record type.
+// Given also the store that holds the rows and keeps their details, each row then tells its record's
+// state and details: state, hits, account, cache folder, cache file, expiry, last checked and title.
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write,
-               const std::vector<std::wstring>* Sources = nullptr);
+               const std::vector<std::wstring>* Sources = nullptr, const TUrlEntryStore* Details = nullptr);
 void WriteRows(const TExportOrder& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write,
-               const std::vector<std::wstring>* Sources = nullptr);
+               const std::vector<std::wstring>* Sources = nullptr, const TUrlEntryStore* Details = nullptr);
 
 // The whole output for these rows, UTF-8.
 std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
-                       const std::vector<std::wstring>* Sources = nullptr);
+                       const std::vector<std::wstring>* Sources = nullptr,
+                       const TUrlEntryStore* Details = nullptr);

@@ -1,5 +1,6 @@
 // ordanel-export: writes the addresses of index.dat files as JSON lines, CSV or tab-separated text,
-// through the same reader the program uses, for copied or imaged files, scripts and systems other than Windows.
+// through the same reader the program uses, for copied or imaged files, scripts and systems other than
+// Windows.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,8 @@
 namespace {
 
 const char* const Usage =
-    "Usage: ordanel-export [--format jsonl|csv|tsv] [--codepage N] [--dedupe] [--with-source] [PATH ...]\n"
+    "Usage: ordanel-export [--format jsonl|csv|tsv] [--codepage N] [--dedupe] [--with-source] [--details]\n"
+    "                      [PATH ...]\n"
     "       ordanel-export --version | --help\n"
     "\n"
     "Writes every address that the given index.dat files hold, with its last-modified and\n"
@@ -42,6 +44,10 @@ const char* const Usage =
     "                  last-accessed time, then by last-modified time\n"
     "  --with-source   also tell where each record lies: source (its file), offset (its byte offset\n"
     "                  in that file) and record (URL, LEAK or REDR)\n"
+    "  --details       also what each record holds (implies --with-source): state (allocated,\n"
+    "                  deleted or unknown), hits, account, cache folder, cache file, expires, last\n"
+    "                  checked and title; in CSV and TSV the columns State, Hits, Account, Cache\n"
+    "                  Folder, Cache File, Expires, Last Checked and Title\n"
     "  --version       the program's version\n"
     "Option values may be given in any letter case (--format CSV).\n"
     "\n"
@@ -61,6 +67,7 @@ struct TOptions {
     uint32_t CodePage = 0;
     bool Dedupe = false;
     bool WithSource = false;
+    bool Details = false;
     std::vector<std::wstring> Paths;
 };
 
@@ -68,7 +75,7 @@ struct TOptions {
 // order work across all of them. Every file or folder that is there but cannot be read is named on
 // standard error, and the run then ends with status 1.
 class TExportReading : public TIndexDatReading {
-public:
+  public:
     TExportProgress Progress{StandardErrorProgressStyle(), WriteStandardError};
     bool Failed = false;
     size_t FilesFound = 0; // files met, read or not
@@ -88,10 +95,17 @@ public:
         for (const std::wstring& Path : Paths) {
             std::wstring Why;
             switch (KindOfPath(Path, &Why)) {
-            case TPathKind::Missing: Complain(L"no such file or folder: " + Path); break;
-            case TPathKind::Unreachable: DoReadError(Path, Why); break;
-            case TPathKind::Folder: Readable.push_back({Path, true}); break;
-            default: Readable.push_back({Path, false}); // a pipe or a device is refused by the reading, unopened
+            case TPathKind::Missing:
+                Complain(L"no such file or folder: " + Path);
+                break;
+            case TPathKind::Unreachable:
+                DoReadError(Path, Why);
+                break;
+            case TPathKind::Folder:
+                Readable.push_back({Path, true});
+                break;
+            default:
+                Readable.push_back({Path, false}); // a pipe or a device is refused by the reading, unopened
             }
         }
         for (const TPath& P : Readable)
@@ -105,7 +119,7 @@ public:
         }
     }
 
-protected:
+  protected:
     void DoProgress() override { Progress.Show(FPercent, FCurrentFile); }
     void DoReadError(const std::wstring& Path, const std::wstring& Reason) override {
         ++FilesFound;
@@ -140,6 +154,8 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
             Options.Dedupe = true;
         } else if (A == L"--with-source") {
             Options.WithSource = true;
+        } else if (A == L"--details") {
+            Options.Details = Options.WithSource = true;
         } else if (A == L"--format" || A == L"--codepage") {
             if (i + 1 == Args.size())
                 return Fail(Utf16ToUtf8(A) + " needs a value (see --help)", 2);
@@ -161,11 +177,13 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
                     return Fail("--codepage takes a code page number such as 1252", 2);
                 // Text in a code page the system cannot convert would come out garbled or not at all.
                 if (!CanDecodeCodePage(static_cast<uint32_t>(Cp)))
-                    return Fail("code page " + Digits + " cannot be converted on this system (see --help)", 2);
+                    return Fail("code page " + Digits + " cannot be converted on this system (see --help)",
+                                2);
                 Options.CodePage = static_cast<uint32_t>(Cp);
             }
         } else if (A == L"--") {
-            Options.Paths.insert(Options.Paths.end(), Args.begin() + static_cast<std::ptrdiff_t>(i) + 1, Args.end());
+            Options.Paths.insert(Options.Paths.end(), Args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                 Args.end());
             break;
         } else if (A.size() > 1 && A[0] == L'-') {
             return Fail("unknown option '" + Utf16ToUtf8(A) + "' (see --help)", 2);
@@ -183,11 +201,13 @@ int Run(const std::vector<std::wstring>& Args) {
 
     TExportReading Reading;
     Reading.CodePage = Options.CodePage;
+    Reading.KeepDetails = Options.Details;
     if (Options.Paths.empty()) {
 #ifdef _WIN32
         Reading.Read(LookUpSpecialFolders()); // the reader thread's own reading, sort included
 #else
-        return Fail("a PATH is needed: an index.dat file or a folder holding index.dat files (see --help)", 2);
+        return Fail("a PATH is needed: an index.dat file or a folder holding index.dat files (see --help)",
+                    2);
 #endif
     } else {
         Reading.ReadPaths(Options.Paths);
@@ -195,6 +215,8 @@ int Run(const std::vector<std::wstring>& Args) {
     Reading.Progress.Finish();
 
     // Every entry where it lies, or with --dedupe the newest of each address; in export order either way.
+    // Details are found by an entry's place in its store: their entries are gathered into one first.
+    const TUrlEntryStore* Details = Options.Details ? &Reading.Entries() : nullptr;
     const TExportOrder Rows = [&] {
         if (!Options.Dedupe)
             return TExportOrder(Reading.EntryParts());
@@ -209,7 +231,7 @@ int Run(const std::vector<std::wstring>& Args) {
         [&](const std::string& Part) {
             Written = Written && std::fwrite(Part.data(), 1, Part.size(), stdout) == Part.size();
         },
-        Options.WithSource ? &Reading.Sources() : nullptr);
+        Options.WithSource ? &Reading.Sources() : nullptr, Details);
     if (!Written || std::fflush(stdout) != 0)
         return Fail("could not write the output", 1);
     return Reading.Failed ? 1 : 0;

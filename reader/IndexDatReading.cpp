@@ -6,6 +6,7 @@
 
 #include "AnsiText.h"
 #include "BlockFile.h"
+#include "FileHeader.h"
 #include "FileSystem.h"
 #include "HelperThread.h"
 #include "RecordWalker.h"
@@ -24,7 +25,9 @@ constexpr uint32_t FileSignatureSize = sizeof FileSignature - 1;
 // Files from this size on are walked from their middle as well, on a second thread.
 constexpr uint64_t TwoWalkersFrom = uint64_t{8} << 20;
 
-bool IsIndexDatName(const std::wstring& Name) { return SameTextAsciiFold(Name, L"index.dat"); }
+bool IsIndexDatName(const std::wstring& Name) {
+    return SameTextAsciiFold(Name, L"index.dat");
+}
 
 const std::wstring OutOfMemory = L"not enough memory to hold a record";
 
@@ -49,14 +52,15 @@ namespace {
 constexpr uint32_t KnownMark = 1, AddedMark = 2, Marks = KnownMark | AddedMark;
 
 // The walk from the middle of a file, on a thread of its own, while the reading walks from the start.
-void WalkFromMiddle(TBlockFile& File, uint32_t CodePage, uint32_t Source, TWalkFromMiddle& Walk) {
+void WalkFromMiddle(TBlockFile& File, const TFileHeader& Header, uint32_t CodePage, uint32_t Source,
+                    TWalkFromMiddle& Walk) {
     Walk.Stop = Walk.Start;
     try {
         const uint64_t Rest = File.Size() > Walk.Start ? File.Size() - Walk.Start : 0;
         const size_t Most = static_cast<size_t>(std::min<uint64_t>(Rest / BlockSize, 1u << 21));
         Walk.Entries.ReserveMore(Most);
         Walk.Visited.reserve(Most);
-        TRecordWalker Walker(File, CodePage, Source, Walk.Entries);
+        TRecordWalker Walker(File, Header, CodePage, Source, Walk.Entries);
         for (uint32_t Position = Walk.Start;; Walk.Stop = Position) {
             uint32_t Blocks;
             bool Known, Added;
@@ -75,7 +79,9 @@ void WalkFromMiddle(TBlockFile& File, uint32_t CodePage, uint32_t Source, TWalkF
     }
 }
 
-bool IsDotEntry(const std::wstring& Name) { return Name == L"." || Name == L".."; }
+bool IsDotEntry(const std::wstring& Name) {
+    return Name == L"." || Name == L"..";
+}
 
 } // namespace
 
@@ -87,7 +93,8 @@ int32_t MulDivRounded(int32_t A, int32_t B, int32_t C) {
         return -1;
     const int64_t Product = int64_t{A} * B;
     const bool Negative = (Product < 0) != (C < 0);
-    const uint64_t Magnitude = Product < 0 ? 0 - static_cast<uint64_t>(Product) : static_cast<uint64_t>(Product);
+    const uint64_t Magnitude =
+        Product < 0 ? 0 - static_cast<uint64_t>(Product) : static_cast<uint64_t>(Product);
     const uint64_t Divisor = C < 0 ? 0 - static_cast<uint64_t>(int64_t{C}) : static_cast<uint64_t>(C);
     const uint64_t Rounded = (Magnitude + Divisor / 2) / Divisor;
     if (Rounded > 0x7FFFFFFFu)
@@ -150,6 +157,8 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     }
     const uint32_t Source = static_cast<uint32_t>(FSources.size());
     FSources.push_back(Path);
+    if (KeepDetails)
+        FEntries.KeepDetails();
     // A file cannot hold more entries than blocks: room for them up front spares the store's regrowth.
     FEntries.ReserveMore(static_cast<size_t>(std::min<uint64_t>(File.Size() / BlockSize, 1u << 22)));
     uint32_t Records = 0;
@@ -157,6 +166,8 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     const uint8_t* Signature = File.Peek(0, FileSignatureSize, SignatureGot);
     const bool IndexDatHeader =
         SignatureGot == FileSignatureSize && std::memcmp(Signature, FileSignature, FileSignatureSize) == 0;
+    TFileHeader Header;
+    Header.Read(File);
 
     // The walk from the middle, when there is one, runs until the reading meets it; the thread is
     // waited for on every way out.
@@ -164,18 +175,20 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     TBlockFile MiddleFile;
     THelperThread Helper;
     FromMiddle.Start = SecondWalkStart(File.Size()) / BlockSize * BlockSize;
+    if (KeepDetails)
+        FromMiddle.Entries.KeepDetails();
     bool Helped = FromMiddle.Start > 0 && MiddleFile.OpenSame(File);
     if (Helped) {
         try {
-            Helper = THelperThread([&MiddleFile, &FromMiddle, Page = CodePage, Source] {
-                WalkFromMiddle(MiddleFile, Page, Source, FromMiddle);
+            Helper = THelperThread([&MiddleFile, &Header, &FromMiddle, Page = CodePage, Source] {
+                WalkFromMiddle(MiddleFile, Header, Page, Source, FromMiddle);
             });
         } catch (const std::system_error&) {
             Helped = false; // no thread to be had: one walk does it all
         }
     }
 
-    TRecordWalker Walker(File, CodePage, Source, FEntries);
+    TRecordWalker Walker(File, Header, CodePage, Source, FEntries);
     size_t Met = 0; // the first of the middle walk's positions not yet passed
     for (uint32_t Position = 0;;) {
         if (Helped && Position >= FromMiddle.Start) {
@@ -393,7 +406,8 @@ void TIndexDatReading::SortResults() {
 void TIndexDatReading::RemoveDuplicateUrls() {
     GatherEntries();
     // Each run of equal neighbours keeps its first member.
-    FEntries.RemoveAdjacent([](const TUrlEntry& A, const TUrlEntry& B) { return SameTextAsciiFold(A.Url, B.Url); });
+    FEntries.RemoveAdjacent(
+        [](const TUrlEntry& A, const TUrlEntry& B) { return SameTextAsciiFold(A.Url, B.Url); });
 }
 
 std::vector<std::wstring> TIndexDatReading::Urls() const {

@@ -21,10 +21,10 @@ int32_t MulDivRounded(int32_t A, int32_t B, int32_t C);
 // MulDivRounded(Done, 100, Total) for a count that grows a little at a time: what it gave last holds
 // until Done reaches the next whole step, so most calls cost a comparison instead of a division.
 class TPercentOf {
-public:
+  public:
     int32_t operator()(int32_t Done, int32_t Total);
 
-private:
+  private:
     int32_t FTotal = 0;
     int32_t FPercent = 0;
     int64_t FFrom = 1, FUntil = 0; // FPercent is the answer for every Done in [FFrom, FUntil) of FTotal
@@ -34,12 +34,15 @@ private:
 // the optional removal of duplicates. Portable; the reader thread runs it on Windows and the exporter
 // runs it directly. Progress goes through DoProgress, which a subclass routes where it needs.
 class TIndexDatReading {
-public:
+  public:
     virtual ~TIndexDatReading() = default;
 
     bool RemoveDuplicates = false;
-    std::wstring Folder; // empty: the default folders
+    std::wstring Folder;   // empty: the default folders
     uint32_t CodePage = 0; // of the address texts; 0: the system's ANSI code page (Windows-1252 elsewhere)
+    // Whether each entry keeps what its record holds beside its address (hits, account, cached file,
+    // expiry, last checked, title), for an export that lists it.
+    bool KeepDetails = false;
 
     // Resets the counters and lists, reads Folder (or the default folders) and sorts what was found.
     void Read(const TSpecialFolders& Defaults);
@@ -82,7 +85,7 @@ public:
     uint32_t TotalBlocks() const { return FTotalBlocks; }
     int32_t ProcessedBlocks() const { return FProcessedBlocks; }
 
-protected:
+  protected:
     virtual void DoProgress() {}
     // A file or folder that is there but could not be read or listed, and the system's reason. It is
     // skipped and the reading goes on; whoever must account for every file hears of it here.
@@ -114,7 +117,7 @@ protected:
     int32_t FEntryCount = 0;
     TPercentOf FPercentOf;
 
-private:
+  private:
     // Entries found before FEntries' own, in the order found: a walk from the middle is taken over
     // where it lies instead of being copied to the end of the reading's store.
     std::vector<TUrlEntryStore> FEarlierParts;

@@ -9,36 +9,11 @@
 #include <emmintrin.h>
 
 #include "AnsiText.h"
+#include "FileHeader.h"
 #include "IndexTime.h"
+#include "RecordLayout.h"
 
-namespace {
-
-constexpr uint32_t HeaderSize = 8;
-constexpr uint32_t NoText = 0x0BADF00D;
-// Where a record holds its fields, from the record's first byte.
-constexpr uint32_t LastModifiedAt = 8, LastAccessedAt = 16, TextOffsetAt = 52, RedirectTextAt = 16;
-
-enum class TRecordKind { Url, Leak, Redirect, Hash, None };
-
-TRecordKind KindOf(const uint8_t* Header) {
-    if (std::memcmp(Header, "URL ", 4) == 0)
-        return TRecordKind::Url;
-    if (std::memcmp(Header, "LEAK", 4) == 0)
-        return TRecordKind::Leak;
-    if (std::memcmp(Header, "REDR", 4) == 0)
-        return TRecordKind::Redirect;
-    if (std::memcmp(Header, "HASH", 4) == 0)
-        return TRecordKind::Hash;
-    return TRecordKind::None;
-}
-
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-uint64_t Le64(const uint8_t* p) { return uint64_t{Le32(p)} | uint64_t{Le32(p + 4)} << 32; }
-
-} // namespace
+using namespace layout;
 
 namespace {
 
@@ -102,11 +77,58 @@ TUrlEntry* AddCleanedUrl(TUrlEntryStore& Entries, std::wstring_view Text, uint64
     return AddCleanedText(Entries, Text, LastModified, LastAccessed);
 }
 
-TRecordWalker::TRecordWalker(TBlockFile& File, uint32_t CodePage, uint32_t Source, TUrlEntryStore& Entries)
-    : FFile(File), FCodePage(CodePage), FAsciiAsIs(AsciiStandsForItself(CodePage)), FSource(Source),
-      FEntries(Entries) {}
+TRecordWalker::TRecordWalker(TBlockFile& File, const TFileHeader& Header, uint32_t CodePage, uint32_t Source,
+                             TUrlEntryStore& Entries)
+    : FFile(File), FHeader(Header), FCodePage(CodePage), FAsciiAsIs(AsciiStandsForItself(CodePage)),
+      FSource(Source), FEntries(Entries) {}
 
 TRecordWalker::~TRecordWalker() = default;
+
+uint32_t TRecordWalker::OwnLength(uint32_t Position, TRecordState State, uint32_t Available) {
+    if (State != rsDeleted)
+        return Available;
+    // Looked for block by block before the record is read, so that a deleted record claiming far more
+    // than is its own costs no more than the blocks up to the record inside it.
+    for (uint32_t At = BlockSize; At + HeaderSize <= Available; At += BlockSize) {
+        uint32_t Got;
+        const uint8_t* Header = FFile.Peek(Position + At, HeaderSize, Got);
+        if (Got == HeaderSize && KindOf(Header) != TRecordKind::None)
+            return At;
+    }
+    return Available;
+}
+
+void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const char* Address,
+                                size_t AddressLength, bool AddressIsAscii) {
+    // The account is read from the address as stored; only addresses that can name one are widened for it.
+    std::wstring_view Stored;
+    if (!AddressIsAscii) {
+        Stored = FText;
+    } else {
+        while (AddressLength > 0 && static_cast<unsigned char>(*Address) <= 32) {
+            ++Address;
+            --AddressLength;
+        }
+        if (AddressLength > 0 && (*Address == 'V' || *Address == 'C' || *Address == ':')) {
+            FAddress.assign(Address, Address + AddressLength);
+            Stored = FAddress;
+        }
+    }
+    while (!Stored.empty() && static_cast<uint32_t>(Stored.front()) <= 32)
+        Stored.remove_prefix(1);
+    DecodeDetails(Record, Length, FHeader, FCodePage, Stored, FDetails, FTitle);
+    TEntryDetails& Kept = FEntries.LastDetails();
+    Kept.Expires = FDetails.Expires;
+    Kept.LastChecked = FDetails.LastChecked;
+    Kept.Hits = FDetails.Hits;
+    Kept.HasExpires = FDetails.HasExpires;
+    Kept.HasLastChecked = FDetails.HasLastChecked;
+    Kept.HasHits = FDetails.HasHits;
+    Kept.Account = FEntries.CopyText(FDetails.Account);
+    Kept.CacheFolder = FEntries.CopyText(FDetails.CacheFolder);
+    Kept.CacheFile = FEntries.CopyText(FDetails.CacheFile);
+    Kept.Title = FEntries.CopyText(FTitle.empty() ? std::u16string_view() : std::u16string_view(FTitle));
+}
 
 TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bool& Known, bool& Added) {
     Known = Added = false;
@@ -120,10 +142,14 @@ TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bo
     // A record claiming no blocks would never move the walk: it is stepped over as one block.
     if (Blocks == 0)
         Blocks = 1;
-    // Sizes and positions are 32-bit: a record that does not fit there ends the file.
     const uint64_t Size = uint64_t{Blocks} * BlockSize;
-    if (Size > 0xFFFFFFFFu || Position + Size > 0xFFFFFFFFu)
+    const TRecordState State = Known ? FHeader.StateAt(Position) : rsUnknown;
+    if (State == rsDeleted) {
+        Blocks = 1;
+    } else if (Size > 0xFFFFFFFFu || Position + Size > 0xFFFFFFFFu) {
+        // Sizes and positions are 32-bit: a record in use that does not fit there ends the file.
         return TStep::End;
+    }
     if (Kind != TRecordKind::Url && Kind != TRecordKind::Leak && Kind != TRecordKind::Redirect)
         return TStep::Next;
 
@@ -131,7 +157,8 @@ TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bo
     // record is decoded where it lies in the read-ahead window; one larger than the window is read into
     // the scratch buffer.
     const uint64_t InFile = FFile.Size() > Position ? FFile.Size() - Position : 0;
-    const uint32_t Want = static_cast<uint32_t>(Size < InFile ? Size : InFile);
+    const uint32_t Want = OwnLength(
+        Position, State, static_cast<uint32_t>(std::min<uint64_t>({Size, InFile, 0xFFFFFFFFu - Position})));
     const uint8_t* Record; // Record[k] is the record's byte k
     uint32_t RecordEnd;
     if (Want <= FFile.WindowCapacity()) {
@@ -156,8 +183,9 @@ TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bo
         const auto* First = reinterpret_cast<const char*>(Record + Start);
         bool Ascii;
         const size_t Length = TextLength(First, RecordEnd - Start, Ascii);
+        const bool AsIs = FAsciiAsIs && Ascii;
         TUrlEntry* Entry;
-        if (FAsciiAsIs && Ascii) {
+        if (AsIs) {
             Entry = AddCleanedText(FEntries, std::string_view(First, Length), LastModified, LastAccessed);
         } else {
             AnsiToUtf16(First, Length, FCodePage, FText);
@@ -166,13 +194,17 @@ TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bo
         if (Entry) {
             Entry->Offset = Position;
             Entry->Source = FSource;
-            Entry->Record = Kind == TRecordKind::Url ? rtUrl : Kind == TRecordKind::Leak ? rtLeak : rtRedirect;
+            Entry->Record = Kind == TRecordKind::Url    ? rtUrl
+                            : Kind == TRecordKind::Leak ? rtLeak
+                                                        : rtRedirect;
+            Entry->State = State;
             Added = true;
+            if (FEntries.KeepsDetails() && Kind != TRecordKind::Redirect)
+                KeepDetails(Record, RecordEnd, First, Length, AsIs);
         }
     };
 
     if (Kind == TRecordKind::Redirect) {
-        // A redirect holds flags and a hash before its address, and no times.
         if (RecordEnd > RedirectTextAt)
             Add(RedirectTextAt, 0, 0);
     } else if (RecordEnd >= TextOffsetAt + 4) {

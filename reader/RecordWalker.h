@@ -5,7 +5,10 @@
 #include <string_view>
 
 #include "BlockFile.h"
+#include "RecordDetails.h"
 #include "UrlEntry.h"
+
+class TFileHeader;
 
 // Cleans up an address text and, unless nothing is left of it, adds an entry for it to Entries;
 // returns the entry or null.
@@ -14,26 +17,36 @@ TUrlEntry* AddCleanedUrl(TUrlEntryStore& Entries, std::wstring_view Text, uint64
 
 // Walks the records of one file, 128-byte block by block: each step decodes the record at a position
 // and says how far it reaches. Where the next record begins depends on nothing but the bytes at the
-// position, so a walk started anywhere on a block boundary is the same walk from the first position it
-// shares with another. Found addresses go to Entries.
+// position (and the file's allocation table, which does not change), so a walk started anywhere on a
+// block boundary is the same walk from the first position it shares with another. Found addresses go to
+// Entries, with their record's details where Entries keeps them.
 class TRecordWalker {
-public:
+  public:
     static constexpr uint32_t BlockSize = 128;
 
-    TRecordWalker(TBlockFile& File, uint32_t CodePage, uint32_t Source, TUrlEntryStore& Entries);
+    TRecordWalker(TBlockFile& File, const TFileHeader& Header, uint32_t CodePage, uint32_t Source,
+                  TUrlEntryStore& Entries);
     ~TRecordWalker();
 
     enum class TStep {
-        Next, // the record spans Blocks blocks; the walk goes on after it
-        End,  // the file ends here: no whole header, or a record 32-bit positions cannot reach past
+        Next,        // the record spans Blocks blocks; the walk goes on after it
+        End,         // the file ends here: no whole header, or a record 32-bit positions cannot reach past
         OutOfMemory, // the record is too large to hold in memory: the walk cannot go on
     };
     // Decodes the record at Position. Known says whether it bears a known signature (counted also when
-    // it ends the walk); Added whether it gave an entry.
+    // it ends the walk); Added whether it gave an entry. A deleted record is one block long for the walk,
+    // which goes on inside its span to find whatever was written there after it was given up.
     TStep Step(uint32_t Position, uint32_t& Blocks, bool& Known, bool& Added);
 
-private:
+  private:
+    // The length of the record at Position that is still its own, of the Available bytes it could hold:
+    // a deleted one ends at the first record inside it.
+    uint32_t OwnLength(uint32_t Position, TRecordState State, uint32_t Available);
+    void KeepDetails(const uint8_t* Record, uint32_t Length, const char* Address, size_t AddressLength,
+                     bool AddressIsAscii);
+
     TBlockFile& FFile;
+    const TFileHeader& FHeader;
     uint32_t FCodePage;
     bool FAsciiAsIs; // whether plain ASCII bytes are their own characters in the code page
     uint32_t FSource;
@@ -41,4 +54,7 @@ private:
     std::wstring FText;                  // the widened address, its memory reused from record to record
     std::unique_ptr<uint8_t[]> FScratch; // for a record larger than the read-ahead window; it only grows
     uint32_t FScratchSize = 0;
+    TRecordDetails FDetails; // decoded details, their memory reused from record to record
+    std::u16string FTitle;
+    std::wstring FAddress;
 };

@@ -24,36 +24,54 @@ unsigned char* TUrlEntryStore::TextRoom(size_t Bytes) {
     return At;
 }
 
+TUrlEntry& TUrlEntryStore::NewEntry(TUrlText Text) {
+    // Room for the details first: once the entry is there, adding its details cannot fail.
+    if (FKeepDetails && FDetails.size() == FDetails.capacity())
+        FDetails.reserve(std::max(FEntries.capacity(), FDetails.size() + FDetails.size() / 2 + 16));
+    TUrlEntry& Entry = FEntries.emplace_back();
+    Entry.Url = Text;
+    if (FKeepDetails)
+        FDetails.emplace_back();
+    return Entry;
+}
+
 TUrlEntry& TUrlEntryStore::Add(std::string_view Ascii) {
     unsigned char* At = TextRoom(Ascii.size());
     if (!Ascii.empty())
         std::memcpy(At, Ascii.data(), Ascii.size());
-    TUrlEntry& Entry = FEntries.emplace_back();
-    Entry.Url = TUrlText(At, Ascii.size());
-    return Entry;
+    return NewEntry(TUrlText(At, Ascii.size()));
+}
+
+template <typename TChar> TUrlText TUrlEntryStore::CopyUnits(std::basic_string_view<TChar> Text) {
+    const bool Narrow =
+        std::all_of(Text.begin(), Text.end(), [](TChar c) { return static_cast<uint32_t>(c) < 0x100; });
+    if (Narrow) {
+        unsigned char* At = TextRoom(Text.size());
+        std::transform(Text.begin(), Text.end(), At, [](TChar c) { return static_cast<unsigned char>(c); });
+        return TUrlText(At, Text.size());
+    }
+    auto* At = reinterpret_cast<TWideUnit*>(TextRoom(Text.size() * sizeof(TWideUnit)));
+    std::transform(Text.begin(), Text.end(), At, [](TChar c) { return static_cast<TWideUnit>(c); });
+    return TUrlText(At, Text.size());
 }
 
 TUrlEntry& TUrlEntryStore::Add(std::wstring_view Text) {
-    const bool Narrow =
-        std::all_of(Text.begin(), Text.end(), [](wchar_t c) { return static_cast<uint32_t>(c) < 0x100; });
-    TUrlText Stored;
-    if (Narrow) {
-        unsigned char* At = TextRoom(Text.size());
-        std::transform(Text.begin(), Text.end(), At, [](wchar_t c) { return static_cast<unsigned char>(c); });
-        Stored = TUrlText(At, Text.size());
-    } else {
-        auto* At = reinterpret_cast<TWideUnit*>(TextRoom(Text.size() * sizeof(TWideUnit)));
-        std::transform(Text.begin(), Text.end(), At, [](wchar_t c) { return static_cast<TWideUnit>(c); });
-        Stored = TUrlText(At, Text.size());
-    }
-    TUrlEntry& Entry = FEntries.emplace_back();
-    Entry.Url = Stored;
-    return Entry;
+    return NewEntry(CopyUnits(Text));
+}
+
+TUrlText TUrlEntryStore::CopyText(std::wstring_view Text) {
+    return Text.empty() ? TUrlText() : CopyUnits(Text);
+}
+
+TUrlText TUrlEntryStore::CopyText(std::u16string_view Text) {
+    return Text.empty() ? TUrlText() : CopyUnits(Text);
 }
 
 TUrlEntryStore& TUrlEntryStore::operator=(TUrlEntryStore&& Other) noexcept {
     if (this != &Other) {
         FEntries = std::move(Other.FEntries);
+        FDetails = std::move(Other.FDetails);
+        FKeepDetails = Other.FKeepDetails;
         FBlocks = std::move(Other.FBlocks);
         FFree = Other.FFree;
         FFreeBytes = Other.FFreeBytes;
@@ -62,8 +80,10 @@ TUrlEntryStore& TUrlEntryStore::operator=(TUrlEntryStore&& Other) noexcept {
     return *this;
 }
 
+// Whether details are kept stays as it is: the store goes on as it was set up.
 void TUrlEntryStore::Clear() {
     FEntries.clear();
+    FDetails.clear();
     FBlocks.clear();
     FFree = nullptr;
     FFreeBytes = 0;
@@ -75,6 +95,16 @@ void TUrlEntryStore::Append(TUrlEntryStore&& Other, size_t First, size_t Last) {
     for (std::unique_ptr<unsigned char[]>& Block : Other.FBlocks)
         FBlocks.push_back(std::move(Block));
     Other.FBlocks.clear();
+    if (FKeepDetails || Other.FKeepDetails) {
+        // Entries that came without details get absent ones.
+        FDetails.resize(FEntries.size());
+        if (Other.FDetails.size() >= Last)
+            FDetails.insert(FDetails.end(), Other.FDetails.begin() + static_cast<std::ptrdiff_t>(First),
+                            Other.FDetails.begin() + static_cast<std::ptrdiff_t>(Last));
+        else
+            FDetails.resize(FEntries.size() + (Last - First));
+        FKeepDetails = true;
+    }
     FEntries.insert(FEntries.end(), Other.FEntries.begin() + static_cast<std::ptrdiff_t>(First),
                     Other.FEntries.begin() + static_cast<std::ptrdiff_t>(Last));
     Other.Clear();
@@ -85,5 +115,12 @@ void TUrlEntryStore::Reorder(const std::vector<size_t>& Order) {
     Entries.reserve(Order.size());
     for (const size_t Index : Order)
         Entries.push_back(FEntries[Index]);
+    std::vector<TEntryDetails> Details;
+    if (!FDetails.empty()) {
+        Details.reserve(Order.size());
+        for (const size_t Index : Order)
+            Details.push_back(FDetails[Index]);
+    }
     FEntries = std::move(Entries);
+    FDetails = std::move(Details);
 }

@@ -13,25 +13,40 @@
 // The kind of record an address was found in.
 enum TRecordType : uint32_t { rtUrl, rtLeak, rtRedirect };
 
+// Whether the record's first block is in use, by the file's allocation table: unknown where that table
+// does not agree with the file's header (a damaged or foreign-made file).
+enum TRecordState : uint32_t { rsUnknown, rsAllocated, rsDeleted };
+
 // One address found in an index.dat file. Its text lives in the text blocks of the store that holds the
 // entry.
 class TUrlEntry {
-public:
+  public:
     TUrlText Url;
     double LastModified = 0; // date value: days since 30 December 1899; 0 means no time
     double LastAccessed = 0;
     // Where the record lies, for whoever must show it: the byte offset in its file, the file as an index
-    // into the reading's Sources(), and the record's kind, in eight bytes.
+    // into the reading's Sources(), the record's kind and its allocation state, in eight bytes.
     uint32_t Offset = 0;
-    uint32_t Source : 30 = 0;
+    uint32_t Source : 28 = 0;
     uint32_t Record : 2 = rtUrl;
+    uint32_t State : 2 = rsUnknown;
+};
+
+// What a URL or LEAK record holds beside its address, kept per entry only for an export that lists it:
+// the window reads it again from the record instead. Texts lie in the store's text blocks; an empty text
+// is an absent field.
+struct TEntryDetails {
+    uint32_t Expires = 0, LastChecked = 0; // FAT date (low 16 bits) and time (high 16 bits)
+    uint32_t Hits = 0;
+    bool HasExpires = false, HasLastChecked = false, HasHits = false;
+    TUrlText Account, CacheFolder, CacheFile, Title;
 };
 
 // The entries of one reading with their address texts, in a few large blocks instead of an object
 // and a string each. A reading appends to it and hands it over whole; moving the store moves no text,
 // so every entry's address stays where it is.
 class TUrlEntryStore {
-public:
+  public:
     TUrlEntryStore() = default;
     TUrlEntryStore(TUrlEntryStore&& Other) noexcept { *this = std::move(Other); }
     TUrlEntryStore& operator=(TUrlEntryStore&& Other) noexcept; // leaves Other empty
@@ -43,11 +58,26 @@ public:
     TUrlEntry& Add(std::wstring_view Text);
     // The same for an address of ASCII bytes, each a unit.
     TUrlEntry& Add(std::string_view Ascii);
+
+    // Keeps details beside every entry from now on, for a reading whose export lists them.
+    void KeepDetails() { FKeepDetails = true; }
+    bool KeepsDetails() const { return FKeepDetails; }
+    // The details of the entry added last, which take copies of their texts; only while KeepsDetails().
+    TEntryDetails& LastDetails() { return FDetails.back(); }
+    TUrlText CopyText(std::wstring_view Text);
+    TUrlText CopyText(std::u16string_view Text);
+    // The details of an entry of this store; null where none are kept.
+    const TEntryDetails* DetailsOf(const TUrlEntry& Entry) const {
+        const size_t Index = static_cast<size_t>(&Entry - FEntries.data());
+        return Index < FDetails.size() ? &FDetails[Index] : nullptr;
+    }
     // Room for Extra more entries, growing by at least half again so that many small files do not
     // each move the whole list.
     void ReserveMore(size_t Extra) {
         if (FEntries.size() + Extra > FEntries.capacity())
             FEntries.reserve(std::max(FEntries.size() + Extra, FEntries.capacity() * 3 / 2));
+        if (FKeepDetails && FDetails.size() + Extra > FDetails.capacity())
+            FDetails.reserve(FEntries.capacity());
     }
     void Clear();
     // Moves Other's entries [First, Last) to the end of this store, with the text blocks that hold them;
@@ -69,18 +99,24 @@ public:
     void Truncate(size_t Count) {
         if (Count < FEntries.size())
             FEntries.erase(FEntries.begin() + static_cast<std::ptrdiff_t>(Count), FEntries.end());
+        if (Count < FDetails.size())
+            FDetails.erase(FDetails.begin() + static_cast<std::ptrdiff_t>(Count), FDetails.end());
     }
     // Puts the entries in the order given by indices into the present order; Order may leave some out.
     void Reorder(const std::vector<size_t>& Order);
     // Keeps the first of each run of neighbours that Same says are equal.
     template <typename TSame> void RemoveAdjacent(TSame Same);
 
-private:
+  private:
     // Room for Bytes more bytes of text at an even address.
     unsigned char* TextRoom(size_t Bytes);
+    template <typename TChar> TUrlText CopyUnits(std::basic_string_view<TChar> Text);
+    TUrlEntry& NewEntry(TUrlText Text);
 
     static constexpr size_t BlockBytes = size_t{2} << 20;
     std::vector<TUrlEntry> FEntries;
+    std::vector<TEntryDetails> FDetails; // one for each entry while FKeepDetails, else none
+    bool FKeepDetails = false;
     std::vector<std::unique_ptr<unsigned char[]>> FBlocks;
     unsigned char* FFree = nullptr; // the unused rest of the last block
     size_t FFreeBytes = 0;
@@ -89,7 +125,12 @@ private:
 template <typename TSame> void TUrlEntryStore::RemoveAdjacent(TSame Same) {
     size_t Kept = 0;
     for (size_t i = 0; i < FEntries.size(); ++i)
-        if (Kept == 0 || !Same(FEntries[Kept - 1], FEntries[i]))
+        if (Kept == 0 || !Same(FEntries[Kept - 1], FEntries[i])) {
+            if (!FDetails.empty())
+                FDetails[Kept] = FDetails[i];
             FEntries[Kept++] = FEntries[i];
+        }
     FEntries.resize(Kept);
+    if (!FDetails.empty())
+        FDetails.resize(Kept);
 }

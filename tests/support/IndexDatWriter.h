@@ -1,5 +1,6 @@
 #pragma once
 // Builds small index.dat files for tests, record by record, so a fixture shows its fault at a glance.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -7,7 +8,7 @@
 #include <vector>
 
 class TIndexDatWriter {
-public:
+  public:
     static constexpr uint32_t Block = 128;
 
     // A file header in the form the browser writes: signature, file size, hash table offset and the
@@ -28,19 +29,69 @@ public:
         bool OverrideOffset = false;
         uint32_t TextOffset = 0x68;
         bool Terminate = true;
+        // What an examiner reads beside the address; zero where not set.
+        uint32_t Expires = 0, LastChecked = 0, Hits = 0; // FAT date and time for the first two
+        uint8_t CacheFolder = 0;                         // 0xFE: no cached file
+        std::string CacheFile = {};                      // written after the address
+        std::string Data = {};                           // the header data, after the file name
+        uint32_t StoredBlocks = 0;                       // the block count the record claims; 0: Blocks
     };
+
+    // A history record's data holding a page title, as the browser writes it: a 16-byte head, then
+    // properties of a 16-bit size, an id and a type, the title being id 0x10 of type 0x1F (UTF-16).
+    static std::string HistoryData(const std::u16string& Title) {
+        std::string Data("\x10\x00\x02\x00", 4);
+        Data.resize(16, '\0');
+        const size_t Size = (4 + 2 * (Title.size() + 1) + 3) / 4 * 4;
+        Data += static_cast<char>(Size & 0xFF);
+        Data += static_cast<char>(Size >> 8);
+        Data += '\x10';
+        Data += '\x1f';
+        for (const char16_t c : Title) {
+            Data += static_cast<char>(c & 0xFF);
+            Data += static_cast<char>(c >> 8);
+        }
+        Data.resize(16 + Size, '\0');
+        Data.append(4, '\0');
+        return Data;
+    }
+
+    // The cache folder table: count at header offset 72, then a file count and an 8-letter name each.
+    TIndexDatWriter& CacheFolders(const std::vector<std::string>& Names) {
+        Put32(FHeaderAt + 72, static_cast<uint32_t>(Names.size()));
+        for (size_t i = 0; i < Names.size(); ++i)
+            std::memcpy(&FBytes[FHeaderAt + 80 + 12 * i], Names[i].data(),
+                        std::min<size_t>(8, Names[i].size()));
+        return *this;
+    }
 
     TIndexDatWriter& Url(const TUrl& U) {
         const uint32_t TextAt = U.OverrideOffset ? U.TextOffset : 0x68;
+        // The cached file's name and the header data follow the address, as the browser lays them out.
+        const size_t FileAt = TextAt + U.Text.size() + 1;
+        const size_t DataAt = FileAt + (U.CacheFile.empty() ? 0 : U.CacheFile.size() + 1);
         uint32_t Blocks = U.Blocks;
         if (Blocks == 0)
-            Blocks = static_cast<uint32_t>((TextAt + U.Text.size() + 1 + Block - 1) / Block);
-        const size_t At = Grow(Blocks);
+            Blocks = static_cast<uint32_t>((DataAt + U.Data.size() + Block - 1) / Block);
+        const size_t At = Claim(Blocks);
         std::memcpy(&FBytes[At], U.Signature, 4);
-        Put32(At + 4, Blocks);
+        Put32(At + 4, U.StoredBlocks ? U.StoredBlocks : Blocks);
         Put64(At + 8, U.LastModified);
         Put64(At + 16, U.LastAccessed);
+        Put32(At + 24, U.Expires);
         Put32(At + 52, TextAt);
+        FBytes[At + 56] = U.CacheFolder;
+        Put32(At + 80, U.LastChecked);
+        Put32(At + 84, U.Hits);
+        if (!U.CacheFile.empty() && DataAt <= Blocks * Block) {
+            Put32(At + 60, static_cast<uint32_t>(FileAt));
+            std::memcpy(&FBytes[At + FileAt], U.CacheFile.data(), U.CacheFile.size());
+        }
+        if (!U.Data.empty() && DataAt + U.Data.size() <= Blocks * Block) {
+            Put32(At + 68, static_cast<uint32_t>(DataAt));
+            Put32(At + 72, static_cast<uint32_t>(U.Data.size()));
+            std::memcpy(&FBytes[At + DataAt], U.Data.data(), U.Data.size());
+        }
         if (!U.OverrideOffset || (TextAt >= 8 && TextAt < Blocks * Block))
             PutText(At, TextAt, Blocks, U.Text, U.Terminate);
         return *this;
@@ -58,7 +109,7 @@ public:
     TIndexDatWriter& Redirect(const std::string& Text, uint32_t Blocks = 0, bool Terminate = true) {
         if (Blocks == 0)
             Blocks = static_cast<uint32_t>((16 + Text.size() + 1 + Block - 1) / Block);
-        const size_t At = Grow(Blocks);
+        const size_t At = Claim(Blocks);
         std::memcpy(&FBytes[At], "REDR", 4);
         Put32(At + 4, Blocks);
         Put32(At + 8, 0x1);
@@ -68,7 +119,7 @@ public:
     }
 
     TIndexDatWriter& Record(const char* Signature, uint32_t Blocks, uint32_t StoredBlocks) {
-        const size_t At = Grow(Blocks);
+        const size_t At = Claim(Blocks);
         std::memcpy(&FBytes[At], Signature, 4);
         Put32(At + 4, StoredBlocks);
         return *this;
@@ -103,6 +154,30 @@ public:
         return *this;
     }
 
+    // Marks the record added last as deleted: its blocks are left free in the allocation table.
+    TIndexDatWriter& Deleted() {
+        FInUse.back().Deleted = true;
+        return *this;
+    }
+
+    // Writes the allocation table as the browser keeps it, after FinishHeader: a bit for each block from
+    // 0x4000 on, set for the blocks of every record not marked deleted, with the header's total and
+    // allocated block counts that agree with it. The header must span 0x4000 bytes (128 blocks).
+    TIndexDatWriter& AllocationTable() {
+        const size_t Blocks = (FBytes.size() - TableStart) / Block;
+        size_t Allocated = 0;
+        for (const TInUse& R : FInUse)
+            for (size_t b = R.At; !R.Deleted && b < R.At + R.Bytes; b += Block)
+                if (b >= TableStart && b < FBytes.size()) {
+                    const size_t Bit = (b - TableStart) / Block;
+                    FBytes[TableAt + Bit / 8] |= static_cast<uint8_t>(1u << (Bit % 8));
+                    ++Allocated;
+                }
+        Put32(FHeaderAt + 36, static_cast<uint32_t>(Blocks));
+        Put32(FHeaderAt + 40, static_cast<uint32_t>(Allocated));
+        return *this;
+    }
+
     size_t Size() const { return FBytes.size(); }
     const std::vector<uint8_t>& Bytes() const { return FBytes; }
 
@@ -120,12 +195,25 @@ public:
         return static_cast<uint64_t>(((days * 86400 + h * 3600 + m * 60 + s) * 1000 + ms) * 10000);
     }
 
-private:
+  private:
+    static constexpr size_t TableAt = 0x250, TableStart = 0x4000;
+
     size_t Grow(uint32_t Blocks) {
         const size_t At = FBytes.size();
         FBytes.resize(At + size_t{Blocks} * Block, 0);
         return At;
     }
+    // A record's blocks, in use unless it is marked deleted.
+    size_t Claim(uint32_t Blocks) {
+        const size_t At = Grow(Blocks);
+        FInUse.push_back({At, size_t{Blocks} * Block, false});
+        return At;
+    }
+    struct TInUse {
+        size_t At, Bytes;
+        bool Deleted;
+    };
+    std::vector<TInUse> FInUse;
     void Put32(size_t At, uint32_t V) {
         for (int i = 0; i < 4; ++i)
             FBytes[At + i] = static_cast<uint8_t>(V >> (8 * i));

@@ -1,0 +1,232 @@
+#include "RecordDetails.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "AnsiText.h"
+#include "BlockFile.h"
+#include "FileHeader.h"
+#include "IndexTime.h"
+#include "RecordLayout.h"
+
+using namespace layout;
+
+namespace {
+
+constexpr uint8_t NoCachedFile = 0xFE;
+// A history record's data: a head whose first 16 bits give its size, then properties, each of a 16-bit
+// size (itself included), an id and a type. The page title is the property of this id, of type UTF-16 text.
+constexpr uint8_t TitleId = 0x10, Utf16Type = 0x1F;
+
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// The bytes from Offset up to a zero byte or End; empty when Offset does not lie in [8, End).
+std::string_view TextAt(const uint8_t* Record, uint32_t Offset, uint32_t End) {
+    if (Offset < HeaderSize || Offset >= End)
+        return {};
+    const auto* First = reinterpret_cast<const char*>(Record + Offset);
+    const auto* Zero = static_cast<const char*>(std::memchr(First, 0, End - Offset));
+    return {First, Zero ? static_cast<size_t>(Zero - First) : End - Offset};
+}
+
+// "~U:user" on a line of its own in a cache record's header data.
+std::string_view AccountInData(std::string_view Data) {
+    constexpr std::string_view Mark = "~U:";
+    for (size_t At = 0; At < Data.size(); ++At) {
+        if ((At == 0 || Data[At - 1] == '\n') && Data.compare(At, Mark.size(), Mark) == 0) {
+            const std::string_view User = Data.substr(At + Mark.size());
+            return User.substr(0, User.find_first_of(std::string_view("\r\n\0", 3)));
+        }
+    }
+    return {};
+}
+
+std::u16string_view TitleInData(const uint8_t* Data, uint32_t Size, std::u16string& Buffer) {
+    if (Size < 2)
+        return {};
+    for (uint32_t At = Le16(Data); At + 4 <= Size;) {
+        const uint32_t EntrySize = Le16(Data + At);
+        if (EntrySize < 4 || EntrySize > Size - At)
+            break;
+        if (Data[At + 2] == TitleId && Data[At + 3] == Utf16Type) {
+            Buffer.clear();
+            for (uint32_t Unit = At + 4; Unit + 2 <= At + EntrySize && Le16(Data + Unit) != 0; Unit += 2)
+                Buffer += static_cast<char16_t>(Le16(Data + Unit));
+            return Buffer;
+        }
+        At += EntrySize;
+    }
+    return {};
+}
+
+template <typename TChar> bool BeginsWith(std::basic_string_view<TChar> Text, std::string_view Prefix) {
+    return Text.size() >= Prefix.size() &&
+           std::equal(Prefix.begin(), Prefix.end(), Text.begin(),
+                      [](char a, TChar b) { return static_cast<TChar>(a) == b; });
+}
+
+} // namespace
+
+bool FatTimeToDateTime(uint32_t FatTime, double& DateValue) {
+    if (FatTime == 0 || FatTime == 0xFFFFFFFF)
+        return false;
+    const uint32_t Date = FatTime & 0xFFFF, Time = FatTime >> 16;
+    TCalendarTime T{};
+    T.Year = 1980 + static_cast<int>(Date >> 9);
+    T.Month = static_cast<int>(Date >> 5 & 0xF);
+    T.Day = static_cast<int>(Date & 0x1F);
+    T.Hour = static_cast<int>(Time >> 11);
+    T.Minute = static_cast<int>(Time >> 5 & 0x3F);
+    T.Second = static_cast<int>(Time & 0x1F) * 2;
+    static constexpr int DaysIn[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool Leap = T.Year % 4 == 0 && (T.Year % 100 != 0 || T.Year % 400 == 0);
+    if (T.Month < 1 || T.Month > 12 || T.Day < 1 || T.Day > DaysIn[T.Month - 1] ||
+        (T.Month == 2 && T.Day == 29 && !Leap) || T.Hour > 23 || T.Minute > 59 || T.Second > 59)
+        return false;
+    DateValue = EncodeDateTime(T);
+    return true;
+}
+
+TRecordFields DecodeRecordFields(const uint8_t* Record, uint32_t Length, std::u16string& TitleBuffer) {
+    TRecordFields F;
+    const auto Holds = [Length](uint32_t At, uint32_t Size) { return At + Size <= Length; };
+    double Unused;
+    if (Holds(ExpiresAt, 4)) {
+        F.Expires = Le32(Record + ExpiresAt);
+        F.HasExpires = FatTimeToDateTime(F.Expires, Unused);
+    }
+    if (Holds(LastCheckedAt, 4)) {
+        F.LastChecked = Le32(Record + LastCheckedAt);
+        F.HasLastChecked = FatTimeToDateTime(F.LastChecked, Unused);
+    }
+    if (Holds(HitsAt, 4)) {
+        F.Hits = Le32(Record + HitsAt);
+        F.HasHits = true;
+    }
+    if (Holds(CacheFolderAt, 1) && Record[CacheFolderAt] != NoCachedFile)
+        F.CacheFolder = Record[CacheFolderAt];
+    if (Holds(CacheFileOffsetAt, 4))
+        F.CacheFile = TextAt(Record, Le32(Record + CacheFileOffsetAt), Length);
+    if (Holds(DataSizeAt, 4)) {
+        const uint32_t DataOffset = Le32(Record + DataOffsetAt), DataSize = Le32(Record + DataSizeAt);
+        // The data must lie whole inside the record, past its header.
+        if (DataOffset >= HeaderSize && DataOffset < Length && DataSize > 0 &&
+            DataSize <= Length - DataOffset) {
+            F.DataAccount = AccountInData({reinterpret_cast<const char*>(Record + DataOffset), DataSize});
+            F.Title = TitleInData(Record + DataOffset, DataSize, TitleBuffer);
+        }
+    }
+    return F;
+}
+
+std::wstring_view AccountOfAddress(std::wstring_view Text) {
+    size_t From;
+    if (BeginsWith(Text, "Visited:"))
+        From = 8;
+    else if (BeginsWith(Text, "Cookie:"))
+        From = 7;
+    else if (Text.size() >= 18 && Text[0] == ':' && Text[17] == ':' &&
+             std::all_of(Text.begin() + 1, Text.begin() + 17, [](wchar_t c) { return c >= '0' && c <= '9'; }))
+        From = 18; // ":YYYYMMDDYYYYMMDD:", the span of a daily or weekly history file
+    else
+        return {};
+    const size_t At = Text.find(L'@', From);
+    if (At == Text.npos)
+        return {};
+    std::wstring_view User = Text.substr(From, At - From);
+    while (!User.empty() && static_cast<uint32_t>(User.front()) <= 32)
+        User.remove_prefix(1);
+    while (!User.empty() && static_cast<uint32_t>(User.back()) <= 32)
+        User.remove_suffix(1);
+    return User;
+}
+
+void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& Header, uint32_t CodePage,
+                   std::wstring_view Address, TRecordDetails& D, std::u16string& TitleBuffer) {
+    D.HasExpires = D.HasLastChecked = D.HasHits = false;
+    D.Expires = D.LastChecked = D.Hits = 0;
+    D.Account.clear();
+    D.CacheFolder.clear();
+    D.CacheFile.clear();
+    D.Title.clear();
+    if (!Header.KnownFormat())
+        return;
+    const TRecordFields F = DecodeRecordFields(Record, Length, TitleBuffer);
+    D.HasExpires = F.HasExpires;
+    D.HasLastChecked = F.HasLastChecked;
+    D.HasHits = F.HasHits;
+    D.Expires = F.Expires;
+    D.LastChecked = F.LastChecked;
+    D.Hits = F.Hits;
+    if (F.CacheFolder != TRecordFields::NoCacheFolder) {
+        const std::string_view Name = Header.CacheFolderName(F.CacheFolder);
+        AnsiToUtf16(Name.data(), Name.size(), CodePage, D.CacheFolder);
+    }
+    if (!F.CacheFile.empty())
+        AnsiToUtf16(F.CacheFile.data(), F.CacheFile.size(), CodePage, D.CacheFile);
+    // The address names the account of history and cookie records; a cache record keeps it in its data.
+    D.Account = AccountOfAddress(Address);
+    if (D.Account.empty() && !F.DataAccount.empty())
+        AnsiToUtf16(F.DataAccount.data(), F.DataAccount.size(), CodePage, D.Account);
+    D.Title.assign(F.Title.begin(), F.Title.end());
+}
+
+bool ReadRecordDetails(const std::wstring& Path, uint32_t Offset, uint32_t CodePage, TRecordDetails& D,
+                       std::wstring& Why) {
+    TBlockFile File;
+    if (!File.Open(Path)) {
+        Why = File.Failure();
+        return false;
+    }
+    uint8_t Head[HeaderSize];
+    const TRecordKind Kind =
+        File.Read(Offset, Head, HeaderSize) == HeaderSize ? KindOf(Head) : TRecordKind::None;
+    if (Kind != TRecordKind::Url && Kind != TRecordKind::Leak && Kind != TRecordKind::Redirect) {
+        Why = File.Failure().empty() ? L"the file holds no address record there any more" : File.Failure();
+        return false;
+    }
+    TFileHeader Header;
+    Header.Read(File);
+
+    D = TRecordDetails();
+    D.Record = Kind == TRecordKind::Url ? rtUrl : Kind == TRecordKind::Leak ? rtLeak : rtRedirect;
+    D.State = Header.StateAt(Offset);
+    D.Blocks = Le32(Head + 4);
+    const uint64_t Claimed = uint64_t{D.Blocks} * BlockSize;
+    const uint64_t InFile = File.Size() > Offset ? File.Size() - Offset : 0;
+    const auto Want = static_cast<uint32_t>(std::min<uint64_t>({Claimed, InFile, 0xFFFFFFFFu}));
+    std::unique_ptr<uint8_t[]> Record(new (std::nothrow) uint8_t[Want > HeaderSize ? Want : HeaderSize]);
+    if (!Record) {
+        Why = L"not enough memory to hold the record";
+        return false;
+    }
+    const uint32_t Got = File.Read(Offset, Record.get(), Want);
+    D.Length = D.State == rsDeleted ? DeletedRecordLength(Record.get(), Got) : Got;
+    D.Partial = D.Length < Got;
+
+    if (Kind == TRecordKind::Redirect) {
+        const std::string_view Text = TextAt(Record.get(), RedirectTextAt, D.Length);
+        D.Address = AnsiToUtf16(Text.data(), Text.size(), CodePage);
+        return true;
+    }
+    if (D.Length >= LastAccessedAt + 8) {
+        D.LastModified = Le64(Record.get() + LastModifiedAt);
+        D.LastAccessed = Le64(Record.get() + LastAccessedAt);
+    }
+    if (D.Length >= TextOffsetAt + 4) {
+        const uint32_t TextOffset = Le32(Record.get() + TextOffsetAt);
+        if (TextOffset != NoText) {
+            const std::string_view Text = TextAt(Record.get(), TextOffset, D.Length);
+            D.Address = AnsiToUtf16(Text.data(), Text.size(), CodePage);
+        }
+    }
+    std::wstring_view Trimmed = D.Address;
+    while (!Trimmed.empty() && static_cast<uint32_t>(Trimmed.front()) <= 32)
+        Trimmed.remove_prefix(1);
+    std::u16string TitleBuffer;
+    DecodeDetails(Record.get(), D.Length, Header, CodePage, Trimmed, D, TitleBuffer);
+    return true;
+}

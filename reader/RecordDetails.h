@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "UrlEntry.h"
+
+// What a URL or LEAK record holds besides its address and its two times, as the browser's format 5.2
+// lays it out. Every offset and size in it is checked against the record's own bytes: a field that
+// falls outside them is absent, never read from beyond.
+struct TRecordFields {
+    bool HasExpires = false, HasLastChecked = false, HasHits = false;
+    uint32_t Expires = 0;     // a FAT date in the low 16 bits and a FAT time in the high 16
+    uint32_t LastChecked = 0; // the same form
+    uint32_t Hits = 0;
+    // The index into the file header's cache folder table; NoCacheFolder where the record names none.
+    uint32_t CacheFolder = NoCacheFolder;
+    std::string_view CacheFile;   // the cached file's name, bytes of the code page; empty: none
+    std::string_view DataAccount; // a cache record's "~U:user" from its header data, bytes; empty: none
+    std::u16string_view Title;    // a history record's page title; empty: none
+    static constexpr uint32_t NoCacheFolder = 0xFFFFFFFF;
+};
+
+// Decodes the fields of the URL or LEAK record whose first Length bytes (its span, or less where it is
+// cut short) are at Record. Title units are copied into TitleBuffer when they do not lie aligned.
+TRecordFields DecodeRecordFields(const uint8_t* Record, uint32_t Length, std::u16string& TitleBuffer);
+
+// The account an address names before the clean-up strips it: the "user" of "Visited: user@...",
+// ":YYYYMMDDYYYYMMDD: user@..." or "Cookie:user@...", without the spaces around it; empty for none.
+// Text is the address as stored, trimmed as the clean-up trims it.
+std::wstring_view AccountOfAddress(std::wstring_view Text);
+
+// Everything a record holds, read again from its file for one entry: for the window's details pane.
+struct TRecordDetails {
+    uint32_t Record = rtUrl;    // rtUrl, rtLeak or rtRedirect
+    uint32_t State = rsUnknown; // rsUnknown, rsAllocated or rsDeleted
+    uint32_t Blocks = 0;        // the block count the record claims
+    uint32_t Length = 0;        // the bytes it holds: less than Blocks * 128 when it is cut short
+    bool Partial = false;       // a deleted record cut short by a record inside its span
+    std::wstring Address;       // as stored, before the clean-up
+    uint64_t LastModified = 0, LastAccessed = 0; // the stored file times at offsets 8 and 16
+    bool HasExpires = false, HasLastChecked = false, HasHits = false;
+    uint32_t Expires = 0, LastChecked = 0, Hits = 0;     // Expires and LastChecked as FAT date and time
+    std::wstring Account, CacheFolder, CacheFile, Title; // empty: none
+};
+
+class TFileHeader;
+
+// Fills the fields of Details that a URL or LEAK record holds beside its address and times, from its
+// first Length bytes at Record; Address is its address as stored, trimmed. The texts reuse their memory.
+// Files of another format than the known one hold no fields that can be read: all are left absent.
+void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& Header, uint32_t CodePage,
+                   std::wstring_view Address, TRecordDetails& Details, std::u16string& TitleBuffer);
+
+// Reads the record at Offset of the file at Path again and decodes all it holds. False, with the reason
+// in Why, when the file cannot be read or holds no URL, LEAK or REDR record at Offset any more (it may
+// have changed since it was read).
+bool ReadRecordDetails(const std::wstring& Path, uint32_t Offset, uint32_t CodePage, TRecordDetails& Details,
+                       std::wstring& Why);
+
+// The date value of a FAT date (low 16 bits) and time (high 16 bits); false for 0, 0xFFFFFFFF and
+// values whose fields make no date or time.
+bool FatTimeToDateTime(uint32_t FatTime, double& DateValue);
