@@ -195,7 +195,8 @@ bool ReadRecordDetails(const std::wstring& Path, uint32_t Offset, uint32_t CodeP
     D.Record = Kind == TRecordKind::Url ? rtUrl : Kind == TRecordKind::Leak ? rtLeak : rtRedirect;
     D.State = Header.StateAt(Offset);
     D.Blocks = Le32(Head + 4);
-    const uint64_t Claimed = uint64_t{D.Blocks} * BlockSize;
+    // A record claiming no blocks is read as one, as the walk reads it.
+    const uint64_t Claimed = uint64_t{D.Blocks ? D.Blocks : 1} * BlockSize;
     const uint64_t InFile = File.Size() > Offset ? File.Size() - Offset : 0;
     const auto Want = static_cast<uint32_t>(std::min<uint64_t>({Claimed, InFile, 0xFFFFFFFFu}));
     std::unique_ptr<uint8_t[]> Record(new (std::nothrow) uint8_t[Want > HeaderSize ? Want : HeaderSize]);

@@ -127,7 +127,7 @@ void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const ch
     Kept.Account = FEntries.CopyText(FDetails.Account);
     Kept.CacheFolder = FEntries.CopyText(FDetails.CacheFolder);
     Kept.CacheFile = FEntries.CopyText(FDetails.CacheFile);
-    Kept.Title = FEntries.CopyText(FTitle.empty() ? std::u16string_view() : std::u16string_view(FTitle));
+    Kept.Title = FEntries.CopyText(FDetails.Title);
 }
 
 TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bool& Known, bool& Added) {

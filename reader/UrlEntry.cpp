@@ -63,9 +63,6 @@ TUrlText TUrlEntryStore::CopyText(std::wstring_view Text) {
     return Text.empty() ? TUrlText() : CopyUnits(Text);
 }
 
-TUrlText TUrlEntryStore::CopyText(std::u16string_view Text) {
-    return Text.empty() ? TUrlText() : CopyUnits(Text);
-}
 
 TUrlEntryStore& TUrlEntryStore::operator=(TUrlEntryStore&& Other) noexcept {
     if (this != &Other) {

@@ -65,7 +65,6 @@ class TUrlEntryStore {
     // The details of the entry added last, which take copies of their texts; only while KeepsDetails().
     TEntryDetails& LastDetails() { return FDetails.back(); }
     TUrlText CopyText(std::wstring_view Text);
-    TUrlText CopyText(std::u16string_view Text);
     // The details of an entry of this store; null where none are kept.
     const TEntryDetails* DetailsOf(const TUrlEntry& Entry) const {
         const size_t Index = static_cast<size_t>(&Entry - FEntries.data());

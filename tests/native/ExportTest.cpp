@@ -132,7 +132,8 @@ TEST(ExportFormat, ManyRowsReadAsEachRowAlone) {
         Specs.push_back({Texts[i], 41343.5 + i / 900.0, i % 5 ? 42241.465 - i / 1000.0 : 0});
     const TUrlEntryStore Store = StoreOf(Specs);
     const std::vector<const TUrlEntry*> Rows = RowsOf(Store);
-    for (const TExportFormat Format : {TExportFormat::JsonLines, TExportFormat::Csv, TExportFormat::TabSeparated}) {
+    for (const TExportFormat Format :
+         {TExportFormat::JsonLines, TExportFormat::Csv, TExportFormat::TabSeparated}) {
         const std::string Header = FormatRows({}, Format);
         std::string Expected = Header;
         for (const TUrlEntry* Row : Rows)
@@ -302,8 +303,10 @@ TEST(Exporter, ReadsFilesAndFoldersAndReportsMissingPaths) {
 
     const TRun Both = RunExporter(File + " " + Tree + " " + (T / "missing").string(), T);
     EXPECT_EQ(Both.Code, 1);
-    EXPECT_EQ(Both.Out, "{\"url\":\"http://two/\",\"last_modified\":null,\"last_accessed\":\"2015-01-01T00:00:00.000\"}\n"
-                        "{\"url\":\"http://one/\",\"last_modified\":null,\"last_accessed\":\"2014-01-01T00:00:00.000\"}\n");
+    EXPECT_EQ(
+        Both.Out,
+        "{\"url\":\"http://two/\",\"last_modified\":null,\"last_accessed\":\"2015-01-01T00:00:00.000\"}\n"
+        "{\"url\":\"http://one/\",\"last_modified\":null,\"last_accessed\":\"2014-01-01T00:00:00.000\"}\n");
     EXPECT_EQ(Both.Err, "ordanel-export: no such file or folder: " + (T / "missing").string() + "\n")
         << "no progress bar when standard error is not a terminal";
 
@@ -325,7 +328,8 @@ TEST(Exporter, ReadsFilesAndFoldersAndReportsMissingPaths) {
 TEST(Exporter, ConvertsFromTheCodePageGiven) {
     TTempFolder T;
     W().Url("http://\xE0\xE1/").Save((T / "index.dat").string());
-    EXPECT_EQ(RunExporter((T / "index.dat").string(), T).Out.substr(0, 20), "{\"url\":\"http://\xC3\xA0\xC3\xA1/");
+    EXPECT_EQ(RunExporter((T / "index.dat").string(), T).Out.substr(0, 20),
+              "{\"url\":\"http://\xC3\xA0\xC3\xA1/");
     EXPECT_EQ(RunExporter("--codepage 1251 " + (T / "index.dat").string(), T).Out.substr(0, 20),
               "{\"url\":\"http://\xD0\xB0\xD0\xB1/");
     // Bytes below 0x80 are not ASCII in every code page: in EBCDIC "aKa~" reads "/./=".
@@ -355,18 +359,24 @@ TEST(Exporter, NamesEveryFileItCannotReadKeepsWhatItCanAndEndsWithStatusOne) {
     // Root may read whatever it likes: the run drops to an ordinary user when the tests run as root.
     const std::string AsUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     const std::string P = T.Path().string();
-    const TRun R = RunExporter("--format csv " + P + "/locked.dat " + P + "/tree " + P + "/fifo " + P + "/pipes " +
-                                   P + "/shut/x.dat " + P + "/good",
+    const TRun R = RunExporter("--format csv " + P + "/locked.dat " + P + "/tree " + P + "/fifo " + P +
+                                   "/pipes " + P + "/shut/x.dat " + P + "/good",
                                T, AsUser);
     EXPECT_EQ(R.Code, 1);
-    EXPECT_EQ(R.Out, "URL,Last Modified,Last Accessed\r\n" + Line("http://good/", "", "2015-01-01T00:00:00.000") +
+    EXPECT_EQ(R.Out, "URL,Last Modified,Last Accessed\r\n" +
+                         Line("http://good/", "", "2015-01-01T00:00:00.000") +
                          Line("http://tree/", "", "2014-01-01T00:00:00.000"));
     const std::string Pipe = ": a named pipe (FIFO), not a regular file or folder\n";
-    EXPECT_EQ(R.Err, "ordanel-export: cannot read " + P + "/shut/x.dat: Permission denied\n"
-                     "ordanel-export: cannot read " + P + "/locked.dat: Permission denied\n"
-                     "ordanel-export: cannot read " + P + "/tree/closed: Permission denied\n"
-                     "ordanel-export: cannot read " + P + "/fifo" + Pipe +
-                     "ordanel-export: cannot read " + P + "/pipes/index.dat" + Pipe)
+    EXPECT_EQ(R.Err, "ordanel-export: cannot read " + P +
+                         "/shut/x.dat: Permission denied\n"
+                         "ordanel-export: cannot read " +
+                         P +
+                         "/locked.dat: Permission denied\n"
+                         "ordanel-export: cannot read " +
+                         P +
+                         "/tree/closed: Permission denied\n"
+                         "ordanel-export: cannot read " +
+                         P + "/fifo" + Pipe + "ordanel-export: cannot read " + P + "/pipes/index.dat" + Pipe)
         << "a path that cannot even be looked at is named before the reading starts";
     for (const char* Folder : {"tree/closed", "shut"})
         ::chmod((T / Folder).c_str(), 0755);
@@ -376,7 +386,8 @@ TEST(Exporter, RefusesACodePageItCannotConvertBeforeReadingAnything) {
     TTempFolder T;
     W().Url("http://x/").Save((T / "index.dat").string());
     for (const char* CodePage : {"1200", "9999", "42"}) {
-        const TRun R = RunExporter("--codepage " + std::string(CodePage) + " " + (T / "index.dat").string(), T);
+        const TRun R =
+            RunExporter("--codepage " + std::string(CodePage) + " " + (T / "index.dat").string(), T);
         EXPECT_EQ(R.Code, 2) << CodePage;
         EXPECT_EQ(R.Out, "") << CodePage;
         EXPECT_EQ(R.Err, "ordanel-export: code page " + std::string(CodePage) +
@@ -397,7 +408,8 @@ TEST(Exporter, DedupeKeepsTheNewestRowOfEachAddress) {
         .Url("http://\xE9t\xE9/", 0, W::Time(2011, 1, 1))
         .Save((T / "c.dat").string());
     const std::string P = T.Path().string();
-    for (const std::string& Order : {"/a.dat " + P + "/b.dat " + P + "/c.dat", "/c.dat " + P + "/b.dat " + P + "/a.dat"}) {
+    for (const std::string& Order :
+         {"/a.dat " + P + "/b.dat " + P + "/c.dat", "/c.dat " + P + "/b.dat " + P + "/a.dat"}) {
         const TRun R = RunExporter("--format csv --dedupe " + P + Order, T);
         EXPECT_EQ(R.Code, 0);
         EXPECT_EQ(R.Out, "URL,Last Modified,Last Accessed\r\n" +
@@ -415,22 +427,118 @@ TEST(Exporter, WithSourceTellsWhereEachRecordLies) {
     Leak.Text = "http://leak/";
     Leak.Signature = "LEAK";
     Leak.LastAccessed = W::Time(2015, 1, 1);
-    W().Header(2).Url("http://url/", 0, W::Time(2016, 1, 1)).Url(Leak).Redirect("http://redr/").Save(
-        (T / "index.dat").string());
+    W().Header(2)
+        .Url("http://url/", 0, W::Time(2016, 1, 1))
+        .Url(Leak)
+        .Redirect("http://redr/")
+        .Save((T / "index.dat").string());
     const std::string File = (T / "index.dat").string();
 
-    EXPECT_EQ(RunExporter("--with-source " + File, T).Out,
-              "{\"url\":\"http://url/\",\"last_modified\":null,\"last_accessed\":\"2016-01-01T00:00:00.000\","
-              "\"source\":\"" + File + "\",\"offset\":256,\"record\":\"URL\"}\n"
-              "{\"url\":\"http://leak/\",\"last_modified\":null,\"last_accessed\":\"2015-01-01T00:00:00.000\","
-              "\"source\":\"" + File + "\",\"offset\":384,\"record\":\"LEAK\"}\n"
-              "{\"url\":\"http://redr/\",\"last_modified\":null,\"last_accessed\":null,"
-              "\"source\":\"" + File + "\",\"offset\":512,\"record\":\"REDR\"}\n");
+    EXPECT_EQ(
+        RunExporter("--with-source " + File, T).Out,
+        "{\"url\":\"http://url/\",\"last_modified\":null,\"last_accessed\":\"2016-01-01T00:00:00.000\","
+        "\"source\":\"" +
+            File +
+            "\",\"offset\":256,\"record\":\"URL\"}\n"
+            "{\"url\":\"http://leak/\",\"last_modified\":null,\"last_accessed\":\"2015-01-01T00:00:00.000\","
+            "\"source\":\"" +
+            File +
+            "\",\"offset\":384,\"record\":\"LEAK\"}\n"
+            "{\"url\":\"http://redr/\",\"last_modified\":null,\"last_accessed\":null,"
+            "\"source\":\"" +
+            File + "\",\"offset\":512,\"record\":\"REDR\"}\n");
     EXPECT_EQ(RunExporter("--format csv --with-source " + File, T).Out,
               "URL,Last Modified,Last Accessed,Source,Offset,Record\r\n"
-              "http://url/,,2016-01-01T00:00:00.000," + File + ",256,URL\r\n"
-              "http://leak/,,2015-01-01T00:00:00.000," + File + ",384,LEAK\r\n"
-              "http://redr/,,," + File + ",512,REDR\r\n");
+              "http://url/,,2016-01-01T00:00:00.000," +
+                  File +
+                  ",256,URL\r\n"
+                  "http://leak/,,2015-01-01T00:00:00.000," +
+                  File +
+                  ",384,LEAK\r\n"
+                  "http://redr/,,," +
+                  File + ",512,REDR\r\n");
+}
+
+TEST(Exporter, DetailsTellWhatEachRecordHolds) {
+    TTempFolder T;
+    W::TUrl Cache;
+    Cache.Text = "http://cache/a,b";
+    Cache.LastAccessed = W::Time(2016, 1, 1);
+    Cache.Expires = 0x57454734;     // 2015-09-20 10:58:10
+    Cache.LastChecked = 0x58aa4719; // 2015-08-25 11:05:20
+    Cache.Hits = 3;
+    Cache.CacheFile = "a[1].htm";
+    Cache.Data = "HTTP/1.1 200 OK\r\n\r\n~U:someone\r\n";
+    W::TUrl Gone;
+    Gone.Text = "Visited: J\xE9r\xF4me@http://gone/";
+    Gone.LastAccessed = W::Time(2015, 1, 1);
+    Gone.CacheFolder = 0xFE;
+    Gone.Data = W::HistoryData(u"T\u00edtulo, \"quoted\"");
+    W File;
+    File.Header().Url(Cache).Url(Gone).Deleted().Redirect("http://redr/").FinishHeader().AllocationTable();
+    File.Save((T / "index.dat").string());
+    const std::string Path = (T / "index.dat").string();
+
+    EXPECT_EQ(
+        RunExporter("--details " + Path, T).Out,
+        "{\"url\":\"http://cache/a,b\",\"last_modified\":null,\"last_accessed\":\"2016-01-01T00:00:00.000\","
+        "\"source\":\"" +
+            Path +
+            "\",\"offset\":16384,\"record\":\"URL\",\"state\":\"allocated\",\"hits\":3,"
+            "\"account\":\"someone\",\"cache_folder\":\"ABCDEFGH\",\"cache_file\":\"a[1].htm\","
+            "\"expires\":\"2015-09-20T10:58:10.000\",\"last_checked\":\"2015-08-25T11:05:20.000\",\"title\":"
+            "null}\n"
+            "{\"url\":\"http://gone/\",\"last_modified\":null,\"last_accessed\":\"2015-01-01T00:00:00.000\","
+            "\"source\":\"" +
+            Path +
+            "\",\"offset\":16640,\"record\":\"URL\",\"state\":\"deleted\",\"hits\":0,"
+            "\"account\":\"J\xC3\xA9r\xC3\xB4me\",\"cache_folder\":null,\"cache_file\":null,\"expires\":null,"
+            "\"last_checked\":null,\"title\":\"T\xC3\xADtulo, \\\"quoted\\\"\"}\n"
+            "{\"url\":\"http://redr/\",\"last_modified\":null,\"last_accessed\":null,\"source\":\"" +
+            Path +
+            "\",\"offset\":16896,\"record\":\"REDR\",\"state\":\"allocated\",\"hits\":null,\"account\":null,"
+            "\"cache_folder\":null,\"cache_file\":null,\"expires\":null,\"last_checked\":null,\"title\":null}"
+            "\n");
+    const std::string Columns =
+        "URL,Last Modified,Last Accessed,Source,Offset,Record,State,Hits,Account,Cache Folder,"
+        "Cache File,Expires,Last Checked,Title\r\n";
+    EXPECT_EQ(RunExporter("--format csv --details " + Path, T).Out,
+              Columns + "\"http://cache/a,b\",,2016-01-01T00:00:00.000," + Path +
+                  ",16384,URL,allocated,3,someone,ABCDEFGH,a[1].htm,2015-09-20T10:58:10.000,2015-08-25T11:05:"
+                  "20.000,\r\n"
+                  "http://gone/,,2015-01-01T00:00:00.000," +
+                  Path +
+                  ",16640,URL,deleted,0,J\xC3\xA9r\xC3\xB4me,,,,,\"T\xC3\xADtulo, \"\"quoted\"\"\"\r\n"
+                  "http://redr/,,," +
+                  Path + ",16896,REDR,allocated,,,,,,,\r\n");
+    std::string Tabs = Columns;
+    std::replace(Tabs.begin(), Tabs.end(), ',', '\t');
+    EXPECT_EQ(RunExporter("--format tsv --details " + Path, T).Out.substr(0, Tabs.size()), Tabs);
+    // Without --details the output is as it always was.
+    EXPECT_EQ(RunExporter("--with-source " + Path, T).Out.find("state"), std::string::npos);
+}
+
+TEST(Exporter, DedupeKeepsALiveRecordBeforeADeletedOneOfTheSameTimes) {
+    TTempFolder T;
+    const uint64_t When = W::Time(2015, 1, 1);
+    for (const bool DeletedFirst : {true, false}) {
+        W::TUrl Old, Live;
+        Old.Text = Live.Text = "http://same/";
+        Old.LastAccessed = Live.LastAccessed = When;
+        Old.Hits = 1;
+        Live.Hits = 2;
+        W File;
+        File.Header();
+        if (DeletedFirst)
+            File.Url(Old).Deleted().Url(Live);
+        else
+            File.Url(Live).Url(Old).Deleted();
+        File.FinishHeader().AllocationTable().Save((T / "index.dat").string());
+        const std::string Out =
+            RunExporter("--format csv --dedupe --details " + (T / "index.dat").string(), T).Out;
+        EXPECT_NE(Out.find(",allocated,2,"), std::string::npos) << Out;
+        EXPECT_EQ(Out.find(",deleted,"), std::string::npos) << Out;
+    }
 }
 
 TEST(Exporter, TellsWhatIsNoIndexDatFromAnEmptyOne) {
@@ -485,8 +593,8 @@ TEST(ExportProgress, DrawsInTheStyleTheTerminalAllows) {
                                   "\r\033[K"},
         // Plain text blanks what a shorter line leaves of the longer one, and the line at the end.
         {TProgressStyle::Plain, "\r[###############---------------]  50% /p/index.dat"
-                                "\r[##############################] 100% x" + std::string(11, ' ') +
-                                    "\r" + std::string(39, ' ') + "\r"},
+                                "\r[##############################] 100% x" +
+                                    std::string(11, ' ') + "\r" + std::string(39, ' ') + "\r"},
     };
     for (const auto& C : Cases) {
         std::string Out;

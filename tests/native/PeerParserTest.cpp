@@ -1,7 +1,9 @@
 // Compares the reader with the peer parser of Debian's libmsiecf-utils on the real sample files:
-// every URL, LEAK and REDR record it finds (allocated or recovered) must be among our entries.
+// every URL, LEAK and REDR record it finds (allocated or recovered) must be among our entries, at its
+// offset, deleted where the peer recovered it, with the details the peer prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +15,15 @@
 #include "cli/ExportFormat.h"
 #include "reader/AnsiText.h"
 #include "reader/IndexTime.h"
+#include "reader/RecordDetails.h"
 #include "reader/RecordWalker.h"
 
 namespace {
 
 struct TPeerRecord {
-    std::string Type, Location, Primary, Secondary;
+    std::string Type, Location, Primary, Secondary, Expires, LastChecked, Filename, CacheFolder;
+    uint32_t Offset = 0;
+    bool Recovered = false;
 };
 
 std::vector<TPeerRecord> PeerRecords(const std::string& File) {
@@ -34,18 +39,35 @@ std::vector<TPeerRecord> PeerRecords(const std::string& File) {
             V.pop_back();
         return V;
     };
+    bool Recovered = false;
     while (fgets(Line.data(), Line.size(), Pipe)) {
         const std::string L = Line.data();
-        if (L.rfind("Record type", 0) == 0)
-            Records.push_back({Value(L), "", "", ""});
-        else if (Records.empty())
+        if (L.rfind("Exporting recovered items", 0) == 0)
+            Recovered = true;
+        if (L.rfind("Record type", 0) == 0) {
+            Records.emplace_back();
+            Records.back().Type = Value(L);
+            Records.back().Recovered = Recovered;
+        } else if (Records.empty()) {
             continue;
-        else if (L.rfind("Location", 0) == 0)
-            Records.back().Location = Value(L);
-        else if (L.rfind("Primary time", 0) == 0)
-            Records.back().Primary = Value(L);
-        else if (L.rfind("Secondary time", 0) == 0)
-            Records.back().Secondary = Value(L);
+        }
+        TPeerRecord& R = Records.back();
+        const std::pair<const char*, std::string*> Fields[] = {{"Location", &R.Location},
+                                                               {"Primary time", &R.Primary},
+                                                               {"Secondary time", &R.Secondary},
+                                                               {"Expiration time", &R.Expires},
+                                                               {"Last checked time", &R.LastChecked},
+                                                               {"Filename", &R.Filename}};
+        for (const auto& [Name, Field] : Fields)
+            if (L.rfind(Name, 0) == 0)
+                *Field = Value(L);
+        if (L.rfind("Offset range", 0) == 0)
+            R.Offset = static_cast<uint32_t>(std::stoul(Value(L)));
+        // "0 (0x00)(ENG3X4ZR)": the folder's name is in the last brackets.
+        if (L.rfind("Cache directory index", 0) == 0 && Value(L).find(")(") != std::string::npos) {
+            const std::string V = Value(L);
+            R.CacheFolder = V.substr(V.find(")(") + 2, V.size() - V.find(")(") - 3);
+        }
     }
     pclose(Pipe);
     return Records;
@@ -55,13 +77,13 @@ std::vector<TPeerRecord> PeerRecords(const std::string& File) {
 std::string PeerTime(const std::string& Text) {
     if (Text.empty() || Text.find("Not set") != std::string::npos)
         return "";
-    static const std::map<std::string, int> Months = {{"Jan", 1}, {"Feb", 2}, {"Mar", 3}, {"Apr", 4},
-                                                      {"May", 5}, {"Jun", 6}, {"Jul", 7}, {"Aug", 8},
+    static const std::map<std::string, int> Months = {{"Jan", 1}, {"Feb", 2},  {"Mar", 3},  {"Apr", 4},
+                                                      {"May", 5}, {"Jun", 6},  {"Jul", 7},  {"Aug", 8},
                                                       {"Sep", 9}, {"Oct", 10}, {"Nov", 11}, {"Dec", 12}};
     int Day, Year, H, M, S;
-    char Fraction[16] = {};
+    char Fraction[16] = "000"; // times the peer prints to the second have none
     char Month[4] = {};
-    if (std::sscanf(Text.c_str(), "%3s %d, %d %d:%d:%d.%9s", Month, &Day, &Year, &H, &M, &S, Fraction) != 7)
+    if (std::sscanf(Text.c_str(), "%3s %d, %d %d:%d:%d.%9s", Month, &Day, &Year, &H, &M, &S, Fraction) < 6)
         return "?" + Text;
     char Out[32];
     std::snprintf(Out, sizeof Out, "%04d-%02d-%02dT%02d:%02d:%02d.%.3s", Year, Months.at(Month), Day, H, M, S,
@@ -69,49 +91,93 @@ std::string PeerTime(const std::string& Text) {
     return Out;
 }
 
-using TRow = std::tuple<std::wstring, std::string, std::string>;
+std::string FatText(bool Has, uint32_t Fat) {
+    double Value = 0;
+    return Has && FatTimeToDateTime(Fat, Value) ? FormatStoredTime(Value) : "";
+}
 
-TEST(PeerParser, EveryRecordItFindsIsAmongOurEntries) {
+TEST(PeerParser, EveryRecordItFindsIsAmongOurEntriesWithWhatItHolds) {
     const char* Fixtures = std::getenv("ORDANEL_FIXTURES_DIR");
     if (!Fixtures || !std::filesystem::is_directory(Fixtures))
         GTEST_SKIP() << "sample files not present";
     if (std::system("command -v msiecfexport >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "msiecfexport not installed";
 
-    int Compared = 0;
+    int Compared = 0, Recovered = 0;
     for (const auto& File : std::filesystem::directory_iterator(Fixtures)) {
         if (File.path().extension() != ".dat")
             continue;
         TReadingProbe Ours;
+        Ours.KeepDetails = true;
         Ours.ReadIndexDatFile(Wide(File.path().string()));
-        std::multiset<TRow> OurRows;
-        std::multiset<std::wstring> OurUrls;
-        for (const auto& E : Ours.Entries()) {
-            OurRows.insert({std::wstring(E.Url), FormatStoredTime(E.LastModified), FormatStoredTime(E.LastAccessed)});
-            OurUrls.emplace(E.Url);
-        }
+        std::map<uint32_t, const TUrlEntry*> ByOffset;
+        for (const auto& E : Ours.Entries())
+            ByOffset[E.Offset] = &E;
 
         for (const TPeerRecord& R : PeerRecords(File.path().string())) {
             if (R.Location.empty())
                 continue;
+            const std::string Where = File.path().filename().string() + " at " + std::to_string(R.Offset);
             // The peer prints the stored text; our clean-up turns it into the address we list.
             TUrlEntryStore CleanUp;
             const TUrlEntry* Cleaned =
                 AddCleanedUrl(CleanUp, AnsiToUtf16(R.Location.data(), R.Location.size()), 0, 0);
             if (!Cleaned)
                 continue;
-            const std::wstring Url(Cleaned->Url);
             ++Compared;
-            if (R.Type == "REDR") {
-                EXPECT_TRUE(OurUrls.count(Url)) << File.path() << ": " << R.Location;
-            } else {
-                const TRow Row{Url, PeerTime(R.Secondary), PeerTime(R.Primary)};
-                EXPECT_TRUE(OurRows.count(Row)) << File.path() << ": " << R.Type << " " << R.Location << " "
-                                                << std::get<1>(Row) << " " << std::get<2>(Row);
-            }
+            Recovered += R.Recovered;
+            ASSERT_TRUE(ByOffset.count(R.Offset)) << Where << ": " << R.Location;
+            const TUrlEntry& E = *ByOffset[R.Offset];
+            EXPECT_EQ(E.Url.Wide(), Cleaned->Url.Wide()) << Where;
+            EXPECT_EQ(E.State, R.Recovered ? rsDeleted : rsAllocated) << Where;
+            EXPECT_EQ(RecordTypeName(E.Record), R.Type) << Where;
+            if (R.Type == "REDR")
+                continue;
+            const TEntryDetails& D = *Ours.Entries().DetailsOf(E);
+            EXPECT_EQ(FormatStoredTime(E.LastModified), PeerTime(R.Secondary)) << Where;
+            EXPECT_EQ(FormatStoredTime(E.LastAccessed), PeerTime(R.Primary)) << Where;
+            EXPECT_EQ(FatText(D.HasExpires, D.Expires), PeerTime(R.Expires)) << Where;
+            EXPECT_EQ(FatText(D.HasLastChecked, D.LastChecked), PeerTime(R.LastChecked)) << Where;
+            EXPECT_EQ(Utf16ToUtf8(D.CacheFile.Wide()), R.Filename) << Where;
+            EXPECT_EQ(Utf16ToUtf8(D.CacheFolder.Wide()), R.CacheFolder) << Where;
         }
     }
-    EXPECT_GT(Compared, 30);
+    EXPECT_GT(Compared, 60);
+    EXPECT_EQ(Recovered, 2) << "the history sample's two deleted records";
+}
+
+// What the samples' records hold that the peer does not print: hit counts, accounts and titles.
+TEST(PeerParser, TheSamplesHitCountsAccountsAndTitles) {
+    const char* Fixtures = std::getenv("ORDANEL_FIXTURES_DIR");
+    if (!Fixtures || !std::filesystem::is_directory(Fixtures))
+        GTEST_SKIP() << "sample files not present";
+    const struct {
+        const char* File;
+        uint32_t Offset, Hits;
+        const wchar_t *Account, *Title;
+    } Cases[] = {
+        {"content-ie5-index.dat", 24576, 1, L"gold_administrator", L""},
+        {"history-ie5-index.dat", 25600, 7, L"gold_administrator",
+         L"Download Internet Explorer 11 for IT Professionals and Developers--Windows 7 64-bit Edition and "
+         L"Windows "
+         L"Server 2008 R2 64-bit Edition from Official Microsoft Download Center"},
+        {"history-ie5-index.dat", 22144, 16, L"gold_administrator",
+         L"MSN Schweiz - mit Hotmail Nachfolger Outlook und Messenger Skype"},
+        {"mshist-2013031020130311-index.dat", 22272, 2, L"-", L""},
+    };
+    for (const auto& C : Cases) {
+        TReadingProbe Ours;
+        Ours.KeepDetails = true;
+        Ours.ReadIndexDatFile(Wide(std::string(Fixtures) + "/" + C.File));
+        const TUrlEntryStore& Entries = Ours.Entries();
+        const auto E = std::find_if(Entries.begin(), Entries.end(),
+                                    [&](const TUrlEntry& E) { return E.Offset == C.Offset; });
+        ASSERT_NE(E, Entries.end()) << C.File << " " << C.Offset;
+        const TEntryDetails& D = *Entries.DetailsOf(*E);
+        EXPECT_EQ(std::make_tuple(D.HasHits, D.Hits, D.Account.Wide(), D.Title.Wide()),
+                  std::make_tuple(true, C.Hits, std::wstring(C.Account), std::wstring(C.Title)))
+            << C.File << " " << C.Offset;
+    }
 }
 
 } // namespace

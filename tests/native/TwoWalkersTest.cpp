@@ -18,7 +18,7 @@ using W = TIndexDatWriter;
 // A reading with the second walker started where the test says (0: no second walker), that keeps
 // everything it is told.
 class TSplitProbe : public TReadingProbe {
-public:
+  public:
     std::optional<uint32_t> SecondStart; // none: where the reading itself would start it
     std::vector<std::tuple<std::wstring, bool, uint32_t>> FilesRead;
     std::vector<std::wstring> Complaints;
@@ -35,7 +35,7 @@ public:
         ReadFolder(Path);
     }
 
-protected:
+  protected:
     uint32_t SecondWalkStart(uint64_t FileSize) const override {
         return SecondStart ? *SecondStart : TReadingProbe::SecondWalkStart(FileSize);
     }
@@ -47,8 +47,11 @@ protected:
     }
 };
 
+using TEntrySeen = std::tuple<std::wstring, double, double, uint32_t, uint32_t, uint32_t, uint32_t>;
+
 struct TReadingSeen {
-    std::vector<std::tuple<std::wstring, double, double, uint32_t, uint32_t, uint32_t>> Entries;
+    std::vector<TEntrySeen> Entries;
+    std::vector<std::tuple<bool, uint32_t, uint32_t, std::wstring, std::wstring>> Details;
     std::vector<TReport> Reports;
     std::vector<std::tuple<std::wstring, bool, uint32_t>> FilesRead;
     std::vector<std::wstring> Complaints;
@@ -59,37 +62,51 @@ struct TReadingSeen {
 // What the reading found, taken as the exporter takes it (each entry where it lies) and as everyone
 // else does (gathered into one store): both must be the same entries in the same order.
 TReadingSeen SeenIn(TSplitProbe& Reading) {
-    TReadingSeen Seen{{}, Reading.Reports, Reading.FilesRead, Reading.Complaints, Reading.ProcessedBlocks(),
+    TReadingSeen Seen{{},
+                      {},
+                      Reading.Reports,
+                      Reading.FilesRead,
+                      Reading.Complaints,
+                      Reading.ProcessedBlocks(),
                       Reading.EntryCount()};
-    const auto Take =
-        [](std::vector<std::tuple<std::wstring, double, double, uint32_t, uint32_t, uint32_t>>& To) {
-            return [&To](const TUrlEntry& E) {
-                To.emplace_back(E.Url, E.LastModified, E.LastAccessed, E.Offset, E.Source, E.Record);
-            };
+    const auto Take = [](std::vector<TEntrySeen>& To) {
+        return [&To](const TUrlEntry& E) {
+            To.emplace_back(E.Url, E.LastModified, E.LastAccessed, E.Offset, E.Source, E.Record, E.State);
         };
+    };
     Reading.ForEachEntry(Take(Seen.Entries));
     decltype(Seen.Entries) Gathered;
-    for (const TUrlEntry& E : Reading.Entries())
+    for (const TUrlEntry& E : Reading.Entries()) {
         Take(Gathered)(E);
+        if (const TEntryDetails* D = Reading.Entries().DetailsOf(E))
+            Seen.Details.emplace_back(D->HasHits, D->Hits, D->Expires, D->Account.Wide(),
+                                      D->CacheFile.Wide());
+    }
     EXPECT_EQ(Gathered, Seen.Entries);
     return Seen;
 }
 
 TReadingSeen ReadSplit(const std::wstring& Path, std::optional<uint32_t> SecondStart) {
     TSplitProbe Reading;
+    Reading.KeepDetails = true;
     Reading.SecondStart = SecondStart;
     Reading.ReadFile(Path);
     return SeenIn(Reading);
 }
 
 // Reads the file with the second walker started at every block of it (and past its end), each time
-// against the one walk.
-void ExpectEverySplitReadsAsOneWalk(const std::wstring& Path, uint64_t Size, const std::string& What) {
+// against the one walk. Gives back what the one walk read.
+TReadingSeen ExpectEverySplitReadsAsOneWalk(const std::wstring& Path, uint64_t Size,
+                                            const std::string& What) {
     const TReadingSeen OneWalk = ReadSplit(Path, 0);
-    ASSERT_FALSE(OneWalk.Reports.empty()) << What;
-    for (uint64_t Start = W::Block; Start <= Size + W::Block; Start += W::Block)
-        ASSERT_EQ(ReadSplit(Path, static_cast<uint32_t>(Start)), OneWalk)
-            << What << ", second walker at " << Start;
+    EXPECT_FALSE(OneWalk.Reports.empty()) << What;
+    for (uint64_t Start = W::Block; Start <= Size + W::Block; Start += W::Block) {
+        const TReadingSeen Split = ReadSplit(Path, static_cast<uint32_t>(Start));
+        EXPECT_EQ(Split, OneWalk) << What << ", second walker at " << Start;
+        if (Split != OneWalk)
+            break;
+    }
+    return OneWalk;
 }
 
 // An address whose text runs over block boundaries with what looks like a record at each one, text
@@ -106,18 +123,20 @@ W::TUrl AddressWithFalseRecords(uint32_t Seed) {
     U.Text = "http://false.example/" + std::string(128 - 0x68 - 21, 'f');
     for (uint32_t k = 0; k < 1 + Seed % 3; ++k) {
         const std::string Letters(64, static_cast<char>('a' + k));
-        U.Text += Headers[(Seed + k) % std::size(Headers)] + Letters.substr(0, 44) + std::string("\x40\0\0\0", 4) +
-                  Letters + "/false";
+        U.Text += Headers[(Seed + k) % std::size(Headers)] + Letters.substr(0, 44) +
+                  std::string("\x40\0\0\0", 4) + Letters + "/false";
     }
     U.LastModified = W::Time(2013, 3, 10, 8) + Seed;
     U.LastAccessed = W::Time(2015, 8, 25, 11) + uint64_t{Seed} * 10000;
     return U;
 }
 
-// A file of many kinds of records, good, damaged and false, in an order the seed picks.
+// A file of many kinds of records, good, damaged and false, in an order the seed picks; for odd seeds
+// with an allocation table that marks some of them deleted.
 W MixedFile(uint32_t Seed) {
+    const bool WithTable = Seed % 2 == 1;
     W File;
-    File.Header(2).Hash(3);
+    File.Header(WithTable ? 128 : 2).Hash(3);
     uint32_t State = Seed * 2654435761u + 1;
     auto Next = [&State](uint32_t Below) {
         State = State * 1103515245u + 12345u;
@@ -129,39 +148,70 @@ W MixedFile(uint32_t Seed) {
         U.Text = "http://example.com/" + std::to_string(Seed) + "/" + std::to_string(i);
         U.LastAccessed = W::Time(2014, 1, 1) + uint64_t{Next(1000)} * 10000000;
         switch (Choice) {
-        case 0: U.Blocks = 1 + Next(3); File.Url(U); break;
-        case 1: File.Url(AddressWithFalseRecords(Next(100))); break;
-        case 2: U.Signature = "LEAK"; File.Url(U); break;
-        case 3: File.Redirect(U.Text, 1 + Next(2)); break;
-        case 4: File.Empty(1 + Next(3)); break;
-        case 5: File.Record(Next(2) ? "HASH" : "URL ", 1, 0); break; // a count of 0 steps one block
+        case 0:
+            U.Blocks = 1 + Next(3);
+            File.Url(U);
+            break;
+        case 1:
+            File.Url(AddressWithFalseRecords(Next(100)));
+            break;
+        case 2:
+            U.Signature = "LEAK";
+            File.Url(U);
+            break;
+        case 3:
+            File.Redirect(U.Text, 1 + Next(2));
+            break;
+        case 4:
+            File.Empty(1 + Next(3));
+            break;
+        case 5:
+            File.Record(Next(2) ? "HASH" : "URL ", 1, 0);
+            break; // a count of 0 steps one block
         case 6:
             U.OverrideOffset = true;
             U.TextOffset = Next(2) ? 0x0BADF00D : 3;
             U.Blocks = 2;
             File.Url(U);
             break;
-        case 7: File.Raw(std::string(128, "URL LEAKREDR"[Next(12)])); break;
-        default: File.Hash(1 + Next(2));
+        case 7:
+            File.Raw(std::string(128, "URL LEAKREDR"[Next(12)]));
+            break;
+        default:
+            File.Hash(1 + Next(2));
         }
+        if (WithTable && Next(3) == 0)
+            File.Deleted(); // a record given up, whose span may be longer than what is left of it
     }
     switch (Seed % 4) {
-    case 0: break;
-    case 1: File.Url(W::TUrl{"http://past.example/", 0, 0, 40}); break; // runs past the end of the file
-    case 2: File.Raw("URL "); break;                                       // a header cut short
-    default: File.Record("HASH", 1, 0x02000000);                         // beyond 32-bit positions
+    case 0:
+        break;
+    case 1:
+        File.Url(W::TUrl{"http://past.example/", 0, 0, 40});
+        break; // runs past the end of the file
+    case 2:
+        File.Raw("URL ");
+        break; // a header cut short
+    default:
+        File.Record("HASH", 1, 0x02000000); // beyond 32-bit positions
     }
+    if (WithTable)
+        File.FinishHeader().AllocationTable();
     return File;
 }
 
 TEST(TwoWalkers, ReadAsOneWalkWhereverTheSecondStarts) {
     TTempFolder Folder;
     const std::string Path = (Folder / "index.dat").string();
+    size_t Deleted = 0;
     for (uint32_t Seed = 0; Seed < 24; ++Seed) {
         const W File = MixedFile(Seed);
         File.Save(Path);
-        ExpectEverySplitReadsAsOneWalk(Wide(Path), File.Size(), "seed " + std::to_string(Seed));
+        for (const TEntrySeen& E :
+             ExpectEverySplitReadsAsOneWalk(Wide(Path), File.Size(), "seed " + std::to_string(Seed)).Entries)
+            Deleted += std::get<6>(E) == rsDeleted;
     }
+    EXPECT_GT(Deleted, 20u) << "the files with a table hold deleted records";
 }
 
 TEST(TwoWalkers, ReadTheRealSamplesAsOneWalk) {
