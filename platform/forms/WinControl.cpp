@@ -466,6 +466,9 @@ void TWinControl::WindowPosChanged() {
 void TWinControl::UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (!BoundsChange(ALeft, ATop, AWidth, AHeight))
         return;
+    // Sized by its parent's layout or by code as well as by the user: either way OnResize follows, once
+    // the children have been laid out (the window's own size report finds the size already taken).
+    const bool Resized = AWidth != FWidth || AHeight != FHeight;
     FLeft = ALeft;
     FTop = ATop;
     FWidth = AWidth;
@@ -474,6 +477,8 @@ void TWinControl::UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     else
         Realign();
+    if (Resized && OnResize)
+        OnResize(this);
 }
 
 SIZE TWinControl::NonClientSize() const {

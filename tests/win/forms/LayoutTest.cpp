@@ -4,6 +4,8 @@
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Forms.h"
 
+#include <vector>
+
 using namespace forms;
 
 namespace {
@@ -154,4 +156,30 @@ TEST(Layout, BorderlessFormDockedIntoAPanelFillsIt) {
     EXPECT_EQ(Place.left, 300 - 5 - 75);
     EXPECT_EQ(Place.top, 200 - 5 - 25);
     TComponent::Free(Main);
+}
+
+// A control's OnResize follows every change of its size, the layout's as well as its own, with or without
+// a window, once its children have been laid out; a move alone does not raise it.
+TEST(Layout, OnResizeFollowsASizeChangeByTheLayoutWithItsChildrenInPlace) {
+    for (const bool Windows : {false, true}) {
+        SCOPED_TRACE(Windows ? "with windows" : "without windows");
+        TForm Root(nullptr);
+        Root.SetBounds(0, 0, 200, 100);
+        auto* Inner = new TPanel(&Root);
+        Inner->SetParent(&Root);
+        Inner->SetBounds(10, 10, Root.ClientWidth() - 20, Root.ClientHeight() - 20);
+        Inner->SetAnchors(akLeft | akTop | akRight | akBottom);
+        auto* Child = new TPanel(&Root);
+        Child->SetParent(Inner);
+        Child->SetBounds(0, 0, Inner->ClientWidth(), 20);
+        Child->SetAnchors(akLeft | akTop | akRight);
+        if (Windows)
+            Root.Handle();
+        std::vector<int> Widths;
+        Inner->OnResize = [&](TObject*) { Widths.push_back(Child->Width()); };
+        Root.SetBounds(0, 0, 300, 100);
+        Root.SetBounds(5, 5, 300, 100);
+        EXPECT_EQ(Widths, std::vector<int>{Inner->ClientWidth()});
+        EXPECT_GT(Child->Width(), 200);
+    }
 }
