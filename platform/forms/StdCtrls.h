@@ -105,6 +105,28 @@ public:
     using TEdit::TEdit;
 };
 
+class TNamedAccessible;
+
+// An edit box of several lines that wrap at its width, with a vertical scroll bar. Read-only, it is a
+// text the user can select, copy (Ctrl+A selects it all) and have read aloud. It has no label beside it
+// to be named by: assistive tools know it by AccessibleName.
+class TMemo : public TEdit {
+  public:
+    explicit TMemo(TComponent* AOwner);
+    ~TMemo() override;
+    const std::wstring& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const std::wstring& Value);
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+
+  protected:
+    void CreateParams(TCreateParams& Params) override;
+
+  private:
+    std::wstring FAccessibleName;
+    // Handed out to assistive tools, which may hold it longer than the control lives.
+    TNamedAccessible* FAccessible = nullptr;
+};
+
 enum TListBoxStyle { lbStandard, lbVirtual };
 using TLBGetDataEvent = std::function<void(TWinControl* Control, int Index, std::wstring& Data)>;
 
