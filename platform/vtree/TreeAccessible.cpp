@@ -90,15 +90,7 @@ HRESULT TTreeAccessible::get_accDescription(VARIANT Child, BSTR* Description) {
         return Unknown();
     if (!Node)
         return S_FALSE;
-    std::wstring Out;
-    for (int Column = 1; Column < FTree->Header.Columns.Count(); ++Column) {
-        const std::wstring Cell = FTree->GetText(Node, Column);
-        if (Cell.empty())
-            continue;
-        if (!Out.empty())
-            Out += L", ";
-        Out += FTree->Header.Columns.Items(Column)->Text + L": " + Cell;
-    }
+    const std::wstring Out = FTree->AccessibleDescription(Node);
     if (Out.empty())
         return S_FALSE;
     *Description = Text(Out);

@@ -8,8 +8,9 @@ class TCustomVirtualStringTree;
 
 // What assistive tools see of a tree's client area: an outline whose items are the shown rows, in row
 // order, as simple children with ids 1, 2, ... The name of an item is the text of its first column,
-// its description the other columns as "header: text", as a list view's items tell theirs, its value
-// the row's level. Window-level parts (name, parent, place) come from the system's standard object.
+// its description the other columns as "header: text", as a list view's items tell theirs, with what
+// the tree's owner adds to it, its value the row's level. Window-level parts (name, parent, place) come
+// from the system's standard object.
 class TTreeAccessible final : public forms::TAccessibleObject {
 public:
     explicit TTreeAccessible(TCustomVirtualStringTree& Tree);

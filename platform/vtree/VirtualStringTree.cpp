@@ -59,6 +59,21 @@ int TCustomVirtualStringTree::ComputeNodeHeight(TCanvas* Canvas, PVirtualNode No
     return r.bottom - r.top;
 }
 
+std::wstring TCustomVirtualStringTree::AccessibleDescription(PVirtualNode Node) {
+    std::wstring description;
+    for (int column = 1; column < Header.Columns.Count(); ++column) {
+        const std::wstring cell = GetText(Node, column);
+        if (cell.empty())
+            continue;
+        if (!description.empty())
+            description += L", ";
+        description += Header.Columns.Items(column)->Text + L": " + cell;
+    }
+    if (OnGetAccessibleDescription)
+        OnGetAccessibleDescription(this, Node, description);
+    return description;
+}
+
 std::wstring TCustomVirtualStringTree::CutCellText(PVirtualNode Node, TColumnIndex Column)
 {
     // A single-line cell is cut when its text needs more room than the cell leaves it, as painting
@@ -98,6 +113,8 @@ void TCustomVirtualStringTree::DoPaintNode(TVTPaintInfo& PaintInfo)
     format |= alignment == taRightJustify ? DT_RIGHT : alignment == taCenter ? DT_CENTER : DT_LEFT;
     if (BiDiMode != bdLeftToRight)
         format |= DT_RTLREADING;
+    if (OnPaintText)
+        OnPaintText(this, *PaintInfo.Canvas, PaintInfo.Node, PaintInfo.Column);
     DoTextDrawing(PaintInfo, text, r, format);
 }
 

@@ -17,6 +17,14 @@ using TVSTGetHintTextEvent =
 using TVTDrawTextEvent =
     std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node, TColumnIndex Column,
                        const std::wstring& Text, const RECT& CellRect, bool& DefaultDraw)>;
+// Raised before a cell's text is drawn, with the canvas set up for it: the handler may change its font
+// (colour, style) for this cell alone.
+using TVTPaintText = std::function<void(TBaseVirtualTree* Sender, TCanvas& TargetCanvas, PVirtualNode Node,
+                                        TColumnIndex Column)>;
+// What assistive tools are told of a row besides its name; it starts as the tree makes it from the
+// other columns, and the handler may add to it.
+using TVSTGetAccessibleDescriptionEvent =
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, std::wstring& Description)>;
 
 // The tree with cell texts: asks them through OnGetText, paints, measures and searches them.
 class TCustomVirtualStringTree : public TBaseVirtualTree {
@@ -28,6 +36,9 @@ public:
     std::wstring GetText(PVirtualNode Node, TColumnIndex Column);
     // Height of Node's text in Column, word-wrapped in the column's width; Text empty = the node's own text.
     int ComputeNodeHeight(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column, std::wstring Text = {});
+    // What assistive tools are told of a row besides its name: the other columns as "header: text",
+    // then what OnGetAccessibleDescription adds.
+    std::wstring AccessibleDescription(PVirtualNode Node);
 
     // Answers WM_GETOBJECT for the client area with the rows as an accessible outline.
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
@@ -36,6 +47,8 @@ public:
     TVSTGetTextEvent OnGetText;
     TVTDrawTextEvent OnDrawText;
     TVSTGetHintTextEvent OnGetHintText;
+    TVTPaintText OnPaintText;
+    TVSTGetAccessibleDescriptionEvent OnGetAccessibleDescription;
 
 protected:
     virtual void DoGetText(PVirtualNode Node, TColumnIndex Column, TVSTTextType TextType, std::wstring& Text);
