@@ -14,6 +14,7 @@
 #include "results/CellText.h"
 #include "results/CopiedRows.h"
 #include "results/DatePeriods.h"
+#include "results/DetailsText.h"
 #include "results/SaveWholeFile.h"
 #include "support/DialogFont.h"
 
@@ -90,7 +91,7 @@ void TOrdanel2::BuildLayout() {
     PanelMain->SetParentBackground(false);
     PanelMain->SetShowCaption(false);
 
-    GVST = Place<TGroupedVirtualStringTree>(this, PanelMain, 8, 8, 585, 409);
+    GVST = Place<TGroupedVirtualStringTree>(this, PanelMain, 8, 8, 585, 297);
     GVST->SetAnchors(akLeft | akTop | akRight | akBottom);
     const struct {
         const wchar_t* Text;
@@ -138,6 +139,29 @@ void TOrdanel2::BuildLayout() {
             HintText = DateTimeText(Column == 1 ? Entry->LastModified : Entry->LastAccessed);
     };
     GVST->SetNodeDataSize(0);
+    // A deleted record's row is greyed, and assistive tools are told so.
+    GVST->OnPaintText = [this](vtree::TBaseVirtualTree*, vtree::TCanvas& Canvas, vtree::PVirtualNode Node,
+                               vtree::TColumnIndex) {
+        const TUrlEntry* Entry = EntryOf(Node);
+        if (Entry && Entry->State == rsDeleted)
+            Canvas.Font().SetColor(clGrayText);
+    };
+    GVST->OnGetAccessibleDescription = [this](vtree::TBaseVirtualTree*, vtree::PVirtualNode Node,
+                                              std::wstring& Description) {
+        const TUrlEntry* Entry = EntryOf(Node);
+        if (Entry && Entry->State == rsDeleted)
+            Description += Description.empty() ? L"State: deleted" : L", State: deleted";
+    };
+    GVST->OnFocusChanged = [this](vtree::TBaseVirtualTree*, vtree::PVirtualNode, vtree::TColumnIndex) {
+        ShowFocusedDetails();
+    };
+
+    memDetails = Place<TMemo>(this, PanelMain, 8, 309, 585, 108);
+    memDetails->SetName(L"memDetails");
+    memDetails->SetAnchors(akLeft | akRight | akBottom);
+    memDetails->SetReadOnly(true);
+    memDetails->SetAccessibleName(L"Details");
+    memDetails->SetText(NoEntryDetailsText);
 
     PanelReading = Place<TPanel>(this, PanelMain, 10, 120, 579, 81);
     PanelReading->SetAnchors(akLeft | akTop | akRight);
@@ -303,6 +327,58 @@ void TOrdanel2::FormCreate(TObject*) {
     Label3->SetLeft(std::max(Label3->Left(), Label2->Left() + Label2->Width() + 4));
     FUrlStrings.clear();
     PanelTop->SetDoubleBuffered(true);
+    forms::TWindowDC Screen(nullptr);
+    vtree::TCanvas Canvas(Screen.Handle());
+    Canvas.Font().Assign(memDetails->Font());
+    // Eight lines, the edit box's frame and its margin above and below the text.
+    FDetailsHeight = 8 * Canvas.TextHeight(L"Ag") + 8;
+    LayOutDetails();
+    PanelMain->OnResize = [this](TObject*) { LayOutDetails(); };
+}
+
+// The pane keeps its height at the bottom of the list's room, above "Items Found:"; the tree takes the
+// rest. In a window too low for both, each takes half. Hidden, the pane leaves it all to the tree.
+void TOrdanel2::LayOutDetails() {
+    constexpr int Gap = 4;
+    const int Top = GVST->Top();
+    const int Room = std::max(0, Label2->Top() - 6 - Top);
+    const int Pane = memDetails->Visible() ? std::min(FDetailsHeight, std::max(0, (Room - Gap) / 2)) : 0;
+    const int Tree = memDetails->Visible() ? std::max(0, Room - Pane - Gap) : Room;
+    GVST->SetBounds(GVST->Left(), Top, GVST->Width(), Tree);
+    memDetails->SetBounds(GVST->Left(), Top + Room - Pane, GVST->Width(), Pane);
+}
+
+void TOrdanel2::SetDetailsVisible(bool Value) {
+    if (Value == memDetails->Visible())
+        return;
+    memDetails->SetVisible(Value);
+    LayOutDetails();
+    // A hidden pane is not kept up to date: it catches up when it shows again.
+    FDetailsOfEntry = true;
+    ShowFocusedDetails();
+}
+
+// Read again for each entry focused, never kept: the window holds nothing more per entry for it.
+void TOrdanel2::ShowFocusedDetails() noexcept {
+    if (!memDetails->Visible())
+        return;
+    try {
+        const TUrlEntry* Entry = EntryOf(GVST->FocusedNode());
+        if (!Entry) {
+            if (FDetailsOfEntry)
+                memDetails->SetText(NoEntryDetailsText);
+            FDetailsOfEntry = false;
+            return;
+        }
+        FDetailsOfEntry = true;
+        memDetails->SetText(ReadDetailsText(
+            *Entry, Entry->Source < FSources.size() ? FSources[Entry->Source] : L"", FCodePage));
+    } catch (...) {
+        try {
+            memDetails->SetText(L"");
+        } catch (...) {
+        }
+    }
 }
 
 // Both time columns show their whole text: as wide as the longest time text of the user's date and time
@@ -372,8 +448,8 @@ void TOrdanel2::ThreadProgress(TRecordedUrlThread*, int32_t Percent, int32_t Ent
     }
 }
 
-void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryStore& Entries, uint32_t Elapsed) {
-    if (!TakeOver(Entries)) {
+void TOrdanel2::ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed) {
+    if (!TakeOver(Sender, Entries)) {
         CompleteReading();
         return;
     }
@@ -393,8 +469,11 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread*, TUrlEntryStore& Entries, uint3
 // Everything that can fail is made before the window lets go of anything: when it fails, the window
 // keeps its entries and rows, and the reading's entries are freed with the thread. Then the rows go
 // before the entries they point to.
-bool TOrdanel2::TakeOver(TUrlEntryStore& Entries) {
+bool TOrdanel2::TakeOver(TRecordedUrlThread* Sender, TUrlEntryStore& Entries) {
+    std::vector<std::wstring> Sources;
     try {
+        if (Sender)
+            Sources = Sender->Sources();
         // Newest last-accessed first, and entries with the same time in the exporter's order, so that a
         // saved list and ordanel-export's output for the same files agree row for row. The store itself
         // is put in that order (all or nothing), so that entry i is row i.
@@ -414,6 +493,8 @@ bool TOrdanel2::TakeOver(TUrlEntryStore& Entries) {
     // The window keeps these entries until the next reading hands over its own; moving the store moves
     // no entry, so the rows' entries stay where they are.
     FEntryBatch = std::move(Entries);
+    FSources.swap(Sources);
+    FCodePage = Sender ? Sender->CodePage : 0;
     return true;
 }
 
@@ -425,6 +506,7 @@ void TOrdanel2::ClearRows() noexcept {
     }
     FGroups.clear();
     FRowFilter.Clear();
+    ShowFocusedDetails();
 }
 
 // Every entry gets its row once per reading; the filter then only hides and shows rows. A failure on
@@ -503,6 +585,8 @@ void TOrdanel2::ApplyFilter() {
     GVST->ClearSelection();
     GVST->SetFocusedNode(nullptr);
     GVST->SetOffsetY(0);
+    // Hiding the focused row takes the focus away without a word: the pane follows here.
+    ShowFocusedDetails();
 }
 
 // Each step runs also when the one before it fails: the window must never stay behind its reading

@@ -40,6 +40,8 @@ public:
     forms::TLabel* lblNotFound;
     forms::TPanel* PanelMain;
     TGroupedVirtualStringTree* GVST;
+    // Everything the focused entry's record holds, read again from its file when the focus moves.
+    forms::TMemo* memDetails;
     forms::TPanel* PanelReading;
     forms::TLabel* Label5;
     forms::TProgressBar* ProgressBar1;
@@ -73,6 +75,9 @@ public:
     // system's reason, and returns false.
     bool SaveList(const std::wstring& Path, TExportFormat Format);
     void SetFilterText(const std::wstring& Text);
+    // The details pane under the list: shown at first.
+    bool DetailsVisible() const { return memDetails->Visible(); }
+    void SetDetailsVisible(bool Value);
     void PopulateTree();
 
     // The entries of the last finished reading, in the tree's order (tests read them).
@@ -99,7 +104,7 @@ private:
     void ListBoxIndexdatContentsData(forms::TWinControl* Control, int Index, std::wstring& Data);
     void GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
                      vtree::TVSTTextType TextType, std::wstring& CellText);
-    bool TakeOver(TUrlEntryStore& Entries);
+    bool TakeOver(TRecordedUrlThread* Sender, TUrlEntryStore& Entries);
     void ClearRows() noexcept;
     void FillTree();
     void CompleteReading() noexcept;
@@ -109,6 +114,8 @@ private:
     void FitTimeColumns();
     void BuildLayout();
     void BuildHiddenControls();
+    void ShowFocusedDetails() noexcept;
+    void LayOutDetails();
 
     // The entry a row shows; none for a group row.
     const TUrlEntry* EntryOf(vtree::PVirtualNode Node) const;
@@ -128,6 +135,14 @@ private:
         size_t FirstEntry;
     };
     std::vector<TGroupRows> FGroups;
+    // The files of the last finished reading, which its entries' Source indexes, and the code page of
+    // their texts: the details pane reads an entry's record again from there.
+    std::vector<std::wstring> FSources;
+    uint32_t FCodePage = 0;
+    // The details pane's height when the window has room for it: eight lines of its font.
+    int FDetailsHeight = 0;
+    // Whether the pane shows an entry's details (and not the word on what to do without one).
+    bool FDetailsOfEntry = false;
     TRowFilter FRowFilter;
     bool FReadingFinished = false;
     // Readings still running when the window goes hold this; it tells them the window is gone.

@@ -1,0 +1,184 @@
+#include "DetailsText.h"
+
+#include <cwchar>
+
+#include "reader/IndexFileKind.h"
+#include "reader/IndexTime.h"
+#include "results/DateTimeText.h"
+
+const wchar_t* const NoEntryDetailsText =
+    L"Select an address in the list to see everything its record holds.";
+
+namespace {
+
+// What the two stored times mean, and in which zone, for one kind of file: the README's table.
+struct TFileMeanings {
+    const wchar_t* Kind;
+    const wchar_t* Modified; // the time at offset 8
+    const wchar_t* Accessed; // the time at offset 16
+};
+
+TFileMeanings MeaningsOf(TIndexFileKind Kind) {
+    switch (Kind) {
+    case TIndexFileKind::Cache:
+        return {L"cache", L"when the web server last modified the file, UTC",
+                L"when this computer last fetched or checked it, UTC"};
+    case TIndexFileKind::MainHistory:
+        return {L"main history", L"last visit, UTC", L"the same last visit, UTC"};
+    case TIndexFileKind::DailyHistory:
+        return {L"daily history", L"last visit, local time", L"the same visit, UTC"};
+    case TIndexFileKind::WeeklyHistory:
+        return {L"weekly history", L"last visit, local time",
+                L"when this weekly file was created, UTC; not a visit"};
+    case TIndexFileKind::Cookies:
+        return {L"cookies", L"when the cookie was last modified, UTC",
+                L"when the cookie was last accessed, UTC"};
+    case TIndexFileKind::Unknown:
+        break;
+    }
+    return {L"not known", L"what this time means in this file is not known",
+            L"what this time means in this file is not known"};
+}
+
+std::wstring Hex(uint64_t Value, int Digits) {
+    wchar_t Text[24];
+    std::swprintf(Text, 24, L"0x%0*llX", Digits, static_cast<unsigned long long>(Value));
+    return Text;
+}
+
+std::wstring OrNone(const std::wstring& Text) {
+    return Text.empty() ? L"none" : Text;
+}
+
+// A reason as one sentence, whether the system's message ends in a full stop and a line break or not.
+std::wstring Sentence(std::wstring Text) {
+    while (!Text.empty() &&
+           (Text.back() == L'.' || Text.back() == L'\r' || Text.back() == L'\n' || Text.back() == L' '))
+        Text.pop_back();
+    return Text + L".";
+}
+
+const wchar_t* RecordKindText(uint32_t Record) {
+    return Record == rtLeak ? L"LEAK" : Record == rtRedirect ? L"REDR" : L"URL";
+}
+
+// A date value as the list's cells show it, with what it means; 0 is no time.
+std::wstring TimeText(double Value, const wchar_t* Meaning) {
+    if (Value == 0)
+        return L"none";
+    return DateTimeText(Value) + L" (" + Meaning + L")";
+}
+
+// A stored file time: a time the window cannot show as a date is given as stored, never hidden.
+std::wstring StoredTimeText(uint64_t Stored, uint32_t Record, const wchar_t* Meaning) {
+    if (Record == rtRedirect)
+        return L"none (a redirect record holds no times)";
+    const double Value = IndexTimeToDateTime(Stored);
+    if (Value == 0 && Stored != 0)
+        return L"not a date (stored " + Hex(Stored, 16) + L")";
+    return TimeText(Value, Meaning);
+}
+
+// Expiry and last checked: a FAT date and time; 0 and all bits set are "none" in the browser's files.
+std::wstring FatTimeText(bool Has, uint32_t Value) {
+    double Date = 0;
+    if (Has && FatTimeToDateTime(Value, Date))
+        return DateTimeText(Date);
+    if (!Has || Value == 0 || Value == 0xFFFFFFFF)
+        return L"none";
+    return L"not a date (stored " + Hex(Value, 8) + L")";
+}
+
+std::wstring StateText(uint32_t State, bool Partial, uint32_t CutAt) {
+    switch (State) {
+    case rsAllocated:
+        return L"allocated";
+    case rsDeleted:
+        return Partial ? L"deleted, cut short by the record at offset " + std::to_wstring(CutAt) : L"deleted";
+    default:
+        return L"unknown (the file's allocation table does not agree with its header)";
+    }
+}
+
+class TLines {
+  public:
+    void Add(const wchar_t* Label, const std::wstring& Value) {
+        FText += Label;
+        FText += L": ";
+        FText += Value;
+        FText += L"\r\n";
+    }
+    void Add(const std::wstring& Line) { FText += Line + L"\r\n"; }
+    std::wstring Text() && { return std::move(FText); }
+
+  private:
+    std::wstring FText;
+};
+
+void AddWhere(TLines& Lines, const std::wstring& Source, uint32_t Offset, const TFileMeanings& Meanings) {
+    Lines.Add(L"Kind of file", Meanings.Kind);
+    Lines.Add(L"Source", Source.empty() ? L"not known" : Source);
+    Lines.Add(L"Offset", std::to_wstring(Offset) + L" (" + Hex(Offset, 1) + L")");
+}
+
+std::wstring ReadDetails(const TUrlEntry& Entry, const std::wstring& Source, const TRecordDetails& D) {
+    const TFileMeanings Meanings = MeaningsOf(KindOfIndexFile(Source, D.Address));
+    const std::wstring Address = Entry.Url.Wide();
+    TLines Lines;
+    Lines.Add(L"Address", Address);
+    if (D.Address != Address)
+        Lines.Add(L"Stored as", D.Address);
+    Lines.Add(L"State", StateText(D.State, D.Partial, Entry.Offset + D.Length));
+    Lines.Add(L"Last Modified Date", StoredTimeText(D.LastModified, D.Record, Meanings.Modified));
+    Lines.Add(L"Last Accessed Date", StoredTimeText(D.LastAccessed, D.Record, Meanings.Accessed));
+    Lines.Add(L"Title", OrNone(D.Title));
+    Lines.Add(L"Hits", D.HasHits ? std::to_wstring(D.Hits) : L"none");
+    Lines.Add(L"Expires", FatTimeText(D.HasExpires, D.Expires));
+    Lines.Add(L"Last checked", FatTimeText(D.HasLastChecked, D.LastChecked));
+    Lines.Add(L"Account", OrNone(D.Account));
+    Lines.Add(L"Cache folder", OrNone(D.CacheFolder));
+    Lines.Add(L"Cache file", OrNone(D.CacheFile));
+    std::wstring Size = std::to_wstring(D.Blocks) + (D.Blocks == 1 ? L" block (" : L" blocks (") +
+                        std::to_wstring(uint64_t{D.Blocks} * 128) + L" bytes)";
+    if (D.Length < uint64_t{D.Blocks} * 128)
+        Size += L", of which the first " + std::to_wstring(D.Length) + L" bytes hold the record";
+    Lines.Add(L"Record", std::wstring(RecordKindText(D.Record)) + L", " + Size);
+    AddWhere(Lines, Source, Entry.Offset, Meanings);
+    return std::move(Lines).Text();
+}
+
+// What the list itself holds of an entry whose record could not be read again: the times as the
+// reading converted them, and the state it found then.
+std::wstring EntryDetails(const TUrlEntry& Entry, const std::wstring& Source, const std::wstring& Why) {
+    const TFileMeanings Meanings = MeaningsOf(KindOfIndexFile(Source, {}));
+    TLines Lines;
+    Lines.Add(L"The record could not be read again: " + Sentence(Why));
+    Lines.Add(L"What the list holds of it:");
+    Lines.Add(L"Address", Entry.Url.Wide());
+    Lines.Add(L"State", StateText(Entry.State, false, 0));
+    const bool Redirect = Entry.Record == rtRedirect;
+    Lines.Add(L"Last Modified Date", Redirect ? L"none (a redirect record holds no times)"
+                                              : TimeText(Entry.LastModified, Meanings.Modified));
+    Lines.Add(L"Last Accessed Date", Redirect ? L"none (a redirect record holds no times)"
+                                              : TimeText(Entry.LastAccessed, Meanings.Accessed));
+    Lines.Add(L"Record", RecordKindText(Entry.Record));
+    AddWhere(Lines, Source, Entry.Offset, Meanings);
+    return std::move(Lines).Text();
+}
+
+} // namespace
+
+std::wstring DetailsText(const TUrlEntry& Entry, const std::wstring& Source, const TRecordDetails* Details,
+                         const std::wstring& Why) {
+    return Details ? ReadDetails(Entry, Source, *Details) : EntryDetails(Entry, Source, Why);
+}
+
+std::wstring ReadDetailsText(const TUrlEntry& Entry, const std::wstring& Source, uint32_t CodePage) {
+    if (Source.empty())
+        return DetailsText(Entry, Source, nullptr, L"the file it was read from is not known");
+    TRecordDetails Details;
+    std::wstring Why;
+    if (!ReadRecordDetails(Source, Entry.Offset, CodePage, Details, Why))
+        return DetailsText(Entry, Source, nullptr, Why);
+    return DetailsText(Entry, Source, &Details, {});
+}
