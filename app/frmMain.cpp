@@ -223,6 +223,11 @@ void TfrmOrdanelMain::BuildMenu() {
     Savelistas1->SetEnabled(false);
     N3 = Item(*File1, L"-", true, nullptr);
     Close1 = Item(*File1, L"Close", true, &TfrmOrdanelMain::Close1Click);
+    View1 = Item(Bar, L"&View", true, nullptr);
+    // Checked while the results window shows its details pane; there is none without that window.
+    Details1 = Item(*View1, L"&Details", true, &TfrmOrdanelMain::Details1Click);
+    Details1->SetChecked(true);
+    Details1->SetEnabled(false);
     Help1 = Item(Bar, L"Help", true, nullptr);
     Help2 = Item(*Help1, L"Help", false, &TfrmOrdanelMain::Help2Click);
     CheckforUpdates1 = Item(*Help1, L"Check for Updates", true, &TfrmOrdanelMain::CheckforUpdates1Click);
@@ -237,6 +242,8 @@ void TfrmOrdanelMain::BuildMenu() {
     Browseindexdat1->SetName(L"Browseindexdat1");
     Savelistas1->SetName(L"Savelistas1");
     Close1->SetName(L"Close1");
+    View1->SetName(L"View1");
+    Details1->SetName(L"Details1");
     CheckforUpdates1->SetName(L"CheckforUpdates1");
     About1->SetName(L"About1");
     SetMenu(MainMenu1);
@@ -251,6 +258,8 @@ void TfrmOrdanelMain::FormCreate(TObject*) {
     FResultsWindow->SetName(L"Ordanel2");
     FResultsWindow->OnClose = [this](TObject* Sender, TCloseAction& Action) { ResultsWindowClose(Sender, Action); };
     FResultsWindow->OnReadingFinished = [this](TObject*) { Savelistas1->SetEnabled(true); };
+    Details1->SetEnabled(true);
+    Details1->SetChecked(FResultsWindow->DetailsVisible());
     FResultsWindow->SetVisible(false);
     FResultsWindow->SetBorderStyle(bsNone);
     FResultsWindow->SetParent(ContainerPanel);
@@ -270,6 +279,13 @@ void TfrmOrdanelMain::Close1Click(TObject*) { Close(); }
 void TfrmOrdanelMain::Savelistas1Click(TObject*) {
     if (FResultsWindow)
         FResultsWindow->SaveListAs();
+}
+
+void TfrmOrdanelMain::Details1Click(TObject*) {
+    if (!FResultsWindow)
+        return;
+    FResultsWindow->SetDetailsVisible(!FResultsWindow->DetailsVisible());
+    Details1->SetChecked(FResultsWindow->DetailsVisible());
 }
 
 void TfrmOrdanelMain::Browseindexdat1Click(TObject*) {

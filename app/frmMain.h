@@ -41,8 +41,9 @@ public:
     forms::TLabel* Label10;
     forms::TImage* Image1;
     forms::TMainMenu* MainMenu1;
-    forms::TMenuItem *File1, *Advanced1, *Browseindexdat1, *Savelistas1, *N3, *Close1, *Help1, *Help2, *CheckforUpdates1, *N1,
-        *MerrowindSoftwareWebSite1, *OrdanelWebSite1, *FindoutmoreaboutSweepstead1, *N2, *About1;
+    forms::TMenuItem *File1, *Advanced1, *Browseindexdat1, *Savelistas1, *N3, *Close1, *View1, *Details1,
+        *Help1, *Help2, *CheckforUpdates1, *N1, *MerrowindSoftwareWebSite1, *OrdanelWebSite1,
+        *FindoutmoreaboutSweepstead1, *N2, *About1;
     forms::TOpenDialog* OpenDialog;
 
     TOrdanel2* ResultsWindow() const { return FResultsWindow; }
@@ -56,6 +57,7 @@ private:
     void ResultsWindowClose(forms::TObject* Sender, forms::TCloseAction& Action);
     void Close1Click(forms::TObject* Sender);
     void Savelistas1Click(forms::TObject* Sender);
+    void Details1Click(forms::TObject* Sender);
     void CheckforUpdates1Click(forms::TObject* Sender);
     void Help2Click(forms::TObject* Sender);
     void MerrowindSoftwareWebSite1Click(forms::TObject* Sender);

@@ -145,4 +145,70 @@ TEST(MainWindow, OnWindows7InternetExplorer11ShowsTheNoticeAndEightTheResults) {
     }
 }
 
+// View > Details hides and shows the results window's details pane; its check mark, in the menu bar
+// the user sees, tells which. Shown or not, the list and the pane share the room above "Items Found:".
+TEST(MainWindow, ViewDetailsHidesAndShowsTheDetailsPane) {
+    TScratchMachine Machine;
+    ASSERT_TRUE(Machine.Ready);
+    Machine.Set(L"svcVersion", L"8.0.7601.17514");
+    TTestForm<TfrmOrdanelMain> Main(nullptr);
+    Main.Show();
+    TOrdanel2& Results = *Main.ResultsWindow();
+    const auto Checked = [&] {
+        const UINT State = GetMenuState(GetMenu(Main.Handle()), Main.Details1->Command(), MF_BYCOMMAND);
+        EXPECT_EQ((State & MF_CHECKED) != 0, Main.Details1->Checked());
+        return Main.Details1->Checked();
+    };
+    const auto Bottom = [](const forms::TControl* C) { return C->Top() + C->Height(); };
+    // The pane under the list, about eight lines high, and "Items Found:" below both.
+    const auto ExpectSharedRoom = [&](bool Pane) {
+        EXPECT_EQ(Results.memDetails->Visible(), Pane);
+        EXPECT_GT(Results.GVST->Height(), 0);
+        const int Room = Results.Label2->Top() - Results.GVST->Top();
+        if (Pane) {
+            EXPECT_GT(Results.memDetails->Height(), 0);
+            EXPECT_LE(Bottom(Results.GVST), Results.memDetails->Top());
+            EXPECT_LE(Bottom(Results.memDetails), Results.Label2->Top());
+            EXPECT_GT(Bottom(Results.memDetails), Results.Label2->Top() - 12)
+                << "the pane sits at the bottom";
+        } else {
+            EXPECT_GT(Bottom(Results.GVST), Results.GVST->Top() + Room - 12)
+                << "the list takes all of the room";
+        }
+    };
+
+    HMENU Bar = GetMenu(Main.Handle());
+    ASSERT_EQ(GetMenuItemCount(Bar), 3);
+    const std::wstring Names[] = {L"File", L"&View", L"Help"};
+    for (int i = 0; i < 3; ++i) {
+        wchar_t Caption[32] = {};
+        GetMenuStringW(Bar, static_cast<UINT>(i), Caption, 32, MF_BYPOSITION);
+        EXPECT_EQ(Caption, Names[i]);
+    }
+    EXPECT_TRUE(Main.Details1->Enabled());
+    EXPECT_TRUE(Checked());
+    ExpectSharedRoom(true);
+    const int PaneHeight = Results.memDetails->Height();
+    const int Line = -Results.memDetails->Font().Height();
+    EXPECT_GE(PaneHeight, 7 * Line);
+    EXPECT_LE(PaneHeight, 12 * Line);
+
+    for (const bool Shown : {false, true}) {
+        SendMessageW(Main.Handle(), WM_COMMAND, Main.Details1->Command(), 0);
+        EXPECT_EQ(Checked(), Shown);
+        ExpectSharedRoom(Shown);
+    }
+    EXPECT_EQ(Results.memDetails->Height(), PaneHeight);
+
+    // Taller, then so low that the list and the pane have to share what little room there is.
+    for (const int Height : {800, 260, 547}) {
+        SCOPED_TRACE(Height);
+        Main.SetClientHeight(Height);
+        ExpectSharedRoom(true);
+        if (Height != 260) {
+            EXPECT_EQ(Results.memDetails->Height(), PaneHeight);
+        }
+    }
+}
+
 } // namespace
