@@ -58,9 +58,13 @@ const TSite ProtectedSites[] = {
     {"http://www.example.biz/", 500},
 };
 
-void Write(const fs::path& Folder, W& File) {
+// With Table, the file also gets the allocation table that tells which records are in use, so that the
+// state of each is known.
+void Write(const fs::path& Folder, W& File, bool Table = false) {
     fs::create_directories(Folder);
     File.FinishHeader(0);
+    if (Table)
+        File.AllocationTable();
     File.Save((Folder / "index.dat").string());
 }
 
@@ -98,7 +102,17 @@ int wmain(int argc, wchar_t** argv) {
         History.Url(std::string("Visited: demo@") + S.Address, HoursAgo(S.HoursAgo), HoursAgo(S.HoursAgo));
         ++Count;
     }
-    Write(fs::path(F.History) / "History.IE5", History);
+    // A visit the browser has since deleted from its history: the record is still in the file.
+    History
+        .Url(W::TUrl{.Text = "Visited: demo@http://www.example.com/account/settings",
+                     .LastModified = HoursAgo(0.8),
+                     .LastAccessed = HoursAgo(0.8),
+                     .Hits = 3,
+                     .CacheFolder = 0xFE,
+                     .Data = W::HistoryData(u"Account settings")})
+        .Deleted();
+    ++Count;
+    Write(fs::path(F.History) / "History.IE5", History, true);
 
     W Daily;
     Daily.Header(128);
@@ -115,7 +129,11 @@ int wmain(int argc, wchar_t** argv) {
     for (const TSite& S : Sites) {
         const std::string Address = S.Address;
         const std::string Site = Address.substr(0, Address.find('/', 7) + 1);
-        Cache.Url(Site + "favicon.ico", HoursAgo(S.HoursAgo + 500), HoursAgo(S.HoursAgo));
+        Cache.Url(W::TUrl{.Text = Site + "favicon.ico",
+                          .LastModified = HoursAgo(S.HoursAgo + 500),
+                          .LastAccessed = HoursAgo(S.HoursAgo),
+                          .Hits = 1,
+                          .CacheFile = "favicon[1].ico"});
         ++Count;
     }
     Cache.Redirect("http://www.example.com/go?to=elsewhere");
