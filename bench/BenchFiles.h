@@ -1,13 +1,16 @@
 #pragma once
 // Large generated index.dat files for the benchmarks: "dense" is URL records back to back (2 blocks
 // each, with a hash table up front like a real file); "sparse" is mostly empty blocks with a record
-// every 64 blocks.
+// every 64 blocks. Each record holds what a cache record does beside its address (hits, expiry, last
+// checked, a cached file and the account in its header data). A file small enough for the header's
+// allocation table gets one, with every sixteenth record deleted.
 #include <string>
 
 #include "support/IndexDatWriter.h"
 
 inline TIndexDatWriter MakeBenchFile(bool Dense, size_t Bytes) {
     using W = TIndexDatWriter;
+    constexpr size_t TableCovers = (0x4000 - 0x250) * 8 * W::Block; // the bytes after the header a table can cover
     W File;
     File.Header(128).Hash(32);
     const uint64_t Base = W::Time(2013, 3, 10, 8);
@@ -19,11 +22,21 @@ inline TIndexDatWriter MakeBenchFile(bool Dense, size_t Bytes) {
         U.Blocks = 2;
         U.LastModified = Base + i * 10000000ull;
         U.LastAccessed = Base + i * 13000000ull;
+        U.Expires = 0x57454734 + static_cast<uint32_t>(i % 28);     // September 2015, a day apart
+        U.LastChecked = 0x58aa4719 + static_cast<uint32_t>(i % 28); // August 2015
+        U.Hits = static_cast<uint32_t>(i % 50);
+        U.CacheFolder = static_cast<uint8_t>(i % 4);
+        U.CacheFile = "page-" + std::to_string(i) + "[1].html";
+        U.Data = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n~U:someone\r\n";
         File.Url(U);
+        if (i % 16 == 15)
+            File.Deleted();
         if (!Dense)
             File.Empty(62);
         ++i;
     }
-    File.FinishHeader(128 * W::Block);
+    File.FinishHeader(128 * W::Block).CacheFolders({"0AB1CD2E", "3FG4HI5J", "6KL7MN8O", "9PQ0RS1T"});
+    if (File.Size() - 0x4000 <= TableCovers)
+        File.AllocationTable();
     return File;
 }

@@ -406,11 +406,14 @@ char* Put(char* At, const std::string& Text) {
     return At + Text.size();
 }
 
-char* PutRecordType(char* At, uint32_t Record) {
-    const char* Name = RecordTypeName(Record);
+char* PutName(char* At, const char* Name) {
     const size_t Length = std::strlen(Name);
     std::memcpy(At, Name, Length);
     return At + Length;
+}
+
+char* PutRecordType(char* At, uint32_t Record) {
+    return PutName(At, RecordTypeName(Record));
 }
 
 // The text of one batch of rows, written through a pointer into room made for a whole row at once, so
@@ -453,19 +456,36 @@ const char* StateName(uint32_t State) {
     }
 }
 
-// The date value of a FAT date and time, or 0 (no time) where it holds none.
-double FatDateValue(bool Has, uint32_t FatTime) {
-    double Value = 0;
-    return Has && FatTimeToDateTime(FatTime, Value) ? Value : 0;
+// Writes a FAT date and time in the time format at At and returns its end; null (nothing written) where
+// it holds none. Its fields are the text's own: no date value is made of them.
+char* PutFatTime(char* At, bool Has, uint32_t FatTime) {
+    TCalendarTime T;
+    if (!Has || !FatTimeToCalendar(FatTime, T))
+        return nullptr;
+    const auto Two = [](char* To, int Value) { std::memcpy(To, TwoDigits.Text + 2 * Value, 2); };
+    Two(At, T.Year / 100);
+    Two(At + 2, T.Year % 100);
+    At[4] = '-';
+    Two(At + 5, T.Month);
+    At[7] = '-';
+    Two(At + 8, T.Day);
+    At[10] = 'T';
+    Two(At + 11, T.Hour);
+    At[13] = ':';
+    Two(At + 14, T.Minute);
+    At[16] = ':';
+    Two(At + 17, T.Second);
+    std::memcpy(At + 19, ".000", 4);
+    return At + 23;
 }
 
 // Formats rows one after another into a batch, keeping the date of the last time of each column.
 class TRowFormatter {
   public:
     // Sources are the reading's files as fields of this format, quoted or escaped as it needs.
-    // Given the store that holds the rows, each row also gets its record's details from it.
+    // Given where the rows' details are kept, each row also gets its record's details from there.
     TRowFormatter(TExportFormat Format, const std::vector<std::string>* Sources,
-                  const TUrlEntryStore* Details)
+                  const TDetailsOfParts* Details)
         : FFormat(Format), FSources(Sources), FDetails(Details) {
         if (FSources)
             for (const std::string& Source : *FSources)
@@ -473,13 +493,18 @@ class TRowFormatter {
     }
 
     void Append(TBatchText& Out, const TUrlEntry& Row) {
-        const TEntryDetails* Details = FDetails ? FDetails->DetailsOf(Row) : nullptr;
+        static const TEntryDetails NoDetails;
+        const TEntryDetails& D = FDetails && FDetails->Of(Row) ? *FDetails->Of(Row) : NoDetails;
+        // Account, cache folder, cache file and title.
+        TUrlText Texts[TEntryDetails::TextCount];
         size_t Most = MostBytesPerUnit * Row.Url.size() + RowFrame + FLongestSource;
-        if (FDetails)
-            Most += DetailsFrame +
-                    (Details ? MostBytesPerUnit * (Details->Account.size() + Details->CacheFolder.size() +
-                                                   Details->CacheFile.size() + Details->Title.size())
-                             : 0);
+        if (FDetails) {
+            Most += DetailsFrame;
+            for (size_t i = 0; i < TEntryDetails::TextCount; ++i) {
+                Texts[i] = D.Text(i);
+                Most += MostBytesPerUnit * Texts[i].size();
+            }
+        }
         char* At = Out.Room(Most);
         if (FFormat == TExportFormat::JsonLines) {
             At = Put(At, "{\"url\":");
@@ -498,23 +523,22 @@ class TRowFormatter {
                 At = Put(At, "\"");
             }
             if (FDetails) {
-                const TEntryDetails D = Details ? *Details : TEntryDetails();
                 At = Put(At, ",\"state\":\"");
-                At = Put(At, std::string(StateName(Row.State)));
+                At = PutName(At, StateName(Row.State));
                 At = Put(At, "\",\"hits\":");
                 At = D.HasHits ? PutNumber(At, D.Hits) : Put(At, "null");
                 At = Put(At, ",\"account\":");
-                At = PutText(At, D.Account, true);
+                At = PutText(At, Texts[0], true);
                 At = Put(At, ",\"cache_folder\":");
-                At = PutText(At, D.CacheFolder, true);
+                At = PutText(At, Texts[1], true);
                 At = Put(At, ",\"cache_file\":");
-                At = PutText(At, D.CacheFile, true);
+                At = PutText(At, Texts[2], true);
                 At = Put(At, ",\"expires\":");
-                At = PutJsonTime(At, FExpires, FatDateValue(D.HasExpires, D.Expires));
+                At = PutJsonFatTime(At, D.HasExpires, D.Expires);
                 At = Put(At, ",\"last_checked\":");
-                At = PutJsonTime(At, FChecked, FatDateValue(D.HasLastChecked, D.LastChecked));
+                At = PutJsonFatTime(At, D.HasLastChecked, D.LastChecked);
                 At = Put(At, ",\"title\":");
-                At = PutText(At, D.Title, true);
+                At = PutText(At, Texts[3], true);
             }
             At = Put(At, "}\n");
         } else {
@@ -535,22 +559,23 @@ class TRowFormatter {
                 At = PutRecordType(At, Row.Record);
             }
             if (FDetails) {
-                const TEntryDetails D = Details ? *Details : TEntryDetails();
                 *At++ = Separator;
-                At = Put(At, std::string(StateName(Row.State)));
+                At = PutName(At, StateName(Row.State));
                 *At++ = Separator;
                 if (D.HasHits)
                     At = PutNumber(At, D.Hits);
-                for (const TUrlText* Text : {&D.Account, &D.CacheFolder, &D.CacheFile}) {
+                for (size_t i = 0; i < 3; ++i) {
                     *At++ = Separator;
-                    At = PutText(At, *Text);
+                    At = PutText(At, Texts[i]);
                 }
                 *At++ = Separator;
-                At = PutTime(At, FExpires, FatDateValue(D.HasExpires, D.Expires));
+                if (char* End = PutFatTime(At, D.HasExpires, D.Expires))
+                    At = End;
                 *At++ = Separator;
-                At = PutTime(At, FChecked, FatDateValue(D.HasLastChecked, D.LastChecked));
+                if (char* End = PutFatTime(At, D.HasLastChecked, D.LastChecked))
+                    At = End;
                 *At++ = Separator;
-                At = PutText(At, D.Title);
+                At = PutText(At, Texts[3]);
             }
             At = Put(At, "\r\n");
         }
@@ -585,6 +610,14 @@ class TRowFormatter {
         char* End = Times.Put(At, DateValue);
         return End ? End : At;
     }
+    static char* PutJsonFatTime(char* At, bool Has, uint32_t FatTime) {
+        *At = '"';
+        if (char* End = PutFatTime(At + 1, Has, FatTime)) {
+            *End = '"';
+            return End + 1;
+        }
+        return Put(At, "null");
+    }
     static char* PutJsonTime(char* At, TStoredTimeText& Times, double DateValue) {
         *At = '"';
         if (char* End = Times.Put(At + 1, DateValue)) {
@@ -607,9 +640,9 @@ class TRowFormatter {
 
     TExportFormat FFormat;
     const std::vector<std::string>* FSources;
-    const TUrlEntryStore* FDetails;
+    const TDetailsOfParts* FDetails;
     size_t FLongestSource = 0;
-    TStoredTimeText FModified, FAccessed, FExpires, FChecked;
+    TStoredTimeText FModified, FAccessed;
     std::string FUtf8, FField;
     std::wstring FWide;
 };
@@ -648,7 +681,7 @@ void Announce(std::atomic<size_t>& Value, size_t Now) {
 template <typename TTakeRows>
 void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
                  const std::function<void(const std::string&)>& Write,
-                 const std::vector<std::wstring>* Sources, const TUrlEntryStore* Details) {
+                 const std::vector<std::wstring>* Sources, const TDetailsOfParts* Details) {
     std::string Header;
     if (Format != TExportFormat::JsonLines) {
         const std::vector<const char*> Columns = [&] {
@@ -773,7 +806,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
 
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write, const std::vector<std::wstring>* Sources,
-               const TUrlEntryStore* Details) {
+               const TDetailsOfParts* Details) {
     WriteRowsOf(
         Rows.size(),
         [&](size_t First, size_t Last, const TUrlEntry** Out) {
@@ -784,14 +817,14 @@ void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
 
 void WriteRows(const TExportOrder& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write, const std::vector<std::wstring>* Sources,
-               const TUrlEntryStore* Details) {
+               const TDetailsOfParts* Details) {
     WriteRowsOf(
         Rows.size(), [&](size_t First, size_t Last, const TUrlEntry** Out) { Rows.Take(First, Last, Out); },
         Format, Write, Sources, Details);
 }
 
 std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
-                       const std::vector<std::wstring>* Sources, const TUrlEntryStore* Details) {
+                       const std::vector<std::wstring>* Sources, const TDetailsOfParts* Details) {
     std::string All;
     WriteRows(
         Rows, Format, [&](const std::string& Part) { All += Part; }, Sources, Details);

@@ -55,16 +55,16 @@ const char* RecordTypeName(uint32_t Record);
 
 // Writes the output for these rows, UTF-8, in pieces of a few hundred kilobytes. Given the reading's
 // source files, each row also tells where its record lies: source file, byte offset and record type.
-// Given also the store that holds the rows and keeps their details, each row then tells its record's
-// state and details: state, hits, account, cache folder, cache file, expiry, last checked and title.
+// Given also where the rows' details are kept, each row then tells its record's state and details: state,
+// hits, account, cache folder, cache file, expiry, last checked and title.
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write,
-               const std::vector<std::wstring>* Sources = nullptr, const TUrlEntryStore* Details = nullptr);
+               const std::vector<std::wstring>* Sources = nullptr, const TDetailsOfParts* Details = nullptr);
 void WriteRows(const TExportOrder& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write,
-               const std::vector<std::wstring>* Sources = nullptr, const TUrlEntryStore* Details = nullptr);
+               const std::vector<std::wstring>* Sources = nullptr, const TDetailsOfParts* Details = nullptr);
 
 // The whole output for these rows, UTF-8.
 std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                        const std::vector<std::wstring>* Sources = nullptr,
-                       const TUrlEntryStore* Details = nullptr);
+                       const TDetailsOfParts* Details = nullptr);

@@ -215,8 +215,7 @@ int Run(const std::vector<std::wstring>& Args) {
     Reading.Progress.Finish();
 
     // Every entry where it lies, or with --dedupe the newest of each address; in export order either way.
-    // Details are found by an entry's place in its store: their entries are gathered into one first.
-    const TUrlEntryStore* Details = Options.Details ? &Reading.Entries() : nullptr;
+    const TDetailsOfParts Details = Reading.DetailsOfEntries();
     const TExportOrder Rows = [&] {
         if (!Options.Dedupe)
             return TExportOrder(Reading.EntryParts());
@@ -231,7 +230,7 @@ int Run(const std::vector<std::wstring>& Args) {
         [&](const std::string& Part) {
             Written = Written && std::fwrite(Part.data(), 1, Part.size(), stdout) == Part.size();
         },
-        Options.WithSource ? &Reading.Sources() : nullptr, Details);
+        Options.WithSource ? &Reading.Sources() : nullptr, Options.Details ? &Details : nullptr);
     if (!Written || std::fflush(stdout) != 0)
         return Fail("could not write the output", 1);
     return Reading.Failed ? 1 : 0;

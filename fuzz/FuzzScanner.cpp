@@ -34,8 +34,9 @@ bool SameEntries(TFuzzReading& A, TFuzzReading& B) {
             X.LastModified != Y.LastModified || X.LastAccessed != Y.LastAccessed || X.State != Y.State)
             return false;
         const TEntryDetails *D = A.Entries().DetailsOf(X), *E = B.Entries().DetailsOf(Y);
-        if (D->Hits != E->Hits || D->Expires != E->Expires || !(D->Account == E->Account) ||
-            !(D->Title == E->Title) || !(D->CacheFile == E->CacheFile) || !(D->CacheFolder == E->CacheFolder))
+        if (D->Hits != E->Hits || D->Expires != E->Expires || !(D->Account() == E->Account()) ||
+            !(D->Title() == E->Title()) || !(D->CacheFile() == E->CacheFile()) ||
+            !(D->CacheFolder() == E->CacheFolder()))
             return false;
     }
     return true;
@@ -103,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             __builtin_trap();
         const TEntryDetails& Kept = *Reading.Entries().DetailsOf(Entry);
         if (Entry.Record != rtRedirect &&
-            (Again.Hits != Kept.Hits || Again.HasHits != Kept.HasHits || !(Kept.Account == Again.Account) ||
-             !(Kept.Title == std::wstring_view(Again.Title)) || !(Kept.CacheFile == Again.CacheFile)))
+            (Again.Hits != Kept.Hits || Again.HasHits != Kept.HasHits || !(Kept.Account() == Again.Account) ||
+             !(Kept.Title() == std::wstring_view(Again.Title)) || !(Kept.CacheFile() == Again.CacheFile)))
             __builtin_trap();
     }
     std::remove(Path.c_str()); // each input's file goes before the next, and none stays behind

@@ -18,7 +18,9 @@
 
 TBlockFile::TBlockFile() = default;
 
-TBlockFile::~TBlockFile() { Close(); }
+TBlockFile::~TBlockFile() {
+    Close();
+}
 
 bool TBlockFile::Open(const std::wstring& Path) {
     Close();
@@ -120,7 +122,8 @@ uint32_t TBlockFile::ReadAt(uint64_t Position, void* Target, uint32_t Count) {
         if (Got == 0)
             break;
 #else
-        const ssize_t Got = ::pread(FDescriptor, Out + Done, Count - Done, static_cast<off_t>(Position + Done));
+        const ssize_t Got =
+            ::pread(FDescriptor, Out + Done, Count - Done, static_cast<off_t>(Position + Done));
         if (Got < 0)
             FFailure = SystemErrorText(errno);
         if (Got <= 0)
@@ -152,8 +155,9 @@ const uint8_t* TBlockFile::Peek(uint32_t Position, uint32_t Count, uint32_t& Got
     const uint64_t Start = Position;
     const uint64_t WindowEnd = FWindowStart + FWindowLength;
     // A window that came back short ends where the file does: reading it again would give no more.
-    const bool Covered = FWindowRead && Start >= FWindowStart &&
-                         (Start + Count <= WindowEnd || (FWindowLength < FWindowCapacity && Start <= WindowEnd));
+    const bool Covered =
+        FWindowRead && Start >= FWindowStart &&
+        (Start + Count <= WindowEnd || (FWindowLength < FWindowCapacity && Start <= WindowEnd));
     if (!Covered) {
         FWindowStart = Start;
         FWindowLength = ReadAt(Start, FWindow.get(), FWindowCapacity);

@@ -7,7 +7,7 @@
 // 128-byte blocks does not cost a system call per block. Opened for reading only, while other
 // processes (the browser) may go on reading and writing the file.
 class TBlockFile {
-public:
+  public:
     TBlockFile();
     ~TBlockFile();
     TBlockFile(const TBlockFile&) = delete;
@@ -31,7 +31,7 @@ public:
     // Why the file could not be opened or read to its end; empty while all is well.
     const std::wstring& Failure() const { return FFailure; }
 
-private:
+  private:
     uint32_t ReadAt(uint64_t Position, void* Target, uint32_t Count);
     void Close();
     void StartWindow();

@@ -71,6 +71,14 @@ class TIndexDatReading {
         Parts.push_back(FEntries.All());
         return Parts;
     }
+    // The details of every entry where it lies, for a reading that keeps them: without gathering first.
+    TDetailsOfParts DetailsOfEntries() const {
+        std::vector<const TUrlEntryStore*> Parts;
+        for (const TUrlEntryStore& Part : FEarlierParts)
+            Parts.push_back(&Part);
+        Parts.push_back(&FEntries);
+        return TDetailsOfParts(std::move(Parts));
+    }
     // Calls Use with each entry, in the entries' order, where it lies: without gathering them first.
     template <typename TUse> void ForEachEntry(TUse&& Use) const {
         for (const std::span<const TUrlEntry> Part : EntryParts())

@@ -35,8 +35,8 @@ std::string_view TextAt(const uint8_t* Record, uint32_t Offset, uint32_t End) {
 // "~U:user" on a line of its own in a cache record's header data.
 std::string_view AccountInData(std::string_view Data) {
     constexpr std::string_view Mark = "~U:";
-    for (size_t At = 0; At < Data.size(); ++At) {
-        if ((At == 0 || Data[At - 1] == '\n') && Data.compare(At, Mark.size(), Mark) == 0) {
+    for (size_t At = Data.find(Mark); At != Data.npos; At = Data.find(Mark, At + 1)) {
+        if (At == 0 || Data[At - 1] == '\n') {
             const std::string_view User = Data.substr(At + Mark.size());
             return User.substr(0, User.find_first_of(std::string_view("\r\n\0", 3)));
         }
@@ -70,11 +70,11 @@ template <typename TChar> bool BeginsWith(std::basic_string_view<TChar> Text, st
 
 } // namespace
 
-bool FatTimeToDateTime(uint32_t FatTime, double& DateValue) {
+bool FatTimeToCalendar(uint32_t FatTime, TCalendarTime& T) {
     if (FatTime == 0 || FatTime == 0xFFFFFFFF)
         return false;
     const uint32_t Date = FatTime & 0xFFFF, Time = FatTime >> 16;
-    TCalendarTime T{};
+    T.Millisecond = 0;
     T.Year = 1980 + static_cast<int>(Date >> 9);
     T.Month = static_cast<int>(Date >> 5 & 0xF);
     T.Day = static_cast<int>(Date & 0x1F);
@@ -83,8 +83,13 @@ bool FatTimeToDateTime(uint32_t FatTime, double& DateValue) {
     T.Second = static_cast<int>(Time & 0x1F) * 2;
     static constexpr int DaysIn[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool Leap = T.Year % 4 == 0 && (T.Year % 100 != 0 || T.Year % 400 == 0);
-    if (T.Month < 1 || T.Month > 12 || T.Day < 1 || T.Day > DaysIn[T.Month - 1] ||
-        (T.Month == 2 && T.Day == 29 && !Leap) || T.Hour > 23 || T.Minute > 59 || T.Second > 59)
+    return T.Month >= 1 && T.Month <= 12 && T.Day >= 1 && T.Day <= DaysIn[T.Month - 1] &&
+           !(T.Month == 2 && T.Day == 29 && !Leap) && T.Hour <= 23 && T.Minute <= 59 && T.Second <= 59;
+}
+
+bool FatTimeToDateTime(uint32_t FatTime, double& DateValue) {
+    TCalendarTime T;
+    if (!FatTimeToCalendar(FatTime, T))
         return false;
     DateValue = EncodeDateTime(T);
     return true;
@@ -93,14 +98,14 @@ bool FatTimeToDateTime(uint32_t FatTime, double& DateValue) {
 TRecordFields DecodeRecordFields(const uint8_t* Record, uint32_t Length, std::u16string& TitleBuffer) {
     TRecordFields F;
     const auto Holds = [Length](uint32_t At, uint32_t Size) { return At + Size <= Length; };
-    double Unused;
+    TCalendarTime Unused;
     if (Holds(ExpiresAt, 4)) {
         F.Expires = Le32(Record + ExpiresAt);
-        F.HasExpires = FatTimeToDateTime(F.Expires, Unused);
+        F.HasExpires = FatTimeToCalendar(F.Expires, Unused);
     }
     if (Holds(LastCheckedAt, 4)) {
         F.LastChecked = Le32(Record + LastCheckedAt);
-        F.HasLastChecked = FatTimeToDateTime(F.LastChecked, Unused);
+        F.HasLastChecked = FatTimeToCalendar(F.LastChecked, Unused);
     }
     if (Holds(HitsAt, 4)) {
         F.Hits = Le32(Record + HitsAt);
@@ -144,33 +149,35 @@ std::wstring_view AccountOfAddress(std::wstring_view Text) {
     return User;
 }
 
+TRawDetails DecodeRawDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& Header,
+                             std::wstring_view Address, std::u16string& TitleBuffer) {
+    TRawDetails R;
+    if (!Header.KnownFormat())
+        return R;
+    R.Fields = DecodeRecordFields(Record, Length, TitleBuffer);
+    if (R.Fields.CacheFolder != TRecordFields::NoCacheFolder)
+        R.CacheFolder = Header.CacheFolderName(R.Fields.CacheFolder);
+    // The address names the account of history and cookie records; a cache record keeps it in its data.
+    R.AddressAccount = AccountOfAddress(Address);
+    return R;
+}
+
 void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& Header, uint32_t CodePage,
                    std::wstring_view Address, TRecordDetails& D, std::u16string& TitleBuffer) {
-    D.HasExpires = D.HasLastChecked = D.HasHits = false;
-    D.Expires = D.LastChecked = D.Hits = 0;
-    D.Account.clear();
-    D.CacheFolder.clear();
-    D.CacheFile.clear();
-    D.Title.clear();
-    if (!Header.KnownFormat())
-        return;
-    const TRecordFields F = DecodeRecordFields(Record, Length, TitleBuffer);
+    const TRawDetails R = DecodeRawDetails(Record, Length, Header, Address, TitleBuffer);
+    const TRecordFields& F = R.Fields;
     D.HasExpires = F.HasExpires;
     D.HasLastChecked = F.HasLastChecked;
     D.HasHits = F.HasHits;
     D.Expires = F.Expires;
     D.LastChecked = F.LastChecked;
     D.Hits = F.Hits;
-    if (F.CacheFolder != TRecordFields::NoCacheFolder) {
-        const std::string_view Name = Header.CacheFolderName(F.CacheFolder);
-        AnsiToUtf16(Name.data(), Name.size(), CodePage, D.CacheFolder);
-    }
-    if (!F.CacheFile.empty())
-        AnsiToUtf16(F.CacheFile.data(), F.CacheFile.size(), CodePage, D.CacheFile);
-    // The address names the account of history and cookie records; a cache record keeps it in its data.
-    D.Account = AccountOfAddress(Address);
-    if (D.Account.empty() && !F.DataAccount.empty())
+    AnsiToUtf16(R.CacheFolder.data(), R.CacheFolder.size(), CodePage, D.CacheFolder);
+    AnsiToUtf16(F.CacheFile.data(), F.CacheFile.size(), CodePage, D.CacheFile);
+    if (R.AddressAccount.empty())
         AnsiToUtf16(F.DataAccount.data(), F.DataAccount.size(), CodePage, D.Account);
+    else
+        D.Account = R.AddressAccount;
     D.Title.assign(F.Title.begin(), F.Title.end());
 }
 

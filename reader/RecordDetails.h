@@ -46,6 +46,18 @@ struct TRecordDetails {
 
 class TFileHeader;
 
+// What a URL or LEAK record holds beside its address, with the rules of where each field comes from
+// applied, its texts still as they lie in the record and its address. Files of another format than the
+// known one hold no fields that can be read: all are absent.
+struct TRawDetails {
+    TRecordFields Fields;
+    std::string_view CacheFolder; // the name the header gives the record's cache folder; empty: none
+    // The account the address names; where it names none, the account is Fields.DataAccount.
+    std::wstring_view AddressAccount;
+};
+TRawDetails DecodeRawDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& Header,
+                             std::wstring_view Address, std::u16string& TitleBuffer);
+
 // Fills the fields of Details that a URL or LEAK record holds beside its address and times, from its
 // first Length bytes at Record; Address is its address as stored, trimmed. The texts reuse their memory.
 // Files of another format than the known one hold no fields that can be read: all are left absent.
@@ -58,6 +70,9 @@ void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& He
 bool ReadRecordDetails(const std::wstring& Path, uint32_t Offset, uint32_t CodePage, TRecordDetails& Details,
                        std::wstring& Why);
 
-// The date value of a FAT date (low 16 bits) and time (high 16 bits); false for 0, 0xFFFFFFFF and
+// The calendar fields of a FAT date (low 16 bits) and time (high 16 bits); false for 0, 0xFFFFFFFF and
 // values whose fields make no date or time.
+struct TCalendarTime;
+bool FatTimeToCalendar(uint32_t FatTime, TCalendarTime& Out);
+// The same as a date value.
 bool FatTimeToDateTime(uint32_t FatTime, double& DateValue);

@@ -98,6 +98,24 @@ uint32_t TRecordWalker::OwnLength(uint32_t Position, TRecordState State, uint32_
     return Available;
 }
 
+template <typename TChar>
+TUrlText TRecordWalker::TextView(std::basic_string_view<TChar> Units, size_t Which) {
+    if (std::all_of(Units.begin(), Units.end(), [](TChar c) { return static_cast<uint32_t>(c) < 0x100; })) {
+        FNarrow[Which].assign(Units.begin(), Units.end());
+        return TUrlText(FNarrow[Which].data(), FNarrow[Which].size());
+    }
+    FWide[Which].assign(Units.begin(), Units.end());
+    return TUrlText(FWide[Which].data(), FWide[Which].size());
+}
+
+TUrlText TRecordWalker::TextView(std::string_view Bytes, size_t Which) {
+    if (FAsciiAsIs &&
+        std::all_of(Bytes.begin(), Bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return TUrlText(reinterpret_cast<const unsigned char*>(Bytes.data()), Bytes.size());
+    AnsiToUtf16(Bytes.data(), Bytes.size(), FCodePage, FWidened);
+    return TextView(std::wstring_view(FWidened), Which);
+}
+
 void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const char* Address,
                                 size_t AddressLength, bool AddressIsAscii) {
     // The account is read from the address as stored; only addresses that can name one are widened for it.
@@ -116,18 +134,19 @@ void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const ch
     }
     while (!Stored.empty() && static_cast<uint32_t>(Stored.front()) <= 32)
         Stored.remove_prefix(1);
-    DecodeDetails(Record, Length, FHeader, FCodePage, Stored, FDetails, FTitle);
+    const TRawDetails R = DecodeRawDetails(Record, Length, FHeader, Stored, FTitle);
+    const TRecordFields& F = R.Fields;
     TEntryDetails& Kept = FEntries.LastDetails();
-    Kept.Expires = FDetails.Expires;
-    Kept.LastChecked = FDetails.LastChecked;
-    Kept.Hits = FDetails.Hits;
-    Kept.HasExpires = FDetails.HasExpires;
-    Kept.HasLastChecked = FDetails.HasLastChecked;
-    Kept.HasHits = FDetails.HasHits;
-    Kept.Account = FEntries.CopyText(FDetails.Account);
-    Kept.CacheFolder = FEntries.CopyText(FDetails.CacheFolder);
-    Kept.CacheFile = FEntries.CopyText(FDetails.CacheFile);
-    Kept.Title = FEntries.CopyText(FDetails.Title);
+    Kept.Expires = F.Expires;
+    Kept.LastChecked = F.LastChecked;
+    Kept.Hits = F.Hits;
+    Kept.HasExpires = F.HasExpires;
+    Kept.HasLastChecked = F.HasLastChecked;
+    Kept.HasHits = F.HasHits;
+    const TUrlText Texts[TEntryDetails::TextCount] = {
+        R.AddressAccount.empty() ? TextView(F.DataAccount, 0) : TextView(R.AddressAccount, 0),
+        TextView(R.CacheFolder, 1), TextView(F.CacheFile, 2), TextView(F.Title, 3)};
+    Kept.Texts = FEntries.CopyDetailTexts(Texts);
 }
 
 TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bool& Known, bool& Added) {

@@ -54,7 +54,12 @@ class TRecordWalker {
     std::wstring FText;                  // the widened address, its memory reused from record to record
     std::unique_ptr<uint8_t[]> FScratch; // for a record larger than the read-ahead window; it only grows
     uint32_t FScratchSize = 0;
-    TRecordDetails FDetails; // decoded details, their memory reused from record to record
-    std::u16string FTitle;
-    std::wstring FAddress;
+    // A text of the record's code page, or one already in UTF-16, as a view the store can copy: the bytes
+    // themselves where they are plain ASCII, else units in the buffers of detail Which.
+    TUrlText TextView(std::string_view Bytes, size_t Which);
+    template <typename TChar> TUrlText TextView(std::basic_string_view<TChar> Units, size_t Which);
+    std::u16string FTitle; // memory reused from record to record
+    std::wstring FAddress, FWidened;
+    std::basic_string<unsigned char> FNarrow[TEntryDetails::TextCount];
+    std::basic_string<TWideUnit> FWide[TEntryDetails::TextCount];
 };

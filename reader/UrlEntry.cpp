@@ -59,10 +59,57 @@ TUrlEntry& TUrlEntryStore::Add(std::wstring_view Text) {
     return NewEntry(CopyUnits(Text));
 }
 
-TUrlText TUrlEntryStore::CopyText(std::wstring_view Text) {
-    return Text.empty() ? TUrlText() : CopyUnits(Text);
+namespace {
+
+constexpr uint32_t WideText = 0x80000000u;
+constexpr size_t LengthsSize = TEntryDetails::TextCount * sizeof(uint32_t);
+
+} // namespace
+
+TUrlText TEntryDetails::Text(size_t Which) const {
+    if (!Texts)
+        return TUrlText();
+    size_t At = LengthsSize;
+    for (size_t i = 0;; ++i) {
+        uint32_t Length;
+        std::memcpy(&Length, Texts + i * sizeof Length, sizeof Length);
+        const bool Wide = (Length & WideText) != 0;
+        Length &= ~WideText;
+        At += Wide ? At & 1 : 0;
+        if (i == Which)
+            return Wide ? TUrlText(reinterpret_cast<const TWideUnit*>(Texts + At), Length)
+                        : TUrlText(Texts + At, Length);
+        At += Wide ? Length * sizeof(TWideUnit) : Length;
+    }
 }
 
+const unsigned char* TUrlEntryStore::CopyDetailTexts(const TUrlText (&Texts)[TEntryDetails::TextCount]) {
+    size_t Size = LengthsSize;
+    bool Any = false;
+    for (const TUrlText& Text : Texts) {
+        Size += Text.Narrow() ? Text.size() : (Size & 1) + Text.size() * sizeof(TWideUnit);
+        Any = Any || !Text.empty();
+    }
+    if (!Any)
+        return nullptr;
+    unsigned char* const First = TextRoom(Size); // at an even address
+    size_t At = LengthsSize;
+    for (size_t i = 0; i < TEntryDetails::TextCount; ++i) {
+        const TUrlText& Text = Texts[i];
+        const uint32_t Length = static_cast<uint32_t>(Text.size()) | (Text.Narrow() ? 0 : WideText);
+        std::memcpy(First + i * sizeof Length, &Length, sizeof Length);
+        if (Text.Narrow()) {
+            if (!Text.empty())
+                std::memcpy(First + At, Text.Bytes().data(), Text.size());
+            At += Text.size();
+        } else {
+            At += At & 1;
+            std::memcpy(First + At, Text.Units().data(), Text.size() * sizeof(TWideUnit));
+            At += Text.size() * sizeof(TWideUnit);
+        }
+    }
+    return First;
+}
 
 TUrlEntryStore& TUrlEntryStore::operator=(TUrlEntryStore&& Other) noexcept {
     if (this != &Other) {

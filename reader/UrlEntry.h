@@ -33,13 +33,22 @@ class TUrlEntry {
 };
 
 // What a URL or LEAK record holds beside its address, kept per entry only for an export that lists it:
-// the window reads it again from the record instead. Texts lie in the store's text blocks; an empty text
-// is an absent field.
+// the window reads it again from the record instead. An empty text is an absent field.
 struct TEntryDetails {
     uint32_t Expires = 0, LastChecked = 0; // FAT date (low 16 bits) and time (high 16 bits)
     uint32_t Hits = 0;
-    bool HasExpires = false, HasLastChecked = false, HasHits = false;
-    TUrlText Account, CacheFolder, CacheFile, Title;
+    bool HasExpires : 1 = false, HasLastChecked : 1 = false, HasHits : 1 = false;
+    // The four texts together in the store's text blocks, so that a million entries cost one small
+    // block each rather than four views: their lengths in units, the top bit set for a text kept two
+    // bytes a unit, then the texts one after another, each one kept wide at an even place. Null: all empty.
+    const unsigned char* Texts = nullptr;
+
+    static constexpr size_t TextCount = 4;
+    TUrlText Account() const { return Text(0); }
+    TUrlText CacheFolder() const { return Text(1); }
+    TUrlText CacheFile() const { return Text(2); }
+    TUrlText Title() const { return Text(3); }
+    TUrlText Text(size_t Which) const;
 };
 
 // The entries of one reading with their address texts, in a few large blocks instead of an object
@@ -62,9 +71,11 @@ class TUrlEntryStore {
     // Keeps details beside every entry from now on, for a reading whose export lists them.
     void KeepDetails() { FKeepDetails = true; }
     bool KeepsDetails() const { return FKeepDetails; }
-    // The details of the entry added last, which take copies of their texts; only while KeepsDetails().
+    // The details of the entry added last; only while KeepsDetails().
     TEntryDetails& LastDetails() { return FDetails.back(); }
-    TUrlText CopyText(std::wstring_view Text);
+    // Copies of an entry's details texts (account, cache folder, cache file, title), as TEntryDetails keeps
+    // them.
+    const unsigned char* CopyDetailTexts(const TUrlText (&Texts)[TEntryDetails::TextCount]);
     // The details of an entry of this store; null where none are kept.
     const TEntryDetails* DetailsOf(const TUrlEntry& Entry) const {
         const size_t Index = static_cast<size_t>(&Entry - FEntries.data());
@@ -119,6 +130,23 @@ class TUrlEntryStore {
     std::vector<std::unique_ptr<unsigned char[]>> FBlocks;
     unsigned char* FFree = nullptr; // the unused rest of the last block
     size_t FFreeBytes = 0;
+};
+
+// The details of entries that lie in several stores (the parts of a reading not yet gathered into one).
+class TDetailsOfParts {
+  public:
+    explicit TDetailsOfParts(std::vector<const TUrlEntryStore*> Parts) : FParts(std::move(Parts)) {}
+    // The details of an entry of one of the parts; null where none are kept.
+    const TEntryDetails* Of(const TUrlEntry& Entry) const {
+        for (const TUrlEntryStore* Part : FParts)
+            if (const std::span<const TUrlEntry> All = Part->All();
+                !All.empty() && &Entry >= All.data() && &Entry < All.data() + All.size())
+                return Part->DetailsOf(Entry);
+        return nullptr;
+    }
+
+  private:
+    std::vector<const TUrlEntryStore*> FParts;
 };
 
 template <typename TSame> void TUrlEntryStore::RemoveAdjacent(TSame Same) {

@@ -138,8 +138,8 @@ TEST(PeerParser, EveryRecordItFindsIsAmongOurEntriesWithWhatItHolds) {
             EXPECT_EQ(FormatStoredTime(E.LastAccessed), PeerTime(R.Primary)) << Where;
             EXPECT_EQ(FatText(D.HasExpires, D.Expires), PeerTime(R.Expires)) << Where;
             EXPECT_EQ(FatText(D.HasLastChecked, D.LastChecked), PeerTime(R.LastChecked)) << Where;
-            EXPECT_EQ(Utf16ToUtf8(D.CacheFile.Wide()), R.Filename) << Where;
-            EXPECT_EQ(Utf16ToUtf8(D.CacheFolder.Wide()), R.CacheFolder) << Where;
+            EXPECT_EQ(Utf16ToUtf8(D.CacheFile().Wide()), R.Filename) << Where;
+            EXPECT_EQ(Utf16ToUtf8(D.CacheFolder().Wide()), R.CacheFolder) << Where;
         }
     }
     EXPECT_GT(Compared, 60);
@@ -174,7 +174,7 @@ TEST(PeerParser, TheSamplesHitCountsAccountsAndTitles) {
                                     [&](const TUrlEntry& E) { return E.Offset == C.Offset; });
         ASSERT_NE(E, Entries.end()) << C.File << " " << C.Offset;
         const TEntryDetails& D = *Entries.DetailsOf(*E);
-        EXPECT_EQ(std::make_tuple(D.HasHits, D.Hits, D.Account.Wide(), D.Title.Wide()),
+        EXPECT_EQ(std::make_tuple(D.HasHits, D.Hits, D.Account().Wide(), D.Title().Wide()),
                   std::make_tuple(true, C.Hits, std::wstring(C.Account), std::wstring(C.Title)))
             << C.File << " " << C.Offset;
     }

@@ -218,8 +218,9 @@ TEST(RecordDetails, EachFieldIsReadWhereTheRecordHoldsItAndAbsentOutsideIt) {
         Reading.ReadIndexDatFile(Path);
         ASSERT_EQ(Reading.Entries().size(), 1u) << C.Why;
         const TEntryDetails& K = *Reading.Entries().DetailsOf(Reading.Entries()[0]);
-        const TFields Kept{K.HasExpires,     K.HasLastChecked,     K.HasHits,          K.Hits,
-                           K.Account.Wide(), K.CacheFolder.Wide(), K.CacheFile.Wide(), K.Title.Wide()};
+        const TFields Kept{
+            K.HasExpires,           K.HasLastChecked,     K.HasHits,       K.Hits, K.Account().Wide(),
+            K.CacheFolder().Wide(), K.CacheFile().Wide(), K.Title().Wide()};
         EXPECT_EQ(Kept, C.Expected) << C.Why;
         if (C.Expected.HasExpires)
             EXPECT_EQ(K.Expires, When) << C.Why;

@@ -79,8 +79,8 @@ TReadingSeen SeenIn(TSplitProbe& Reading) {
     for (const TUrlEntry& E : Reading.Entries()) {
         Take(Gathered)(E);
         if (const TEntryDetails* D = Reading.Entries().DetailsOf(E))
-            Seen.Details.emplace_back(D->HasHits, D->Hits, D->Expires, D->Account.Wide(),
-                                      D->CacheFile.Wide());
+            Seen.Details.emplace_back(D->HasHits, D->Hits, D->Expires, D->Account().Wide(),
+                                      D->CacheFile().Wide());
     }
     EXPECT_EQ(Gathered, Seen.Entries);
     return Seen;
