@@ -10,7 +10,6 @@
 
 inline TIndexDatWriter MakeBenchFile(bool Dense, size_t Bytes) {
     using W = TIndexDatWriter;
-    constexpr size_t TableCovers = (0x4000 - 0x250) * 8 * W::Block; // the bytes after the header a table can cover
     W File;
     File.Header(128).Hash(32);
     const uint64_t Base = W::Time(2013, 3, 10, 8);
@@ -35,8 +34,6 @@ inline TIndexDatWriter MakeBenchFile(bool Dense, size_t Bytes) {
             File.Empty(62);
         ++i;
     }
-    File.FinishHeader(128 * W::Block).CacheFolders({"0AB1CD2E", "3FG4HI5J", "6KL7MN8O", "9PQ0RS1T"});
-    if (File.Size() - 0x4000 <= TableCovers)
-        File.AllocationTable();
+    File.FinishHeader(128 * W::Block).CacheFolders({"0AB1CD2E", "3FG4HI5J", "6KL7MN8O", "9PQ0RS1T"}).AllocationTable();
     return File;
 }

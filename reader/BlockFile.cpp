@@ -141,7 +141,7 @@ uint32_t TBlockFile::Read(uint32_t Position, void* Target, uint32_t Count) {
         std::memcpy(Target, FWindow.get() + (Start - FWindowStart), Count);
         return Count;
     }
-    if (Count >= FWindowCapacity)
+    if (Count >= FWindowCapacity || !FReadAhead)
         return ReadAt(Start, Target, Count);
     FWindowStart = Start;
     FWindowLength = ReadAt(Start, FWindow.get(), FWindowCapacity);

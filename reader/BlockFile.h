@@ -28,6 +28,9 @@ class TBlockFile {
     // WindowCapacity(). The bytes stay valid until the next call. Saves copying what is only looked at.
     const uint8_t* Peek(uint32_t Position, uint32_t Count, uint32_t& Got);
     uint32_t WindowCapacity() const { return FWindowCapacity; }
+    // Whether Read goes through the read-ahead window; without, each Read reads just what it asks for,
+    // as one that reads a record or two of a file does best.
+    void SetReadAhead(bool Value) { FReadAhead = Value; }
     // Why the file could not be opened or read to its end; empty while all is well.
     const std::wstring& Failure() const { return FFailure; }
 
@@ -48,5 +51,6 @@ class TBlockFile {
     uint32_t FWindowLength = 0;
     uint32_t FWindowCapacity = 0;
     bool FWindowRead = false; // whether the window holds what was read at FWindowStart
+    bool FReadAhead = true;
     std::wstring FFailure;
 };

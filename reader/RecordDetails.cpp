@@ -188,6 +188,7 @@ bool ReadRecordDetails(const std::wstring& Path, uint32_t Offset, uint32_t CodeP
         Why = File.Failure();
         return false;
     }
+    File.SetReadAhead(false); // a record and the header, not a walk
     uint8_t Head[HeaderSize];
     const TRecordKind Kind =
         File.Read(Offset, Head, HeaderSize) == HeaderSize ? KindOf(Head) : TRecordKind::None;

@@ -4,6 +4,7 @@
 
 #include "reader/IndexFileKind.h"
 #include "reader/IndexTime.h"
+#include "reader/RecordWalker.h"
 #include "results/DateTimeText.h"
 
 const wchar_t* const NoEntryDetailsText =
@@ -180,5 +181,11 @@ std::wstring ReadDetailsText(const TUrlEntry& Entry, const std::wstring& Source,
     std::wstring Why;
     if (!ReadRecordDetails(Source, Entry.Offset, CodePage, Details, Why))
         return DetailsText(Entry, Source, nullptr, Why);
+    // The browser may have written another record where this one lay since the reading: the record read
+    // again is the entry's own only while it is of the same kind and gives the same address.
+    TUrlEntryStore Again;
+    const TUrlEntry* Cleaned = AddCleanedUrl(Again, Details.Address, 0, 0);
+    if (Details.Record != Entry.Record || !Cleaned || !(Cleaned->Url == Entry.Url))
+        return DetailsText(Entry, Source, nullptr, L"the file holds another record at this offset now");
     return DetailsText(Entry, Source, &Details, {});
 }

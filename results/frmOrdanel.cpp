@@ -139,11 +139,12 @@ void TOrdanel2::BuildLayout() {
             HintText = DateTimeText(Column == 1 ? Entry->LastModified : Entry->LastAccessed);
     };
     GVST->SetNodeDataSize(0);
-    // A deleted record's row is greyed, and assistive tools are told so.
+    // A deleted record's row is greyed, and assistive tools are told so. On the focused list's highlight
+    // it keeps the highlight's own text colour: grey on it could hardly be read.
     GVST->OnPaintText = [this](vtree::TBaseVirtualTree*, vtree::TCanvas& Canvas, vtree::PVirtualNode Node,
                                vtree::TColumnIndex) {
         const TUrlEntry* Entry = EntryOf(Node);
-        if (Entry && Entry->State == rsDeleted)
+        if (Entry && Entry->State == rsDeleted && Canvas.Font().Color() != GVST->Colors.SelectionTextColor)
             Canvas.Font().SetColor(clGrayText);
     };
     GVST->OnGetAccessibleDescription = [this](vtree::TBaseVirtualTree*, vtree::PVirtualNode Node,

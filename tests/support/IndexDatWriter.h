@@ -163,8 +163,11 @@ class TIndexDatWriter {
     // Writes the allocation table as the browser keeps it, after FinishHeader: a bit for each block from
     // 0x4000 on, set for the blocks of every record not marked deleted, with the header's total and
     // allocated block counts that agree with it. The header must span 0x4000 bytes (128 blocks).
+    // A file with more blocks than the table has room for gets none: its header and records stay as they are.
     TIndexDatWriter& AllocationTable() {
         const size_t Blocks = (FBytes.size() - TableStart) / Block;
+        if (TableAt + (Blocks + 7) / 8 > TableStart)
+            return *this;
         size_t Allocated = 0;
         for (const TInUse& R : FInUse)
             for (size_t b = R.At; !R.Deleted && b < R.At + R.Bytes; b += Block)

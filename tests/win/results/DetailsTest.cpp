@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ResultsTestSupport.h"
+#include "reader/RecordWalker.h"
 #include "results/DetailsText.h"
 #include "support/IndexDatWriter.h"
 #include "support/TempFolder.h"
@@ -94,8 +95,12 @@ TEST(DetailsText, BothTimesSayWhatTheyMeanInTheirKindOfFile) {
                                     .LastModified = W::Time(2013, 3, 10, 15, 5, 6),
                                     .LastAccessed = W::Time(2013, 3, 10, 14, 5, 6)});
         Writer.FinishHeader().AllocationTable();
-        const std::wstring Text = ReadDetailsText(TOneEntry(L"http://a.example/", FirstRecord).Entry(),
-                                                  Saved(Temp, C.Folder, Writer), 0);
+        // The entry as the reading lists it: its address cleaned up.
+        const std::string Stored = C.Stored;
+        TUrlEntryStore Listed;
+        const std::wstring Url = AddCleanedUrl(Listed, std::wstring(Stored.begin(), Stored.end()), 0, 0)->Url.Wide();
+        const std::wstring Text =
+            ReadDetailsText(TOneEntry(Url, FirstRecord).Entry(), Saved(Temp, C.Folder, Writer), 0);
         EXPECT_EQ(Field(Text, L"Kind of file"), C.Kind);
         EXPECT_EQ(Field(Text, L"Last Modified Date"),
                   DateTimeText(At(2013, 3, 10, 15, 5, 6)) + L" (" + C.Modified + L")");
@@ -166,14 +171,16 @@ TEST(DetailsText, StatesCachedFilesAndAbsentFields) {
     Writer.Redirect("http://redirect.example/");
     Writer.FinishHeader().CacheFolders({"QWERTY12"}).AllocationTable();
     const std::wstring Path = Saved(Temp, "Content.IE5", Writer);
-    const auto Details = [&](uint32_t Offset) {
-        return ReadDetailsText(TOneEntry(L"x", Offset).Entry(), Path, 0);
-    };
     // Where the records lie: two blocks, one, two (claiming four), two, one.
     const uint32_t GoneAt = FirstRecord + 256, CutAt = GoneAt + 128, InsideAt = CutAt + 256,
                    RedirectAt = InsideAt + 256;
+    const auto Details = [&](uint32_t Offset, const wchar_t* Url) {
+        TOneEntry One(Url, Offset);
+        One.Store[0].Record = Offset == RedirectAt ? rtRedirect : rtUrl;
+        return ReadDetailsText(One.Entry(), Path, 0);
+    };
 
-    const std::wstring Live = Details(FirstRecord);
+    const std::wstring Live = Details(FirstRecord, L"http://live.example/page");
     EXPECT_EQ(Field(Live, L"State"), L"allocated");
     EXPECT_EQ(Field(Live, L"Cache folder"), L"QWERTY12");
     EXPECT_EQ(Field(Live, L"Cache file"), L"page[1].htm");
@@ -181,18 +188,18 @@ TEST(DetailsText, StatesCachedFilesAndAbsentFields) {
     for (const wchar_t* Absent : {L"Title", L"Expires", L"Last checked", L"Account"})
         EXPECT_EQ(Field(Live, Absent), L"none") << Absent;
 
-    const std::wstring Gone = Details(GoneAt);
+    const std::wstring Gone = Details(GoneAt, L"http://gone.example/");
     EXPECT_EQ(Field(Gone, L"State"), L"deleted");
     EXPECT_EQ(Field(Gone, L"Cache folder"), L"none");
     EXPECT_EQ(Field(Gone, L"Cache file"), L"none");
 
-    const std::wstring Cut = Details(CutAt);
+    const std::wstring Cut = Details(CutAt, L"http://cut.example/");
     EXPECT_EQ(Field(Cut, L"State"),
               L"deleted, cut short by the record at offset " + std::to_wstring(InsideAt));
     EXPECT_EQ(Field(Cut, L"Record"),
               L"URL, 4 blocks (512 bytes), of which the first 256 bytes hold the record");
 
-    const std::wstring Redirect = Details(RedirectAt);
+    const std::wstring Redirect = Details(RedirectAt, L"http://redirect.example/");
     EXPECT_EQ(Field(Redirect, L"Record"), L"REDR, 1 block (128 bytes)");
     EXPECT_EQ(Field(Redirect, L"Last Modified Date"), L"none (a redirect record holds no times)");
     EXPECT_EQ(Field(Redirect, L"Hits"), L"none");
@@ -200,8 +207,8 @@ TEST(DetailsText, StatesCachedFilesAndAbsentFields) {
     // Without an allocation table that agrees with the header, no record's state is known.
     W Foreign;
     Foreign.Header().Url("http://foreign.example/", W::Time(2013, 3, 10), W::Time(2013, 3, 10));
-    const std::wstring Unknown =
-        ReadDetailsText(TOneEntry(L"x", FirstRecord).Entry(), Saved(Temp, "foreign/Content.IE5", Foreign), 0);
+    const std::wstring Unknown = ReadDetailsText(TOneEntry(L"http://foreign.example/", FirstRecord).Entry(),
+                                                 Saved(Temp, "foreign/Content.IE5", Foreign), 0);
     EXPECT_EQ(Field(Unknown, L"State"),
               L"unknown (the file's allocation table does not agree with its header)");
 }
@@ -216,6 +223,10 @@ TEST(DetailsText, ARecordThatCannotBeReadAgainSaysWhyAndShowsWhatTheEntryHolds) 
     Shorter.Header().FinishHeader();
     Shorter.Save(std::filesystem::path(Changed).string());
     const std::wstring Gone = (Temp.Path() / "gone" / "Content.IE5" / "index.dat").wstring();
+    // Another record where the entry's lay: the browser has reused its blocks since the reading.
+    W Reused;
+    Reused.Header().Url("Visited: user@http://another.example/", W::Time(2013, 3, 10), W::Time(2013, 3, 11));
+    const std::wstring Another = Saved(Temp, "reused/History.IE5", Reused.FinishHeader());
 
     const struct {
         std::wstring Source;
@@ -224,6 +235,7 @@ TEST(DetailsText, ARecordThatCannotBeReadAgainSaysWhyAndShowsWhatTheEntryHolds) 
     } Cases[] = {
         {Gone, L"cache", L"when the web server last modified the file, UTC"},
         {Changed, L"cookies", L"when the cookie was last modified, UTC"},
+        {Another, L"main history", L"last visit, UTC"},
         {L"", L"not known", L"what this time means in this file is not known"},
     };
     for (const auto& C : Cases) {
@@ -256,8 +268,11 @@ TEST(DetailsText, TheDeletedRecordsOfARealHistoryFile) {
         Path = L"Z:" + Path; // a path of the host system, which Wine shows as drive Z:
     if (Path.empty() || !std::filesystem::exists(Path))
         GTEST_SKIP() << "the real samples are not here";
-    for (const uint32_t Offset : {25600u, 29312u}) {
-        const std::wstring Text = ReadDetailsText(TOneEntry(L"x", Offset).Entry(), Path, 0);
+    const std::pair<uint32_t, const wchar_t*> Deleted[] = {
+        {25600, L"http://www.microsoft.com/en-us/download/confirmation.aspx?id=40901"},
+        {29312, L"http://www.microsoft.com/de-ch/download/confirmation.aspx?id=40901"}};
+    for (const auto& [Offset, Url] : Deleted) {
+        const std::wstring Text = ReadDetailsText(TOneEntry(Url, Offset).Entry(), Path, 0);
         EXPECT_EQ(Field(Text, L"State").rfind(L"deleted", 0), 0u) << testing::PrintToString(Text);
         EXPECT_EQ(Field(Text, L"Kind of file"), L"main history");
         EXPECT_EQ(Field(Text, L"Stored as").rfind(L"Visited: ", 0), 0u) << testing::PrintToString(Text);
@@ -419,8 +434,9 @@ class TRowsPicture {
     const DWORD* FBits = nullptr;
 };
 
-TEST_F(DetailsPane, ADeletedRowIsDrawnInGreyTextSelectedOrNot) {
-    const COLORREF Grey = GetSysColor(COLOR_GRAYTEXT), Text = GetSysColor(COLOR_WINDOWTEXT);
+TEST_F(DetailsPane, ADeletedRowIsDrawnInGreyTextButOnTheFocusedHighlight) {
+    const COLORREF Grey = GetSysColor(COLOR_GRAYTEXT), Text = GetSysColor(COLOR_WINDOWTEXT),
+                   Highlight = GetSysColor(COLOR_HIGHLIGHTTEXT);
     // The time cells: text alone, no check box or other drawing beside it.
     const vtree::TVirtualTreeColumn* Modified = Tree().Header.Columns.Items(1);
     const vtree::TVirtualTreeColumn* Accessed = Tree().Header.Columns.Items(2);
@@ -434,6 +450,12 @@ TEST_F(DetailsPane, ADeletedRowIsDrawnInGreyTextSelectedOrNot) {
         EXPECT_GT(Rows.Count(Tree().GetDisplayRect(Live), Left, Right, Text), 20);
         EXPECT_EQ(Rows.Count(Tree().GetDisplayRect(Live), Left, Right, Grey), 0);
     }
+    // Drawn as the focused list draws its selection: the highlight's text colour, which can be read.
+    Tree().TreeOptions.PaintOptions.Include(vtree::toPopupMode);
+    const TRowsPicture Focused(Tree());
+    Tree().TreeOptions.PaintOptions.Exclude(vtree::toPopupMode);
+    EXPECT_GT(Focused.Count(Tree().GetDisplayRect(Deleted), Left, Right, Highlight), 20);
+    EXPECT_EQ(Focused.Count(Tree().GetDisplayRect(Deleted), Left, Right, Grey), 0);
 }
 
 } // namespace
