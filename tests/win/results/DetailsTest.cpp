@@ -98,7 +98,8 @@ TEST(DetailsText, BothTimesSayWhatTheyMeanInTheirKindOfFile) {
         // The entry as the reading lists it: its address cleaned up.
         const std::string Stored = C.Stored;
         TUrlEntryStore Listed;
-        const std::wstring Url = AddCleanedUrl(Listed, std::wstring(Stored.begin(), Stored.end()), 0, 0)->Url.Wide();
+        const std::wstring Url =
+            AddCleanedUrl(Listed, std::wstring(Stored.begin(), Stored.end()), 0, 0)->Url.Wide();
         const std::wstring Text =
             ReadDetailsText(TOneEntry(Url, FirstRecord).Entry(), Saved(Temp, C.Folder, Writer), 0);
         EXPECT_EQ(Field(Text, L"Kind of file"), C.Kind);
