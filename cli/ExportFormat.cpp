@@ -371,8 +371,26 @@ template <char... Special, typename TUnits> char* CopyPlainUnits(char* At, TUnit
 
 // The same for an address kept a byte a unit, sixteen bytes at a time: a byte below 0x20 or from 0x80 on
 // (below 0x20 as a signed byte) or one of the Special characters makes it one of the others.
+// The same for eight bytes in a word: whether any is below 0x20, from 0x80 on, or one of the Special ones.
+template <char... Special> bool AnyNotPlain(uint64_t Word) {
+    constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    const auto AnyZero = [](uint64_t V) { return (V - Ones) & ~V & Highs; };
+    return ((Word - Ones * 0x20) & ~Word & Highs) | (Word & Highs) |
+           (AnyZero(Word ^ (Ones * static_cast<unsigned char>(Special))) | ... | 0u);
+}
+
 template <char... Special> char* CopyPlainAscii(char* At, TUrlText::TNarrow Text) {
     const size_t Size = Text.size();
+    if (Size >= 8 && Size < 16) {
+        // Two words that overlap where the text is shorter than both: short texts, such as most cached
+        // files' names and accounts, need no loop.
+        uint64_t First, Last;
+        std::memcpy(&First, Text.data(), 8);
+        std::memcpy(&Last, Text.data() + Size - 8, 8);
+        std::memcpy(At, &First, 8);
+        std::memcpy(At + Size - 8, &Last, 8);
+        return AnyNotPlain<Special...>(First) || AnyNotPlain<Special...>(Last) ? nullptr : At + Size;
+    }
     if (Size < 16)
         return CopyPlainUnits<Special...>(At, Text);
     __m128i Other = _mm_setzero_si128();

@@ -100,6 +100,8 @@ uint32_t TRecordWalker::OwnLength(uint32_t Position, TRecordState State, uint32_
 
 template <typename TChar>
 TUrlText TRecordWalker::TextView(std::basic_string_view<TChar> Units, size_t Which) {
+    if (Units.empty())
+        return TUrlText();
     if (std::all_of(Units.begin(), Units.end(), [](TChar c) { return static_cast<uint32_t>(c) < 0x100; })) {
         FNarrow[Which].assign(Units.begin(), Units.end());
         return TUrlText(FNarrow[Which].data(), FNarrow[Which].size());
