@@ -374,7 +374,7 @@ template <char... Special, typename TUnits> char* CopyPlainUnits(char* At, TUnit
 // The same for eight bytes in a word: whether any is below 0x20, from 0x80 on, or one of the Special ones.
 template <char... Special> bool AnyNotPlain(uint64_t Word) {
     constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
-    const auto AnyZero = [](uint64_t V) { return (V - Ones) & ~V & Highs; };
+    [[maybe_unused]] const auto AnyZero = [](uint64_t V) { return (V - Ones) & ~V & Highs; };
     return ((Word - Ones * 0x20) & ~Word & Highs) | (Word & Highs) |
            (AnyZero(Word ^ (Ones * static_cast<unsigned char>(Special))) | ... | 0u);
 }
