@@ -518,10 +518,9 @@ class TRowFormatter {
         size_t Most = MostBytesPerUnit * Row.Url.size() + RowFrame + FLongestSource;
         if (FDetails) {
             Most += DetailsFrame;
-            for (size_t i = 0; i < TEntryDetails::TextCount; ++i) {
-                Texts[i] = D.Text(i);
-                Most += MostBytesPerUnit * Texts[i].size();
-            }
+            D.AllTexts(Texts);
+            for (const TUrlText& Text : Texts)
+                Most += MostBytesPerUnit * Text.size();
         }
         char* At = Out.Room(Most);
         if (FFormat == TExportFormat::JsonLines) {

@@ -70,6 +70,20 @@ size_t TextLength(const char* First, size_t Most, bool& Ascii) {
     return i;
 }
 
+// Whether every byte is below 0x80, eight at a time.
+bool IsAscii(std::string_view Bytes) {
+    uint64_t High = 0;
+    size_t i = 0;
+    for (; i + 8 <= Bytes.size(); i += 8) {
+        uint64_t Word;
+        std::memcpy(&Word, Bytes.data() + i, 8);
+        High |= Word;
+    }
+    for (; i < Bytes.size(); ++i)
+        High |= static_cast<unsigned char>(Bytes[i]);
+    return (High & 0x8080808080808080u) == 0;
+}
+
 } // namespace
 
 TUrlEntry* AddCleanedUrl(TUrlEntryStore& Entries, std::wstring_view Text, uint64_t LastModified,
@@ -111,8 +125,7 @@ TUrlText TRecordWalker::TextView(std::basic_string_view<TChar> Units, size_t Whi
 }
 
 TUrlText TRecordWalker::TextView(std::string_view Bytes, size_t Which) {
-    if (FAsciiAsIs &&
-        std::all_of(Bytes.begin(), Bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (FAsciiAsIs && IsAscii(Bytes))
         return TUrlText(reinterpret_cast<const unsigned char*>(Bytes.data()), Bytes.size());
     AnsiToUtf16(Bytes.data(), Bytes.size(), FCodePage, FWidened);
     return TextView(std::wstring_view(FWidened), Which);
@@ -148,7 +161,7 @@ void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const ch
     const TUrlText Texts[TEntryDetails::TextCount] = {
         R.AddressAccount.empty() ? TextView(F.DataAccount, 0) : TextView(R.AddressAccount, 0),
         TextView(R.CacheFolder, 1), TextView(F.CacheFile, 2), TextView(F.Title, 3)};
-    Kept.Texts = FEntries.CopyDetailTexts(Texts);
+    FEntries.KeepDetailTexts(Kept, Texts);
 }
 
 TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bool& Known, bool& Added) {

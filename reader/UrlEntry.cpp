@@ -61,54 +61,97 @@ TUrlEntry& TUrlEntryStore::Add(std::wstring_view Text) {
 
 namespace {
 
-constexpr uint32_t WideText = 0x80000000u;
-constexpr size_t LengthsSize = TEntryDetails::TextCount * sizeof(uint32_t);
+// A length with the top bit set is of a text kept two bytes a unit: the top bit of a byte where lengths
+// are short, of a 32-bit word where they are not.
+constexpr uint32_t ShortWide = 0x80, LongWide = 0x80000000u;
+constexpr size_t ShortMost = 0x7F;
 
 } // namespace
 
-TUrlText TEntryDetails::Text(size_t Which) const {
-    if (!Texts)
-        return TUrlText();
-    size_t At = LengthsSize;
-    for (size_t i = 0;; ++i) {
+void TEntryDetails::AllTexts(TUrlText (&Out)[TextCount]) const {
+    if (!Texts) {
+        for (TUrlText& Text : Out)
+            Text = TUrlText();
+        return;
+    }
+    const size_t LengthSize = ShortLengths ? 1 : sizeof(uint32_t);
+    size_t At = TextCount * LengthSize;
+    for (size_t i = 0; i < TextCount; ++i) {
         uint32_t Length;
-        std::memcpy(&Length, Texts + i * sizeof Length, sizeof Length);
-        const bool Wide = (Length & WideText) != 0;
-        Length &= ~WideText;
-        At += Wide ? At & 1 : 0;
-        if (i == Which)
-            return Wide ? TUrlText(reinterpret_cast<const TWideUnit*>(Texts + At), Length)
-                        : TUrlText(Texts + At, Length);
-        At += Wide ? Length * sizeof(TWideUnit) : Length;
+        bool Wide;
+        if (ShortLengths) {
+            Length = Texts[i] & ~ShortWide;
+            Wide = (Texts[i] & ShortWide) != 0;
+        } else {
+            std::memcpy(&Length, Texts + i * sizeof Length, sizeof Length);
+            Wide = (Length & LongWide) != 0;
+            Length &= ~LongWide;
+        }
+        if (Wide) {
+            At += At & 1;
+            Out[i] = TUrlText(reinterpret_cast<const TWideUnit*>(Texts + At), Length);
+            At += Length * sizeof(TWideUnit);
+        } else {
+            Out[i] = TUrlText(Texts + At, Length);
+            At += Length;
+        }
     }
 }
 
-const unsigned char* TUrlEntryStore::CopyDetailTexts(const TUrlText (&Texts)[TEntryDetails::TextCount]) {
-    size_t Size = LengthsSize;
-    bool Any = false;
+TUrlText TEntryDetails::Text(size_t Which) const {
+    TUrlText All[TextCount];
+    AllTexts(All);
+    return All[Which];
+}
+
+void TUrlEntryStore::KeepDetailTexts(TEntryDetails& Details,
+                                     const TUrlText (&Texts)[TEntryDetails::TextCount]) {
+    bool Any = false, Short = true;
     for (const TUrlText& Text : Texts) {
-        Size += Text.Narrow() ? Text.size() : (Size & 1) + Text.size() * sizeof(TWideUnit);
         Any = Any || !Text.empty();
+        Short = Short && Text.size() <= ShortMost;
     }
+    Details.Texts = nullptr;
+    Details.ShortLengths = Short;
     if (!Any)
-        return nullptr;
-    unsigned char* const First = TextRoom(Size); // at an even address
-    size_t At = LengthsSize;
-    for (size_t i = 0; i < TEntryDetails::TextCount; ++i) {
-        const TUrlText& Text = Texts[i];
-        const uint32_t Length = static_cast<uint32_t>(Text.size()) | (Text.Narrow() ? 0 : WideText);
-        std::memcpy(First + i * sizeof Length, &Length, sizeof Length);
-        if (Text.Narrow()) {
-            if (!Text.empty())
-                std::memcpy(First + At, Text.Bytes().data(), Text.size());
-            At += Text.size();
-        } else {
-            At += At & 1;
-            std::memcpy(First + At, Text.Units().data(), Text.size() * sizeof(TWideUnit));
-            At += Text.size() * sizeof(TWideUnit);
+        return;
+    // Records one after another often hold the same texts (one account, one cache folder): those share
+    // the block kept for the first of them.
+    if (FLastDetails.Texts && FLastDetails.ShortLengths == Short) {
+        TUrlText Last[TEntryDetails::TextCount];
+        FLastDetails.AllTexts(Last);
+        if (std::equal(std::begin(Texts), std::end(Texts), std::begin(Last))) {
+            Details.Texts = FLastDetails.Texts;
+            return;
         }
     }
-    return First;
+    const size_t LengthSize = Short ? 1 : sizeof(uint32_t);
+    size_t Size = TEntryDetails::TextCount * LengthSize;
+    for (const TUrlText& Text : Texts)
+        Size += Text.Narrow() ? Text.size() : (Size & 1) + Text.size() * sizeof(TWideUnit);
+    unsigned char* const First = TextRoom(Size); // at an even address
+    size_t At = TEntryDetails::TextCount * LengthSize;
+    for (size_t i = 0; i < TEntryDetails::TextCount; ++i) {
+        const TUrlText& Text = Texts[i];
+        const auto Length = static_cast<uint32_t>(Text.size());
+        if (Short) {
+            First[i] = static_cast<unsigned char>(Length | (Text.Narrow() ? 0 : ShortWide));
+        } else {
+            const uint32_t Stored = Length | (Text.Narrow() ? 0 : LongWide);
+            std::memcpy(First + i * sizeof Stored, &Stored, sizeof Stored);
+        }
+        if (Text.Narrow()) {
+            if (Length)
+                std::memcpy(First + At, Text.Bytes().data(), Length);
+            At += Length;
+        } else {
+            At += At & 1;
+            std::memcpy(First + At, Text.Units().data(), Length * sizeof(TWideUnit));
+            At += Length * sizeof(TWideUnit);
+        }
+    }
+    Details.Texts = First;
+    FLastDetails = Details;
 }
 
 TUrlEntryStore& TUrlEntryStore::operator=(TUrlEntryStore&& Other) noexcept {
@@ -116,6 +159,7 @@ TUrlEntryStore& TUrlEntryStore::operator=(TUrlEntryStore&& Other) noexcept {
         FEntries = std::move(Other.FEntries);
         FDetails = std::move(Other.FDetails);
         FKeepDetails = Other.FKeepDetails;
+        FLastDetails = Other.FLastDetails;
         FBlocks = std::move(Other.FBlocks);
         FFree = Other.FFree;
         FFreeBytes = Other.FFreeBytes;
@@ -128,6 +172,7 @@ TUrlEntryStore& TUrlEntryStore::operator=(TUrlEntryStore&& Other) noexcept {
 void TUrlEntryStore::Clear() {
     FEntries.clear();
     FDetails.clear();
+    FLastDetails = TEntryDetails();
     FBlocks.clear();
     FFree = nullptr;
     FFreeBytes = 0;

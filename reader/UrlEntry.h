@@ -38,6 +38,7 @@ struct TEntryDetails {
     uint32_t Expires = 0, LastChecked = 0; // FAT date (low 16 bits) and time (high 16 bits)
     uint32_t Hits = 0;
     bool HasExpires : 1 = false, HasLastChecked : 1 = false, HasHits : 1 = false;
+    bool ShortLengths : 1 = false; // how Texts gives the lengths: a byte each, or four
     // The four texts together in the store's text blocks, so that a million entries cost one small
     // block each rather than four views: their lengths in units, the top bit set for a text kept two
     // bytes a unit, then the texts one after another, each one kept wide at an even place. Null: all empty.
@@ -49,6 +50,8 @@ struct TEntryDetails {
     TUrlText CacheFile() const { return Text(2); }
     TUrlText Title() const { return Text(3); }
     TUrlText Text(size_t Which) const;
+    // All four at once, in that order.
+    void AllTexts(TUrlText (&Out)[TextCount]) const;
 };
 
 // The entries of one reading with their address texts, in a few large blocks instead of an object
@@ -73,9 +76,8 @@ class TUrlEntryStore {
     bool KeepsDetails() const { return FKeepDetails; }
     // The details of the entry added last; only while KeepsDetails().
     TEntryDetails& LastDetails() { return FDetails.back(); }
-    // Copies of an entry's details texts (account, cache folder, cache file, title), as TEntryDetails keeps
-    // them.
-    const unsigned char* CopyDetailTexts(const TUrlText (&Texts)[TEntryDetails::TextCount]);
+    // Keeps copies of an entry's details texts (account, cache folder, cache file, title) in Details.
+    void KeepDetailTexts(TEntryDetails& Details, const TUrlText (&Texts)[TEntryDetails::TextCount]);
     // The details of an entry of this store; null where none are kept.
     const TEntryDetails* DetailsOf(const TUrlEntry& Entry) const {
         const size_t Index = static_cast<size_t>(&Entry - FEntries.data());
@@ -127,6 +129,7 @@ class TUrlEntryStore {
     std::vector<TUrlEntry> FEntries;
     std::vector<TEntryDetails> FDetails; // one for each entry while FKeepDetails, else none
     bool FKeepDetails = false;
+    TEntryDetails FLastDetails; // the last whose texts were copied: the next may share them
     std::vector<std::unique_ptr<unsigned char[]>> FBlocks;
     unsigned char* FFree = nullptr; // the unused rest of the last block
     size_t FFreeBytes = 0;

@@ -81,4 +81,42 @@ TEST(UrlStore, TextsCompareAsTheirUtf16UnitsWhateverTheyAreKeptIn) {
     EXPECT_TRUE(Store[9].Url.substr(9) == L"\u20ac");
 }
 
+TEST(UrlStore, KeepsDetailTextsOfEveryLengthNarrowOrWide) {
+    // Texts of none, one, the most a byte can tell and more units, kept a byte a unit or two, in every
+    // place: each comes back as it went in, whatever the others are.
+    const std::u16string Kinds[] = {u"",
+                                    u"a",
+                                    std::u16string(127, u'n'),
+                                    std::u16string(128, u'n'),
+                                    u"\u20ac",
+                                    std::u16string(127, u'\u20ac'),
+                                    std::u16string(300, u'\u20ac') + u"x"};
+    TUrlEntryStore Store;
+    for (const std::u16string& First : Kinds)
+        for (const std::u16string& Other : Kinds) {
+            std::basic_string<unsigned char> Narrow(Other.begin(), Other.end());
+            const bool OtherIsNarrow =
+                std::all_of(Other.begin(), Other.end(), [](char16_t c) { return c < 0x100; });
+            const std::basic_string<TWideUnit> Wide(Other.begin(), Other.end()),
+                FirstWide(First.begin(), First.end());
+            const bool FirstIsNarrow =
+                std::all_of(First.begin(), First.end(), [](char16_t c) { return c < 0x100; });
+            const std::basic_string<unsigned char> FirstNarrow(First.begin(), First.end());
+            const TUrlText FirstText = FirstIsNarrow ? TUrlText(FirstNarrow.data(), FirstNarrow.size())
+                                                     : TUrlText(FirstWide.data(), FirstWide.size());
+            const TUrlText OtherText =
+                OtherIsNarrow ? TUrlText(Narrow.data(), Narrow.size()) : TUrlText(Wide.data(), Wide.size());
+            const TUrlText Texts[TEntryDetails::TextCount] = {FirstText, OtherText, FirstText, OtherText};
+            TEntryDetails Details;
+            Store.KeepDetailTexts(Details, Texts);
+            TUrlText Kept[TEntryDetails::TextCount];
+            Details.AllTexts(Kept);
+            for (size_t i = 0; i < TEntryDetails::TextCount; ++i) {
+                EXPECT_TRUE(Kept[i] == Texts[i]) << i;
+                EXPECT_TRUE(Details.Text(i) == Texts[i]) << i;
+            }
+            EXPECT_EQ(Details.Texts == nullptr, First.empty() && Other.empty());
+        }
+}
+
 } // namespace
