@@ -53,8 +53,7 @@ DWORD TargetAttributes(const std::wstring& Path) {
     if (H == INVALID_HANDLE_VALUE)
         return INVALID_FILE_ATTRIBUTES;
     BY_HANDLE_FILE_INFORMATION Info;
-    const DWORD Result =
-        GetFileInformationByHandle(H, &Info) ? Info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+    const DWORD Result = GetFileInformationByHandle(H, &Info) ? Info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
     const DWORD Error = GetLastError();
     CloseHandle(H);
     SetLastError(Error);
@@ -117,9 +116,7 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
     return false;
 }
 
-std::wstring ChildPath(const std::wstring& Folder, const std::wstring& Name) {
-    return Folder + L"\\" + Name;
-}
+std::wstring ChildPath(const std::wstring& Folder, const std::wstring& Name) { return Folder + L"\\" + Name; }
 
 std::wstring SystemErrorText(int Code) {
     wchar_t* Text = nullptr;
@@ -142,9 +139,7 @@ bool StatPath(const std::wstring& Path, struct stat& St) {
     return !Path.empty() && ::stat(Utf16ToUtf8(Path).c_str(), &St) == 0;
 }
 
-bool MeansMissing(int Error) {
-    return Error == ENOENT || Error == ENOTDIR;
-}
+bool MeansMissing(int Error) { return Error == ENOENT || Error == ENOTDIR; }
 
 } // namespace
 
@@ -198,8 +193,7 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
         const std::string Name = Entry->d_name;
         const std::string Full = Base + "/" + Name;
         // Linked folders are not entered: two links back up the tree would make the walk explode.
-        struct stat Own {
-        }, Target{};
+        struct stat Own {}, Target {};
         const bool IsFolder = ::lstat(Full.c_str(), &Own) == 0 && S_ISDIR(Own.st_mode);
         const uint64_t Size = ::stat(Full.c_str(), &Target) == 0 ? static_cast<uint64_t>(Target.st_size) : 0;
         Visit({Utf8ToUtf16(Name), IsFolder, static_cast<uint32_t>(Size & 0xFFFFFFFFu)});
@@ -226,8 +220,6 @@ std::wstring ChildPath(const std::wstring& Folder, const std::wstring& Name) {
     return Found.empty() ? Exact : Folder + L"/" + Found;
 }
 
-std::wstring SystemErrorText(int Code) {
-    return Utf8ToUtf16(std::strerror(Code));
-}
+std::wstring SystemErrorText(int Code) { return Utf8ToUtf16(std::strerror(Code)); }
 
 #endif

@@ -20,9 +20,7 @@ THelperThread& THelperThread::operator=(THelperThread&& Other) noexcept {
     return *this;
 }
 
-bool THelperThread::Joinable() const {
-    return FThread.joinable();
-}
+bool THelperThread::Joinable() const { return FThread.joinable(); }
 
 void THelperThread::Join() {
     if (FThread.joinable())
@@ -35,7 +33,7 @@ namespace {
 
 struct TStart {
     std::function<void()> Work;
-    cpu_set_t Anywhere;     // the processors the process may run on
+    cpu_set_t Anywhere; // the processors the process may run on
     bool Elsewhere = false; // whether the thread was started away from its creator's processor
 };
 
@@ -89,9 +87,7 @@ THelperThread& THelperThread::operator=(THelperThread&& Other) noexcept {
     return *this;
 }
 
-bool THelperThread::Joinable() const {
-    return FRunning;
-}
+bool THelperThread::Joinable() const { return FRunning; }
 
 void THelperThread::Join() {
     if (FRunning)

@@ -113,7 +113,7 @@ size_t FirstLevelLength(const unsigned char* Key, size_t Length) {
 // of them combine), the first part of a key is put together from this table without asking the
 // system.
 class TAsciiWeights {
-  public:
+public:
     TAsciiWeights() {
         std::vector<unsigned char> Key;
         for (wchar_t c = First; c <= Last; ++c) {
@@ -208,7 +208,7 @@ class TAsciiWeights {
         return Plain;
     }
 
-  private:
+private:
     static constexpr wchar_t First = 0x20, Last = 0x7e;
     struct TWeight {
         unsigned char Bytes[4] = {};

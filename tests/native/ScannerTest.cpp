@@ -135,50 +135,32 @@ TEST(Scanner, WalksRecordsByTheirRules) {
         {"text offset 0", UrlWithOffset(0), {}, 2},
         {"text offset 0x0BADF00D", UrlWithOffset(0x0BADF00D), {}, 2},
         {"text offset below 8", UrlWithOffset(7), {}, 2},
-        {"text offset 8 reads from the first time field",
-         W().Url(W::TUrl{"", 'A', 0, 1, "URL ", true, 8}),
-         {L"A"},
+        {"text offset 8 reads from the first time field", W().Url(W::TUrl{"", 'A', 0, 1, "URL ", true, 8}), {L"A"},
          1},
         {"text offset at the record's size", UrlWithOffset(256), {}, 2},
         {"text offset on the record's last byte", UrlWithOffset(255), {L"h"}, 2},
         {"LEAK records yield like URL records", W().Url(Leak), {L"http://leak/"}, 1},
         {"a record larger than the first buffer", W().Url(LongText), {Wide(LongText)}, 4},
-        {"two records with one address give two entries",
-         W().Url("http://a/").Url("http://a/"),
-         {L"http://a/", L"http://a/"},
-         2},
+        {"two records with one address give two entries", W().Url("http://a/").Url("http://a/"),
+         {L"http://a/", L"http://a/"}, 2},
         {"HASH records are stepped over whole", W().Hash(3).Url("http://b/"), {L"http://b/"}, 4},
-        {"blocks without a signature count one each",
-         W().Empty(5).Raw(std::string(128, 'z')).Url("http://c/"),
-         {L"http://c/"},
-         7},
+        {"blocks without a signature count one each", W().Empty(5).Raw(std::string(128, 'z')).Url("http://c/"),
+         {L"http://c/"}, 7},
         {"signatures are case-sensitive", W().Record("url ", 2, 2).Url("http://d/"), {L"http://d/"}, 3},
         {"a block count of 0 steps one block", W().Record("HASH", 1, 0).Url("http://e/"), {L"http://e/"}, 2},
         {"a size beyond 32 bits ends the file", W().Record("HASH", 1, 0x02000000).Url("http://f/"), {}, 0},
-        {"a position that would wrap ends the file",
-         W().Url("http://g/").Record("HASH", 1, 0x01FFFFFF),
-         {L"http://g/"},
+        {"a position that would wrap ends the file", W().Url("http://g/").Record("HASH", 1, 0x01FFFFFF), {L"http://g/"},
          1},
-        {"a text with no zero byte is cut at the record's end",
-         W().Url(Unended),
-         {L"http://unended/" + std::wstring(128 - 0x68 - 15, L'x')},
-         1},
+        {"a text with no zero byte is cut at the record's end", W().Url(Unended),
+         {L"http://unended/" + std::wstring(128 - 0x68 - 15, L'x')}, 1},
         {"a redirect's address starts at byte 16 and has no times",
-         W().Redirect("http://go.example.com/fwlink/?LinkId=299196"),
-         {L"http://go.example.com/fwlink/?LinkId=299196"},
+         W().Redirect("http://go.example.com/fwlink/?LinkId=299196"), {L"http://go.example.com/fwlink/?LinkId=299196"},
          1},
-        {"a redirect with no zero byte is cut at the record's end",
-         W().Redirect("http://r/", 1, false),
-         {L"http://r/" + std::wstring(128 - 16 - 9, L'x')},
-         1},
-        {"a record running past the end yields from the bytes read",
-         W().Url(W::TUrl{"http://past/", 0, 0, 40}).Truncate(256),
-         {L"http://past/"},
-         40},
-        {"a record cut before its text yields nothing",
-         W().Url(W::TUrl{"http://cut/", 0, 0, 40}).Truncate(100),
-         {},
-         40},
+        {"a redirect with no zero byte is cut at the record's end", W().Redirect("http://r/", 1, false),
+         {L"http://r/" + std::wstring(128 - 16 - 9, L'x')}, 1},
+        {"a record running past the end yields from the bytes read", W().Url(W::TUrl{"http://past/", 0, 0, 40}).Truncate(256),
+         {L"http://past/"}, 40},
+        {"a record cut before its text yields nothing", W().Url(W::TUrl{"http://cut/", 0, 0, 40}).Truncate(100), {}, 40},
         {"a header cut short ends the file", W().Url("http://h/").Raw("URL "), {L"http://h/"}, 1},
     };
     for (const TRecordCase& C : Cases) {
@@ -208,8 +190,7 @@ TEST(Scanner, ReportsTheFileThenEveryChangeOfPercent) {
     // 4 blocks measured: each block walked moves the percentage by 25.
     TScan S(W().Empty(2).Url("http://a/").Empty(1));
     const std::wstring& P = S.Path;
-    const std::vector<TReport> Expected = {{0, 0, L""}, {0, 0, P},  {25, 0, P},
-                                           {50, 0, P},  {75, 1, P}, {100, 1, P}};
+    const std::vector<TReport> Expected = {{0, 0, L""}, {0, 0, P}, {25, 0, P}, {50, 0, P}, {75, 1, P}, {100, 1, P}};
     EXPECT_EQ(S.Reading.Reports, Expected);
 }
 
@@ -240,16 +221,16 @@ TEST(Scanner, RecordsAcrossAndBeyondTheReadAheadWindow) {
     Huge.Blocks = 9000; // 1,152,000 bytes
     Huge.LastAccessed = W::Time(2014, 1, 1) + 1;
     TScan S(W().Empty(8190).Url("http://straddles/" + std::string(300, 'x')).Url(Huge).Url("http://after/"));
-    EXPECT_EQ(UrlsOf(S.Reading), (std::vector<std::wstring>{L"http://after/", L"http://huge/",
-                                                            L"http://straddles/" + std::wstring(300, L'x')}));
+    EXPECT_EQ(UrlsOf(S.Reading),
+              (std::vector<std::wstring>{L"http://after/", L"http://huge/", L"http://straddles/" + std::wstring(300, L'x')}));
     EXPECT_EQ(S.Reading.Entries()[1].LastAccessed, IndexTimeToDateTime(W::Time(2014, 1, 1) + 1));
 }
 
 TEST(Scanner, PercentIsMulDivOfTheMeasuredWork) {
     const struct {
         int32_t Done, Total, Percent;
-    } Cases[] = {{0, 0, -1},    {1, 0, -1},  {1, 3, 33},      {2, 3, 67},          {1, 200, 1},  {1, 201, 0},
-                 {-1, 200, -1}, {5, 4, 125}, {300, 1, 30000}, {0x7FFFFFFF, 1, -1}, {-3, 200, -2}};
+    } Cases[] = {{0, 0, -1}, {1, 0, -1}, {1, 3, 33}, {2, 3, 67}, {1, 200, 1}, {1, 201, 0}, {-1, 200, -1},
+                 {5, 4, 125}, {300, 1, 30000}, {0x7FFFFFFF, 1, -1}, {-3, 200, -2}};
     for (const auto& C : Cases)
         EXPECT_EQ(MulDivRounded(C.Done, 100, C.Total), C.Percent) << C.Done << "/" << C.Total;
 }
