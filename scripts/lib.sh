@@ -35,6 +35,14 @@ ensure_prefix() {
     fi
 }
 
+# windows_path PATH: the path as programs in the prefix see it, on drive Z:, which Wine maps to the root of
+# the file system. Made here rather than by winepath, a Wine program of its own that can fail to start.
+windows_path() {
+    local full
+    full=$(realpath -m "$1")
+    echo "Z:${full//\//\\}"
+}
+
 # set_registry KEY NAME DATA [TYPE]: one value in the prefix's registry. A write that fails is tried
 # twice more, a second apart, and then named, so that a failed set-up never passes unremarked.
 set_registry() {

@@ -16,7 +16,7 @@ set_registry 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0 REG_DWORD
 start_wine_services
 trap 'wineserver -k >/dev/null 2>&1 || true; kill ${xvfb_pid:-} 2>/dev/null || true' EXIT
 
-export ORDANEL_EXE=$(winepath -w "$ordanel" 2>/dev/null)
+export ORDANEL_EXE=$(windows_path "$ordanel")
 export E2E_DEMO_ENTRIES=$(wine "$demo_files" </dev/null | tr -d '\r')
 status=0
 
@@ -32,8 +32,8 @@ fi
 exported=$(dirname "$prefix")
 wine "$export_exe" --format csv </dev/null >"$exported/exported.csv" 2>/dev/null || true
 wine "$export_exe" --format tsv </dev/null >"$exported/exported.tsv" 2>/dev/null || true
-export E2E_EXPORTED_CSV=$(winepath -w "$exported/exported.csv" 2>/dev/null)
-export E2E_EXPORTED_TSV=$(winepath -w "$exported/exported.tsv" 2>/dev/null)
+export E2E_EXPORTED_CSV=$(windows_path "$exported/exported.csv")
+export E2E_EXPORTED_TSV=$(windows_path "$exported/exported.tsv")
 wine "$driver" --gtest_filter='-LongReading.*' </dev/null || status=1
 
 export E2E_LONG_ENTRIES=$(wine "$demo_files" 1000000 </dev/null | tr -d '\r')
