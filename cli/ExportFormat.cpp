@@ -512,7 +512,8 @@ class TRowFormatter {
 
     void Append(TBatchText& Out, const TUrlEntry& Row) {
         static const TEntryDetails NoDetails;
-        const TEntryDetails& D = FDetails && FDetails->Of(Row) ? *FDetails->Of(Row) : NoDetails;
+        const TEntryDetails* Kept = FDetails ? FDetails->Of(Row) : nullptr;
+        const TEntryDetails& D = Kept ? *Kept : NoDetails;
         // Account, cache folder, cache file and title.
         TUrlText Texts[TEntryDetails::TextCount];
         size_t Most = MostBytesPerUnit * Row.Url.size() + RowFrame + FLongestSource;

@@ -4,18 +4,17 @@
 #include <cstring>
 
 #include "BlockFile.h"
+#include "RecordLayout.h"
+
+using layout::BlockSize;
+using layout::Le32;
 
 namespace {
 
-constexpr uint32_t BlockSize = 128;
 // Where the header keeps what the scan reads of it.
 constexpr uint32_t TotalBlocksAt = 36, AllocatedBlocksAt = 40, FolderCountAt = 72, FoldersAt = 76;
 constexpr uint32_t TableAt = 0x250, FolderEntrySize = 12, FolderNameSize = 8;
 constexpr std::string_view KnownSignature{"Client UrlCache MMF Ver 5.2\0", 28};
-
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 } // namespace
 

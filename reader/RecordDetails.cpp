@@ -213,7 +213,10 @@ bool ReadRecordDetails(const std::wstring& Path, uint32_t Offset, uint32_t CodeP
         return false;
     }
     const uint32_t Got = File.Read(Offset, Record.get(), Want);
-    D.Length = D.State == rsDeleted ? DeletedRecordLength(Record.get(), Got) : Got;
+    D.Length =
+        D.State == rsDeleted
+            ? DeletedRecordLength(Got, [&](uint32_t At) -> const uint8_t* { return Record.get() + At; })
+            : Got;
     D.Partial = D.Length < Got;
 
     if (Kind == TRecordKind::Redirect) {

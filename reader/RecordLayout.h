@@ -39,10 +39,11 @@ inline uint64_t Le64(const uint8_t* p) {
 }
 
 // How much of a deleted record is still its own: its blocks up to the first one inside it that starts a
-// record of a known kind, which was written over it after it was given up. Length is what was read of it.
-inline uint32_t DeletedRecordLength(const uint8_t* Record, uint32_t Length) {
+// record of a known kind, which was written over it after it was given up. Length is what the record
+// could hold; HeaderAt(At) gives the header-sized bytes at its byte At, or null where the file has none.
+template <typename THeaderAt> uint32_t DeletedRecordLength(uint32_t Length, THeaderAt HeaderAt) {
     for (uint32_t At = BlockSize; At + HeaderSize <= Length; At += BlockSize)
-        if (KindOf(Record + At) != TRecordKind::None)
+        if (const uint8_t* Header = HeaderAt(At); Header && KindOf(Header) != TRecordKind::None)
             return At;
     return Length;
 }

@@ -103,13 +103,11 @@ uint32_t TRecordWalker::OwnLength(uint32_t Position, TRecordState State, uint32_
         return Available;
     // Looked for block by block before the record is read, so that a deleted record claiming far more
     // than is its own costs no more than the blocks up to the record inside it.
-    for (uint32_t At = BlockSize; At + HeaderSize <= Available; At += BlockSize) {
+    return DeletedRecordLength(Available, [&](uint32_t At) -> const uint8_t* {
         uint32_t Got;
         const uint8_t* Header = FFile.Peek(Position + At, HeaderSize, Got);
-        if (Got == HeaderSize && KindOf(Header) != TRecordKind::None)
-            return At;
-    }
-    return Available;
+        return Got == HeaderSize ? Header : nullptr;
+    });
 }
 
 template <typename TChar>
