@@ -101,6 +101,16 @@ class TIndexDatReading {
         (void)Path;
         (void)Reason;
     }
+    // A file that was read, but not whole: a record that claims more than the file holds (stepped over
+    // as one block, so that what follows is still found), or a file shorter than its header says. What
+    // says which, in words, with the offset where it applies; told at most once a file.
+    virtual void DoFileDamaged(const std::wstring& Path, const std::wstring& What) {
+        (void)Path;
+        (void)What;
+    }
+    // A linked folder or other reparse point that the walk leaves out, so that it never loops: told once
+    // for each, as a note, not a failure.
+    virtual void DoLinkSkipped(const std::wstring& Path) { (void)Path; }
     // A file walked to its end: whether it begins as the browser's index.dat files do, and how many
     // records of a known kind it holds.
     virtual void DoFileRead(const std::wstring& Path, bool IndexDatHeader, uint32_t Records) {
