@@ -22,7 +22,7 @@ class TFuzzReading : public TIndexDatReading {
 
   protected:
     void DoProgress() override {}
-    uint32_t SecondWalkStart(uint64_t) const override { return SecondStart; }
+    uint64_t SecondWalkStart(uint64_t) const override { return SecondStart; }
 };
 
 bool SameEntries(TFuzzReading& A, TFuzzReading& B) {
@@ -30,7 +30,7 @@ bool SameEntries(TFuzzReading& A, TFuzzReading& B) {
         return false;
     for (size_t i = 0; i < A.Entries().size(); ++i) {
         const TUrlEntry &X = A.Entries()[i], &Y = B.Entries()[i];
-        if (X.Url != Y.Url || X.Offset != Y.Offset || X.Record != Y.Record ||
+        if (X.Url != Y.Url || X.FileOffset() != Y.FileOffset() || X.Record != Y.Record ||
             X.LastModified != Y.LastModified || X.LastAccessed != Y.LastAccessed || X.State != Y.State)
             return false;
         const TEntryDetails *D = A.Entries().DetailsOf(X), *E = B.Entries().DetailsOf(Y);
@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     for (const TUrlEntry& Entry : Reading.Entries()) {
         TRecordDetails Again;
         std::wstring Why;
-        if (!ReadRecordDetails(Utf8ToUtf16(Path), Entry.Offset, 0, Again, Why) || Again.State != Entry.State)
+        if (!ReadRecordDetails(Utf8ToUtf16(Path), Entry.FileOffset(), 0, Again, Why) ||
+            Again.State != Entry.State)
             __builtin_trap();
         const TEntryDetails& Kept = *Reading.Entries().DetailsOf(Entry);
         if (Entry.Record != rtRedirect &&

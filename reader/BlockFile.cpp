@@ -134,7 +134,7 @@ uint32_t TBlockFile::ReadAt(uint64_t Position, void* Target, uint32_t Count) {
     return Done;
 }
 
-uint32_t TBlockFile::Read(uint32_t Position, void* Target, uint32_t Count) {
+uint32_t TBlockFile::Read(uint64_t Position, void* Target, uint32_t Count) {
     const uint64_t Start = Position;
     const uint64_t End = Start + Count;
     if (Start >= FWindowStart && End <= FWindowStart + FWindowLength) {
@@ -151,7 +151,7 @@ uint32_t TBlockFile::Read(uint32_t Position, void* Target, uint32_t Count) {
     return Got;
 }
 
-const uint8_t* TBlockFile::Peek(uint32_t Position, uint32_t Count, uint32_t& Got) {
+const uint8_t* TBlockFile::Peek(uint64_t Position, uint32_t Count, uint32_t& Got) {
     const uint64_t Start = Position;
     const uint64_t WindowEnd = FWindowStart + FWindowLength;
     // A window that came back short ends where the file does: reading it again would give no more.

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-// Reads one file at 32-bit positions for the scanner, through a read-ahead window so that walking
+// Reads one file at 64-bit positions for the scanner, through a read-ahead window so that walking
 // 128-byte blocks does not cost a system call per block. Opened for reading only, while other
 // processes (the browser) may go on reading and writing the file.
 class TBlockFile {
@@ -22,11 +22,11 @@ class TBlockFile {
     uint64_t Size() const { return FSize; }
     // Copies up to Count bytes from Position into Target; returns how many bytes were there.
     // Fewer than Count means the end of the file or an error came first; Failure() tells which.
-    uint32_t Read(uint32_t Position, void* Target, uint32_t Count);
+    uint32_t Read(uint64_t Position, void* Target, uint32_t Count);
     // The bytes from Position on where they lie in the read-ahead window, read into it first when they
     // are not all there; Got says how many of the Count asked for the file holds. Count must not pass
     // WindowCapacity(). The bytes stay valid until the next call. Saves copying what is only looked at.
-    const uint8_t* Peek(uint32_t Position, uint32_t Count, uint32_t& Got);
+    const uint8_t* Peek(uint64_t Position, uint32_t Count, uint32_t& Got);
     uint32_t WindowCapacity() const { return FWindowCapacity; }
     // Whether Read goes through the read-ahead window; without, each Read reads just what it asks for,
     // as one that reads a record or two of a file does best.

@@ -12,9 +12,11 @@ using layout::Le32;
 namespace {
 
 // Where the header keeps what the scan reads of it.
-constexpr uint32_t TotalBlocksAt = 36, AllocatedBlocksAt = 40, FolderCountAt = 72, FoldersAt = 76;
+constexpr uint32_t SizeAt = 28, TotalBlocksAt = 36, AllocatedBlocksAt = 40, FolderCountAt = 72,
+                   FoldersAt = 76;
 constexpr uint32_t TableAt = 0x250, FolderEntrySize = 12, FolderNameSize = 8;
 constexpr std::string_view KnownSignature{"Client UrlCache MMF Ver 5.2\0", 28};
+constexpr std::string_view Signature{"Client UrlCache MMF Ver "};
 
 } // namespace
 
@@ -26,6 +28,10 @@ void TFileHeader::Read(TBlockFile& File) {
                    std::memcmp(FBytes.data(), KnownSignature.data(), KnownSignature.size()) == 0;
     FAgrees = false;
     FTableBlocks = 0;
+    FStatedSize =
+        FBytes.size() >= SizeAt + 4 && std::memcmp(FBytes.data(), Signature.data(), Signature.size()) == 0
+            ? Le32(&FBytes[SizeAt])
+            : 0;
     if (FBytes.size() < RecordsStart || File.Size() < RecordsStart)
         return;
     const uint32_t Total = Le32(&FBytes[TotalBlocksAt]), Allocated = Le32(&FBytes[AllocatedBlocksAt]);

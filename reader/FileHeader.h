@@ -25,6 +25,9 @@ class TFileHeader {
     TRecordState StateAt(uint64_t Position) const;
     // Whether the file says it is of the format whose record fields are known (version 5.2).
     bool KnownFormat() const { return FKnownFormat; }
+    // The file's size as its header states it (the browser keeps it there); 0 where the file is too short
+    // to state one or is not of the browser's make. A copy shorter than this was cut short.
+    uint32_t StatedSize() const { return FStatedSize; }
     // The 8-byte name of cache folder Index, without trailing zeros; empty where the table has none.
     std::string_view CacheFolderName(uint32_t Index) const;
 
@@ -33,4 +36,5 @@ class TFileHeader {
     uint64_t FTableBlocks = 0;
     bool FAgrees = false;
     bool FKnownFormat = false;
+    uint32_t FStatedSize = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "AnsiText.h"
@@ -30,6 +31,7 @@ bool IsIndexDatName(const std::wstring& Name) {
 }
 
 const std::wstring OutOfMemory = L"not enough memory to hold a record";
+constexpr uint64_t NoDamage = ~uint64_t{0};
 
 } // namespace
 
@@ -38,18 +40,18 @@ const std::wstring OutOfMemory = L"not enough memory to hold a record";
 // the start visits that the other visited too; from there on both are one walk, so the reading takes
 // over what the walk from the middle found from that position on, and nothing before it.
 struct TWalkFromMiddle {
-    uint32_t Start = 0;
+    uint64_t Start = 0;
     TUrlEntryStore Entries;
-    std::vector<uint32_t> Visited; // with KnownMark and AddedMark set where they hold
-    uint32_t Stop = 0;             // where the walk stopped
+    std::vector<uint64_t> Visited; // with KnownMark, AddedMark and DamagedMark set where they hold
+    uint64_t Stop = 0;             // where the walk stopped
     bool Finished = false; // stopped at the end of the file (Stop is visited); otherwise it gave up at Stop
 };
 
 namespace {
 
-// Marks on a visited position (a multiple of the block size): it holds a record of a known kind, and an
-// entry was found there.
-constexpr uint32_t KnownMark = 1, AddedMark = 2, Marks = KnownMark | AddedMark;
+// Marks on a visited position (a multiple of the block size): it holds a record of a known kind, an
+// entry was found there, and the record there claims more than the file holds.
+constexpr uint64_t KnownMark = 1, AddedMark = 2, DamagedMark = 4, Marks = KnownMark | AddedMark | DamagedMark;
 
 // The walk from the middle of a file, on a thread of its own, while the reading walks from the start.
 void WalkFromMiddle(TBlockFile& File, const TFileHeader& Header, uint32_t CodePage, uint32_t Source,
@@ -61,18 +63,19 @@ void WalkFromMiddle(TBlockFile& File, const TFileHeader& Header, uint32_t CodePa
         Walk.Entries.ReserveMore(Most);
         Walk.Visited.reserve(Most);
         TRecordWalker Walker(File, Header, CodePage, Source, Walk.Entries);
-        for (uint32_t Position = Walk.Start;; Walk.Stop = Position) {
+        for (uint64_t Position = Walk.Start;; Walk.Stop = Position) {
             uint32_t Blocks;
             bool Known, Added;
             const TRecordWalker::TStep Step = Walker.Step(Position, Blocks, Known, Added);
             if (Step == TRecordWalker::TStep::OutOfMemory)
                 return; // the reading meets this record itself, and says so
-            Walk.Visited.push_back(Position | (Known ? KnownMark : 0) | (Added ? AddedMark : 0));
+            Walk.Visited.push_back(Position | (Known ? KnownMark : 0) | (Added ? AddedMark : 0) |
+                                   (Step == TRecordWalker::TStep::Damaged ? DamagedMark : 0));
             if (Step == TRecordWalker::TStep::End) {
                 Walk.Finished = true;
                 return;
             }
-            Position += Blocks * BlockSize;
+            Position += uint64_t{Blocks} * BlockSize;
         }
     } catch (...) {
         // Out of memory: the reading walks on alone from where this walk stopped.
@@ -135,6 +138,15 @@ void TIndexDatReading::UpdatePercent() {
 }
 
 void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
+    // Memory that runs out costs this file, named, and not the others' entries.
+    try {
+        ReadFileRecords(Path);
+    } catch (const std::bad_alloc&) {
+        DoReadError(Path, L"not enough memory to read it");
+    }
+}
+
+void TIndexDatReading::ReadFileRecords(const std::wstring& Path) {
     std::wstring Why;
     const TPathKind Kind = KindOfPath(Path, &Why);
     if (Kind == TPathKind::Missing || Kind == TPathKind::Folder)
@@ -153,6 +165,11 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     TBlockFile File;
     if (!File.Open(Path)) {
         DoReadError(Path, File.Failure()); // locked or unreadable: this file is skipped, the reading goes on
+        return;
+    }
+    if (FSources.size() >= TUrlEntry::MostSources) {
+        DoReadError(Path,
+                    L"one reading holds at most " + std::to_wstring(TUrlEntry::MostSources) + L" files");
         return;
     }
     const uint32_t Source = static_cast<uint32_t>(FSources.size());
@@ -189,8 +206,10 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     }
 
     TRecordWalker Walker(File, Header, CodePage, Source, FEntries);
-    size_t Met = 0; // the first of the middle walk's positions not yet passed
-    for (uint32_t Position = 0;;) {
+    size_t Met = 0;              // the first of the middle walk's positions not yet passed
+    uint64_t Damaged = NoDamage; // the first record that claims more than the file holds
+    uint64_t Position = 0;
+    for (;;) {
         if (Helped && Position >= FromMiddle.Start) {
             if (Helper.Joinable()) {
                 Helper.Join();
@@ -202,7 +221,7 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
                 ++Met;
             Helped = Helped && Met < Visited.size(); // once past all it visited, the walks cannot meet
             if (Helped && (Visited[Met] & ~Marks) == Position) {
-                Records += TakeOverWalk(FromMiddle, Met);
+                Records += TakeOverWalk(FromMiddle, Met, Damaged);
                 Helped = false;
                 if (FromMiddle.Finished)
                     break;
@@ -221,44 +240,63 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
             DoReadError(Path, OutOfMemory); // too large to hold in memory: the rest of the file is skipped
             return;
         }
-        Position += Blocks * BlockSize;
+        if (Step == TRecordWalker::TStep::Damaged && Damaged == NoDamage)
+            Damaged = Position;
+        Position += uint64_t{Blocks} * BlockSize;
         AddProcessedBlocks(Blocks);
         UpdatePercent();
     }
     // A read that failed part-way looks like the end of the file; what came before it stays.
     if (!File.Failure().empty())
         DoReadError(Path, File.Failure());
+    // What was read, but not all of the file: said once, in words.
+    std::wstring Damage;
+    const auto Also = [&Damage](const std::wstring& What) {
+        Damage += (Damage.empty() ? L"" : L"; ") + What;
+    };
+    if (Damaged != NoDamage)
+        Also(L"the record at offset " + std::to_wstring(Damaged) +
+             L" claims more than the file holds; what lies after it was still read");
+    if (Header.StatedSize() > File.Size())
+        Also(L"the file is shorter than its header says (" + std::to_wstring(File.Size()) + L" of " +
+             std::to_wstring(Header.StatedSize()) + L" bytes): it was cut short");
+    if (Position > TUrlEntry::MostOffset && File.Size() > Position)
+        Also(L"only its first " + std::to_wstring((TUrlEntry::MostOffset + 1) >> 30) + L" GiB were read");
+    if (!Damage.empty())
+        DoFileDamaged(Path, Damage);
     DoFileRead(Path, IndexDatHeader, Records);
 }
 
-uint32_t TIndexDatReading::SecondWalkStart(uint64_t FileSize) const {
+uint64_t TIndexDatReading::SecondWalkStart(uint64_t FileSize) const {
     if (FileSize < TwoWalkersFrom)
         return 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(FileSize, 0xFFFFFFFFu) / 2);
+    return std::min<uint64_t>(FileSize, TUrlEntry::MostOffset) / 2;
 }
 
-uint32_t TIndexDatReading::TakeOverWalk(TWalkFromMiddle& Walk, size_t From) {
+uint32_t TIndexDatReading::TakeOverWalk(TWalkFromMiddle& Walk, size_t From, uint64_t& Damaged) {
     const auto& Visited = Walk.Visited;
     TUrlEntryStore& Found = Walk.Entries;
     // Its entries from the meeting position on, up to where it gave up if it did.
-    const uint32_t Met = Visited[From] & ~Marks;
+    const uint64_t Met = Visited[From] & ~Marks;
     size_t First = 0, Last = Found.size();
-    while (First < Last && Found[First].Offset < Met)
+    while (First < Last && Found[First].FileOffset() < Met)
         ++First;
-    while (!Walk.Finished && Last > First && Found[Last - 1].Offset >= Walk.Stop)
+    while (!Walk.Finished && Last > First && Found[Last - 1].FileOffset() >= Walk.Stop)
         --Last;
 
     // Every step it took from there is counted and reported as if the reading had taken it. Each entry
     // from First to Last was found at one of these positions, and marked there.
     uint32_t Records = 0;
     for (size_t i = From; i < Visited.size(); ++i) {
-        const uint32_t Position = Visited[i] & ~Marks;
-        Records += Visited[i] & KnownMark;
+        const uint64_t Position = Visited[i] & ~Marks;
+        Records += (Visited[i] & KnownMark) != 0;
         FEntryCount += (Visited[i] & AddedMark) != 0;
+        if ((Visited[i] & DamagedMark) && Damaged == NoDamage)
+            Damaged = Position;
         if (Walk.Finished && i + 1 == Visited.size())
             break; // the position where the file ends: no step from it
-        const uint32_t Next = i + 1 < Visited.size() ? Visited[i + 1] & ~Marks : Walk.Stop;
-        AddProcessedBlocks((Next - Position) / BlockSize);
+        const uint64_t Next = i + 1 < Visited.size() ? Visited[i + 1] & ~Marks : Walk.Stop;
+        AddProcessedBlocks(static_cast<uint32_t>((Next - Position) / BlockSize));
         UpdatePercent();
     }
     // Nearly always the walk from the middle found nothing before the meeting position: its store
@@ -356,8 +394,12 @@ void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
     DoProgress();
 
     if (!Folder.empty()) {
+        if (!File.empty())
+            SumFileSize(File);
         SumFolderSizes(Folder);
         FTotalBlocks /= BlockSize;
+        if (!File.empty())
+            ReadIndexDatFile(File);
         ReadFolder(Folder);
     } else {
         // A folder the system could not name is skipped rather than probed as a path built from nothing.

@@ -39,6 +39,8 @@ class TIndexDatReading {
 
     bool RemoveDuplicates = false;
     std::wstring Folder;   // empty: the default folders
+    // With Folder, a file read as well, first, whatever its name (a renamed copy chosen by hand).
+    std::wstring File;
     uint32_t CodePage = 0; // of the address texts; 0: the system's ANSI code page (Windows-1252 elsewhere)
     // Whether each entry keeps what its record holds beside its address (hits, account, cached file,
     // expiry, last checked, title), for an export that lists it.
@@ -120,7 +122,7 @@ class TIndexDatReading {
     }
     // Where a second walker starts on a file of this size, on a block boundary (rounded down to one);
     // 0 for none. Large files are walked from their middle as well; the reading is the same either way.
-    virtual uint32_t SecondWalkStart(uint64_t FileSize) const;
+    virtual uint64_t SecondWalkStart(uint64_t FileSize) const;
     // Moves the entries of every earlier part to the front of FEntries, in their order.
     void GatherEntries();
 
@@ -141,8 +143,10 @@ class TIndexDatReading {
     std::vector<TUrlEntryStore> FEarlierParts;
 
     size_t EntriesFound() const; // in every part
+    void ReadFileRecords(const std::wstring& Path);
     // Takes what the walk from the middle found from its position From on; returns its records' count.
-    uint32_t TakeOverWalk(TWalkFromMiddle& Walk, size_t From);
+    // A record there that claims more than the file holds sets Damaged to its offset, unless it is set.
+    uint32_t TakeOverWalk(TWalkFromMiddle& Walk, size_t From, uint64_t& Damaged);
     void AddProcessedBlocks(uint32_t Count);
     void UpdatePercent();
 };

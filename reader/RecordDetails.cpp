@@ -181,7 +181,7 @@ void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& He
     D.Title.assign(F.Title.begin(), F.Title.end());
 }
 
-bool ReadRecordDetails(const std::wstring& Path, uint32_t Offset, uint32_t CodePage, TRecordDetails& D,
+bool ReadRecordDetails(const std::wstring& Path, uint64_t Offset, uint32_t CodePage, TRecordDetails& D,
                        std::wstring& Why) {
     TBlockFile File;
     if (!File.Open(Path)) {

@@ -67,7 +67,7 @@ void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& He
 // Reads the record at Offset of the file at Path again and decodes all it holds. False, with the reason
 // in Why, when the file cannot be read or holds no URL, LEAK or REDR record at Offset any more (it may
 // have changed since it was read).
-bool ReadRecordDetails(const std::wstring& Path, uint32_t Offset, uint32_t CodePage, TRecordDetails& Details,
+bool ReadRecordDetails(const std::wstring& Path, uint64_t Offset, uint32_t CodePage, TRecordDetails& Details,
                        std::wstring& Why);
 
 // The calendar fields of a FAT date (low 16 bits) and time (high 16 bits); false for 0, 0xFFFFFFFF and

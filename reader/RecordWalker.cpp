@@ -6,7 +6,11 @@
 #include <new>
 #include <type_traits>
 
+// SSE2 where the target has it (every x86-64), else the plain code beside each use of it.
+#if defined(__SSE2__) || defined(_M_X64)
+#define ORDANEL_SSE2 1
 #include <emmintrin.h>
+#endif
 
 #include "AnsiText.h"
 #include "FileHeader.h"
@@ -48,8 +52,10 @@ TUrlEntry* AddCleanedText(TUrlEntryStore& Entries, std::basic_string_view<TChar>
 }
 
 // The length of the text at First: up to its zero byte, or all Most bytes when none of them is zero;
-// Ascii tells whether every byte of it is below 0x80. Sixteen bytes at a time, never past the Most.
+// Ascii tells whether every byte of it is below 0x80. Sixteen bytes at a time (eight without SSE2), never
+// past the Most.
 size_t TextLength(const char* First, size_t Most, bool& Ascii) {
+#ifdef ORDANEL_SSE2
     unsigned High = 0; // a bit for each byte from 0x80 on met so far
     size_t i = 0;
     for (; i + 16 <= Most; i += 16) {
@@ -64,6 +70,25 @@ size_t TextLength(const char* First, size_t Most, bool& Ascii) {
         }
         High |= Highs;
     }
+#else
+    // The first zero byte is the lowest one whose top bit is set in Zeros: a borrow only runs on into the
+    // bytes after it.
+    static_assert(std::endian::native == std::endian::little, "the first byte is the word's lowest");
+    constexpr uint64_t Ones = 0x0101010101010101u, Tops = 0x8080808080808080u;
+    uint64_t High = 0; // the top bit of each byte from 0x80 on met so far
+    size_t i = 0;
+    for (; i + 8 <= Most; i += 8) {
+        uint64_t Word;
+        std::memcpy(&Word, First + i, 8);
+        const uint64_t Zeros = (Word - Ones) & ~Word & Tops;
+        if (Zeros != 0) {
+            const int Zero = std::countr_zero(Zeros) / 8;
+            Ascii = (High | (Word & Tops & ((uint64_t{1} << (8 * Zero)) - 1))) == 0;
+            return i + static_cast<size_t>(Zero);
+        }
+        High |= Word & Tops;
+    }
+#endif
     for (; i < Most && First[i] != 0; ++i)
         High |= static_cast<unsigned char>(First[i]) & 0x80u;
     Ascii = High == 0;
@@ -98,7 +123,7 @@ TRecordWalker::TRecordWalker(TBlockFile& File, const TFileHeader& Header, uint32
 
 TRecordWalker::~TRecordWalker() = default;
 
-uint32_t TRecordWalker::OwnLength(uint32_t Position, TRecordState State, uint32_t Available) {
+uint32_t TRecordWalker::OwnLength(uint64_t Position, TRecordState State, uint32_t Available) {
     if (State != rsDeleted)
         return Available;
     // Looked for block by block before the record is read, so that a deleted record claiming far more
@@ -162,7 +187,7 @@ void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const ch
     FEntries.KeepDetailTexts(Kept, Texts);
 }
 
-TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bool& Known, bool& Added) {
+TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bool& Known, bool& Added) {
     Known = Added = false;
     uint32_t HeaderGot;
     const uint8_t* Header = FFile.Peek(Position, HeaderSize, HeaderGot);
@@ -174,23 +199,28 @@ TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bo
     // A record claiming no blocks would never move the walk: it is stepped over as one block.
     if (Blocks == 0)
         Blocks = 1;
+    if (Position > TUrlEntry::MostOffset)
+        return TStep::End;
     const uint64_t Size = uint64_t{Blocks} * BlockSize;
     const TRecordState State = Known ? FHeader.StateAt(Position) : rsUnknown;
+    const uint64_t InFile = FFile.Size() > Position ? FFile.Size() - Position : 0;
+    TStep Result = TStep::Next;
     if (State == rsDeleted) {
         Blocks = 1;
-    } else if (Size > 0xFFFFFFFFu || Position + Size > 0xFFFFFFFFu) {
-        // Sizes and positions are 32-bit: a record in use that does not fit there ends the file.
-        return TStep::End;
+    } else if (Size > InFile || Size > 0xFFFFFFFFu) {
+        // More than the file holds, or than a record's size can say: taken as far as the file holds it,
+        // and stepped over as one block, so that what follows is still found.
+        Blocks = 1;
+        Result = TStep::Damaged;
     }
     if (Kind != TRecordKind::Url && Kind != TRecordKind::Leak && Kind != TRecordKind::Redirect)
-        return TStep::Next;
+        return Result;
 
     // Only what the file holds is taken: a record that runs past the end yields what was read. The
     // record is decoded where it lies in the read-ahead window; one larger than the window is read into
     // the scratch buffer.
-    const uint64_t InFile = FFile.Size() > Position ? FFile.Size() - Position : 0;
-    const uint32_t Want = OwnLength(
-        Position, State, static_cast<uint32_t>(std::min<uint64_t>({Size, InFile, 0xFFFFFFFFu - Position})));
+    const uint32_t Want =
+        OwnLength(Position, State, static_cast<uint32_t>(std::min<uint64_t>({Size, InFile, 0xFFFFFFFFu})));
     const uint8_t* Record; // Record[k] is the record's byte k
     uint32_t RecordEnd;
     if (Want <= FFile.WindowCapacity()) {
@@ -224,7 +254,7 @@ TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bo
             Entry = AddCleanedUrl(FEntries, FText, LastModified, LastAccessed);
         }
         if (Entry) {
-            Entry->Offset = Position;
+            Entry->SetFileOffset(Position);
             Entry->Source = FSource;
             Entry->Record = Kind == TRecordKind::Url    ? rtUrl
                             : Kind == TRecordKind::Leak ? rtLeak
@@ -245,5 +275,5 @@ TRecordWalker::TStep TRecordWalker::Step(uint32_t Position, uint32_t& Blocks, bo
             TextOffset < RecordEnd)
             Add(TextOffset, Le64(Record + LastModifiedAt), Le64(Record + LastAccessedAt));
     }
-    return TStep::Next;
+    return Result;
 }

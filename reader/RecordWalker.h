@@ -29,19 +29,23 @@ class TRecordWalker {
     ~TRecordWalker();
 
     enum class TStep {
-        Next,        // the record spans Blocks blocks; the walk goes on after it
-        End,         // the file ends here: no whole header, or a record 32-bit positions cannot reach past
+        Next, // the record spans Blocks blocks; the walk goes on after it
+        // The record claims more than the file holds (past its end, or more than a size can say): it is
+        // read as far as the file holds it, and the walk goes on one block further, inside its span, so
+        // that whatever lies there is still found.
+        Damaged,
+        End,         // the file ends here: no whole header, or past the furthest offset an entry can keep
         OutOfMemory, // the record is too large to hold in memory: the walk cannot go on
     };
     // Decodes the record at Position. Known says whether it bears a known signature (counted also when
     // it ends the walk); Added whether it gave an entry. A deleted record is one block long for the walk,
     // which goes on inside its span to find whatever was written there after it was given up.
-    TStep Step(uint32_t Position, uint32_t& Blocks, bool& Known, bool& Added);
+    TStep Step(uint64_t Position, uint32_t& Blocks, bool& Known, bool& Added);
 
   private:
     // The length of the record at Position that is still its own, of the Available bytes it could hold:
     // a deleted one ends at the first record inside it.
-    uint32_t OwnLength(uint32_t Position, TRecordState State, uint32_t Available);
+    uint32_t OwnLength(uint64_t Position, TRecordState State, uint32_t Available);
     void KeepDetails(const uint8_t* Record, uint32_t Length, const char* Address, size_t AddressLength,
                      bool AddressIsAscii);
 

@@ -24,12 +24,23 @@ class TUrlEntry {
     TUrlText Url;
     double LastModified = 0; // date value: days since 30 December 1899; 0 means no time
     double LastAccessed = 0;
-    // Where the record lies, for whoever must show it: the byte offset in its file, the file as an index
-    // into the reading's Sources(), the record's kind and its allocation state, in eight bytes.
+    // Where the record lies, for whoever must show it: the byte offset in its file (its low 32 bits here,
+    // the rest in OffsetHigh: FileOffset() gives it whole), the file as an index into the reading's
+    // Sources(), the record's kind and its allocation state, in eight bytes.
     uint32_t Offset = 0;
-    uint32_t Source : 28 = 0;
+    uint32_t OffsetHigh : 8 = 0;
+    uint32_t Source : 20 = 0;
     uint32_t Record : 2 = rtUrl;
     uint32_t State : 2 = rsUnknown;
+
+    // The most files one reading holds, and the furthest offset in a file where an entry can be found.
+    static constexpr uint32_t MostSources = uint32_t{1} << 20;
+    static constexpr uint64_t MostOffset = (uint64_t{1} << 40) - 1;
+    uint64_t FileOffset() const { return uint64_t{OffsetHigh} << 32 | Offset; }
+    void SetFileOffset(uint64_t At) {
+        Offset = static_cast<uint32_t>(At);
+        OffsetHigh = static_cast<uint32_t>(At >> 32) & 0xFF;
+    }
 };
 
 // What a URL or LEAK record holds beside its address, kept per entry only for an export that lists it:

@@ -90,7 +90,7 @@ std::wstring FatTimeText(bool Has, uint32_t Value) {
     return L"not a date (stored " + Hex(Value, 8) + L")";
 }
 
-std::wstring StateText(uint32_t State, bool Partial, uint32_t CutAt) {
+std::wstring StateText(uint32_t State, bool Partial, uint64_t CutAt) {
     switch (State) {
     case rsAllocated:
         return L"allocated";
@@ -116,7 +116,7 @@ class TLines {
     std::wstring FText;
 };
 
-void AddWhere(TLines& Lines, const std::wstring& Source, uint32_t Offset, const TFileMeanings& Meanings) {
+void AddWhere(TLines& Lines, const std::wstring& Source, uint64_t Offset, const TFileMeanings& Meanings) {
     Lines.Add(L"Kind of file", Meanings.Kind);
     Lines.Add(L"Source", Source.empty() ? L"not known" : Source);
     Lines.Add(L"Offset", std::to_wstring(Offset) + L" (" + Hex(Offset, 1) + L")");
@@ -129,7 +129,7 @@ std::wstring ReadDetails(const TUrlEntry& Entry, const std::wstring& Source, con
     Lines.Add(L"Address", Address);
     if (D.Address != Address)
         Lines.Add(L"Stored as", D.Address);
-    Lines.Add(L"State", StateText(D.State, D.Partial, Entry.Offset + D.Length));
+    Lines.Add(L"State", StateText(D.State, D.Partial, Entry.FileOffset() + D.Length));
     Lines.Add(L"Last Modified Date", StoredTimeText(D.LastModified, D.Record, Meanings.Modified));
     Lines.Add(L"Last Accessed Date", StoredTimeText(D.LastAccessed, D.Record, Meanings.Accessed));
     Lines.Add(L"Title", OrNone(D.Title));
@@ -144,7 +144,7 @@ std::wstring ReadDetails(const TUrlEntry& Entry, const std::wstring& Source, con
     if (D.Length < uint64_t{D.Blocks} * 128)
         Size += L", of which the first " + std::to_wstring(D.Length) + L" bytes hold the record";
     Lines.Add(L"Record", std::wstring(RecordKindText(D.Record)) + L", " + Size);
-    AddWhere(Lines, Source, Entry.Offset, Meanings);
+    AddWhere(Lines, Source, Entry.FileOffset(), Meanings);
     return std::move(Lines).Text();
 }
 
@@ -163,7 +163,7 @@ std::wstring EntryDetails(const TUrlEntry& Entry, const std::wstring& Source, co
     Lines.Add(L"Last Accessed Date", Redirect ? L"none (a redirect record holds no times)"
                                               : TimeText(Entry.LastAccessed, Meanings.Accessed));
     Lines.Add(L"Record", RecordKindText(Entry.Record));
-    AddWhere(Lines, Source, Entry.Offset, Meanings);
+    AddWhere(Lines, Source, Entry.FileOffset(), Meanings);
     return std::move(Lines).Text();
 }
 
@@ -179,7 +179,7 @@ std::wstring ReadDetailsText(const TUrlEntry& Entry, const std::wstring& Source,
         return DetailsText(Entry, Source, nullptr, L"the file it was read from is not known");
     TRecordDetails Details;
     std::wstring Why;
-    if (!ReadRecordDetails(Source, Entry.Offset, CodePage, Details, Why))
+    if (!ReadRecordDetails(Source, Entry.FileOffset(), CodePage, Details, Why))
         return DetailsText(Entry, Source, nullptr, Why);
     // The browser may have written another record where this one lay since the reading: the record read
     // again is the entry's own only while it is of the same kind and gives the same address.

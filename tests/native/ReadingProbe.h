@@ -15,9 +15,13 @@ struct TReport {
 class TReadingProbe : public TIndexDatReading {
 public:
     std::vector<TReport> Reports;
+    std::vector<std::wstring> Damaged; // "path: what" for each file read only in part
 
-protected:
+  protected:
     void DoProgress() override { Reports.push_back({FPercent, FEntryCount, FCurrentFile}); }
+    void DoFileDamaged(const std::wstring& Path, const std::wstring& What) override {
+        Damaged.push_back(Path + L": " + What);
+    }
 };
 
 inline std::wstring Wide(const std::string& S) { return std::wstring(S.begin(), S.end()); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "ReadingProbe.h"
@@ -110,6 +111,8 @@ struct TRecordCase {
     W File;
     std::vector<std::wstring> Urls;
     int32_t Blocks;
+    // Where the reading says a record claims more than the file holds; none: it says nothing.
+    std::optional<uint32_t> DamagedAt = std::nullopt;
 };
 
 W UrlWithOffset(uint32_t Offset, uint32_t Blocks = 2) {
@@ -135,32 +138,62 @@ TEST(Scanner, WalksRecordsByTheirRules) {
         {"text offset 0", UrlWithOffset(0), {}, 2},
         {"text offset 0x0BADF00D", UrlWithOffset(0x0BADF00D), {}, 2},
         {"text offset below 8", UrlWithOffset(7), {}, 2},
-        {"text offset 8 reads from the first time field", W().Url(W::TUrl{"", 'A', 0, 1, "URL ", true, 8}), {L"A"},
+        {"text offset 8 reads from the first time field",
+         W().Url(W::TUrl{"", 'A', 0, 1, "URL ", true, 8}),
+         {L"A"},
          1},
         {"text offset at the record's size", UrlWithOffset(256), {}, 2},
         {"text offset on the record's last byte", UrlWithOffset(255), {L"h"}, 2},
         {"LEAK records yield like URL records", W().Url(Leak), {L"http://leak/"}, 1},
         {"a record larger than the first buffer", W().Url(LongText), {Wide(LongText)}, 4},
-        {"two records with one address give two entries", W().Url("http://a/").Url("http://a/"),
-         {L"http://a/", L"http://a/"}, 2},
+        {"two records with one address give two entries",
+         W().Url("http://a/").Url("http://a/"),
+         {L"http://a/", L"http://a/"},
+         2},
         {"HASH records are stepped over whole", W().Hash(3).Url("http://b/"), {L"http://b/"}, 4},
-        {"blocks without a signature count one each", W().Empty(5).Raw(std::string(128, 'z')).Url("http://c/"),
-         {L"http://c/"}, 7},
+        {"blocks without a signature count one each",
+         W().Empty(5).Raw(std::string(128, 'z')).Url("http://c/"),
+         {L"http://c/"},
+         7},
         {"signatures are case-sensitive", W().Record("url ", 2, 2).Url("http://d/"), {L"http://d/"}, 3},
         {"a block count of 0 steps one block", W().Record("HASH", 1, 0).Url("http://e/"), {L"http://e/"}, 2},
-        {"a size beyond 32 bits ends the file", W().Record("HASH", 1, 0x02000000).Url("http://f/"), {}, 0},
-        {"a position that would wrap ends the file", W().Url("http://g/").Record("HASH", 1, 0x01FFFFFF), {L"http://g/"},
+        {"a size beyond 32 bits is stepped over as one block",
+         W().Record("HASH", 1, 0x02000000).Url("http://f/"),
+         {L"http://f/"},
+         2,
+         0},
+        {"a record claiming past 4 GiB is stepped over as one block",
+         W().Url("http://g/").Record("HASH", 1, 0x01FFFFFF).Url("http://g2/"),
+         {L"http://g/", L"http://g2/"},
+         3,
+         128},
+        {"a record claiming past the end is stepped over as one block",
+         W().Record("HASH", 1, 50).Url("http://inside/").Url("http://i2/"),
+         {L"http://inside/", L"http://i2/"},
+         3,
+         0},
+        {"a text with no zero byte is cut at the record's end",
+         W().Url(Unended),
+         {L"http://unended/" + std::wstring(128 - 0x68 - 15, L'x')},
          1},
-        {"a text with no zero byte is cut at the record's end", W().Url(Unended),
-         {L"http://unended/" + std::wstring(128 - 0x68 - 15, L'x')}, 1},
         {"a redirect's address starts at byte 16 and has no times",
-         W().Redirect("http://go.example.com/fwlink/?LinkId=299196"), {L"http://go.example.com/fwlink/?LinkId=299196"},
+         W().Redirect("http://go.example.com/fwlink/?LinkId=299196"),
+         {L"http://go.example.com/fwlink/?LinkId=299196"},
          1},
-        {"a redirect with no zero byte is cut at the record's end", W().Redirect("http://r/", 1, false),
-         {L"http://r/" + std::wstring(128 - 16 - 9, L'x')}, 1},
-        {"a record running past the end yields from the bytes read", W().Url(W::TUrl{"http://past/", 0, 0, 40}).Truncate(256),
-         {L"http://past/"}, 40},
-        {"a record cut before its text yields nothing", W().Url(W::TUrl{"http://cut/", 0, 0, 40}).Truncate(100), {}, 40},
+        {"a redirect with no zero byte is cut at the record's end",
+         W().Redirect("http://r/", 1, false),
+         {L"http://r/" + std::wstring(128 - 16 - 9, L'x')},
+         1},
+        {"a record running past the end yields from the bytes read",
+         W().Url(W::TUrl{"http://past/", 0, 0, 40}).Truncate(256),
+         {L"http://past/"},
+         2,
+         0},
+        {"a record cut before its text yields nothing",
+         W().Url(W::TUrl{"http://cut/", 0, 0, 40}).Truncate(100),
+         {},
+         1,
+         0},
         {"a header cut short ends the file", W().Url("http://h/").Raw("URL "), {L"http://h/"}, 1},
     };
     for (const TRecordCase& C : Cases) {
@@ -171,7 +204,33 @@ TEST(Scanner, WalksRecordsByTheirRules) {
         std::sort(Got.begin(), Got.end());
         EXPECT_EQ(Got, Expected) << C.What;
         EXPECT_EQ(S.Reading.ProcessedBlocks(), C.Blocks) << C.What;
+        const std::vector<std::wstring> Damage =
+            C.DamagedAt
+                ? std::vector<
+                      std::wstring>{S.Path + L": the record at offset " + std::to_wstring(*C.DamagedAt) +
+                                    L" claims more than the file holds; what lies after it was still read"}
+                : std::vector<std::wstring>{};
+        EXPECT_EQ(S.Reading.Damaged, Damage) << C.What;
     }
+}
+
+TEST(Scanner, NamesAFileShorterThanItsHeaderSays) {
+    // A copy cut short inside a record: the header still states the whole size, and the record that ran
+    // on is taken as far as it goes.
+    W Whole;
+    Whole.Header().Url("http://a/").Url(W::TUrl{"http://b/", 0, 0, 3}).FinishHeader();
+    const size_t Size = Whole.Bytes().size();
+    TScan S(W(Whole).Truncate(Size - 200));
+    EXPECT_EQ(UrlsOf(S.Reading), (std::vector<std::wstring>{L"http://a/", L"http://b/"}));
+    EXPECT_EQ(S.Reading.Damaged,
+              std::vector<std::wstring>{S.Path +
+                                        L": the record at offset 16512 claims more than the file holds; "
+                                        L"what lies after it was still read; the file is shorter than its "
+                                        L"header says (" +
+                                        std::to_wstring(Size - 200) + L" of " + std::to_wstring(Size) +
+                                        L" bytes): it was cut short"});
+    TScan Intact(Whole);
+    EXPECT_TRUE(Intact.Reading.Damaged.empty());
 }
 
 TEST(Scanner, TakesTimesFromUrlRecordsOnly) {

@@ -36,7 +36,7 @@ class TSplitProbe : public TReadingProbe {
     }
 
   protected:
-    uint32_t SecondWalkStart(uint64_t FileSize) const override {
+    uint64_t SecondWalkStart(uint64_t FileSize) const override {
         return SecondStart ? *SecondStart : TReadingProbe::SecondWalkStart(FileSize);
     }
     void DoFileRead(const std::wstring& Path, bool IndexDatHeader, uint32_t Records) override {

@@ -140,7 +140,7 @@ TEST(ReaderThread, ALargeFileWalkedByTwoThreadsReadsAsOneWalk) {
     struct TOneWalk : TIndexDatReading {
         std::vector<TReport> Reports;
         void DoProgress() override { Reports.push_back({FPercent, FEntryCount, FCurrentFile}); }
-        uint32_t SecondWalkStart(uint64_t) const override { return 0; }
+        uint64_t SecondWalkStart(uint64_t) const override { return 0; }
     } OneWalk;
     OneWalk.Folder = P(T.Path());
     OneWalk.Read({});
