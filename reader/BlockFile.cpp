@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AnsiText.h"
+#include "NativePath.h"
 #endif
 
 TBlockFile::TBlockFile() = default;
@@ -26,8 +26,9 @@ bool TBlockFile::Open(const std::wstring& Path) {
     Close();
     FFailure.clear();
 #ifdef _WIN32
-    HANDLE H = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE H = CreateFileW(LongPathForm(Path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (H == INVALID_HANDLE_VALUE) {
         FFailure = SystemErrorText(static_cast<int>(GetLastError()));
         return false;
@@ -42,7 +43,7 @@ bool TBlockFile::Open(const std::wstring& Path) {
     FSize = GetFileSizeEx(H, &Size) ? static_cast<uint64_t>(Size.QuadPart) : 0;
 #else
     // Not blocking: should a pipe take the place of the file the caller found, opening it returns at once.
-    FDescriptor = ::open(Utf16ToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    FDescriptor = ::open(WidePathToNative(Path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (FDescriptor < 0) {
         FFailure = SystemErrorText(errno);
         return false;

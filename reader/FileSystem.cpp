@@ -1,12 +1,14 @@
 #include "FileSystem.h"
 
 #include "AnsiText.h"
+#include "NativePath.h"
 #include "UrlOrder.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,6 +16,26 @@
 #endif
 
 #ifdef _WIN32
+
+std::wstring LongPathForm(const std::wstring& Path) {
+    // Paths shorter than the limit go as they are, so that relative ones keep meaning what they meant.
+    if (Path.size() < MAX_PATH - 12 || Path.rfind(L"\\\\?\\", 0) == 0 || Path.rfind(L"\\\\.\\", 0) == 0)
+        return Path;
+    // The long form takes no "." or ".." parts and no forward slashes: the system resolves them first.
+    const DWORD Size = GetFullPathNameW(Path.c_str(), 0, nullptr, nullptr);
+    if (Size == 0)
+        return Path;
+    std::wstring Full(Size, L'\0');
+    const DWORD Length = GetFullPathNameW(Path.c_str(), Size, Full.data(), nullptr);
+    if (Length == 0 || Length >= Size)
+        return Path;
+    Full.resize(Length);
+    if (Full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + Full.substr(2);
+    if (Full.size() >= 3 && Full[1] == L':' && Full[2] == L'\\')
+        return L"\\\\?\\" + Full;
+    return Path;
+}
 
 namespace {
 
@@ -45,10 +67,11 @@ bool MeansMissing(DWORD Error) {
 
 // A link's own attributes say nothing of its target: ask the target through a handle.
 DWORD TargetAttributes(const std::wstring& Path) {
-    const DWORD Attributes = GetFileAttributesW(Path.c_str());
+    const std::wstring Long = LongPathForm(Path);
+    const DWORD Attributes = GetFileAttributesW(Long.c_str());
     if (Attributes == INVALID_FILE_ATTRIBUTES || !(Attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return Attributes;
-    HANDLE H = CreateFileW(Path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE H = CreateFileW(Long.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (H == INVALID_HANDLE_VALUE)
         return INVALID_FILE_ATTRIBUTES;
@@ -88,7 +111,7 @@ TPathKind KindOfPath(const std::wstring& Path, std::wstring* Why) {
 
 bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow) {
     WIN32_FIND_DATAW Data;
-    TFindHandle Find{FindFirstFileW(Path.c_str(), &Data)};
+    TFindHandle Find{FindFirstFileW(LongPathForm(Path).c_str(), &Data)};
     if (Find.H == INVALID_HANDLE_VALUE)
         return false;
     SizeLow = Data.nFileSizeLow;
@@ -98,7 +121,7 @@ bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow) {
 bool ListFolder(const std::wstring& Folder, const std::function<void(const TFolderEntry&)>& Visit,
                 std::wstring* Why) {
     WIN32_FIND_DATAW Data;
-    TFindHandle Find{FindFirstFileW((Folder + L"\\*.*").c_str(), &Data)};
+    TFindHandle Find{FindFirstFileW(LongPathForm(Folder + L"\\*.*").c_str(), &Data)};
     if (Find.H == INVALID_HANDLE_VALUE) {
         const DWORD Error = GetLastError();
         if (Why)
@@ -106,7 +129,12 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
         return false;
     }
     do {
-        Visit({Data.cFileName, (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, Data.nFileSizeLow});
+        // A junction, a linked folder or a mounted one is a reparse point: never entered.
+        const bool Folder = (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool Reparse = (Data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        TFolderEntry Entry{Data.cFileName, Folder && !Reparse, Data.nFileSizeLow};
+        Entry.IsLinkedFolder = Folder && Reparse;
+        Visit(Entry);
     } while (FindNextFileW(Find.H, &Data));
     const DWORD Error = GetLastError();
     if (Error == ERROR_NO_MORE_FILES)
@@ -117,6 +145,20 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
 }
 
 std::wstring ChildPath(const std::wstring& Folder, const std::wstring& Name) { return Folder + L"\\" + Name; }
+
+bool FolderIdentity(const std::wstring& Path, uint64_t& Device, uint64_t& Number) {
+    HANDLE H =
+        CreateFileW(LongPathForm(Path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (H == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION Info;
+    const bool Known = GetFileInformationByHandle(H, &Info) != 0;
+    CloseHandle(H);
+    Device = Info.dwVolumeSerialNumber;
+    Number = uint64_t{Info.nFileIndexHigh} << 32 | Info.nFileIndexLow;
+    return Known;
+}
 
 std::wstring SystemErrorText(int Code) {
     wchar_t* Text = nullptr;
@@ -136,7 +178,7 @@ std::wstring SystemErrorText(int Code) {
 namespace {
 
 bool StatPath(const std::wstring& Path, struct stat& St) {
-    return !Path.empty() && ::stat(Utf16ToUtf8(Path).c_str(), &St) == 0;
+    return !Path.empty() && ::stat(WidePathToNative(Path).c_str(), &St) == 0;
 }
 
 bool MeansMissing(int Error) { return Error == ENOENT || Error == ENOTDIR; }
@@ -178,25 +220,34 @@ bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow) {
 
 bool ListFolder(const std::wstring& Folder, const std::function<void(const TFolderEntry&)>& Visit,
                 std::wstring* Why) {
-    const std::string Base = Utf16ToUtf8(Folder);
+    const std::string Base = WidePathToNative(Folder);
     DIR* Dir = Base.empty() ? nullptr : ::opendir(Base.c_str());
     if (!Dir) {
         if (Why)
             *Why = Base.empty() || MeansMissing(errno) ? L"" : SystemErrorText(errno);
         return false;
     }
+    const int Descriptor = ::dirfd(Dir);
     for (;;) {
         errno = 0;
         const dirent* Entry = ::readdir(Dir);
         if (!Entry)
             break;
-        const std::string Name = Entry->d_name;
-        const std::string Full = Base + "/" + Name;
-        // Linked folders are not entered: two links back up the tree would make the walk explode.
+        // Each entry is examined by its name in the open folder, however long the path to it is.
+        const char* Name = Entry->d_name;
+        TFolderEntry Found{NativePathToWide(Name), false, 0};
         struct stat Own {}, Target {};
-        const bool IsFolder = ::lstat(Full.c_str(), &Own) == 0 && S_ISDIR(Own.st_mode);
-        const uint64_t Size = ::stat(Full.c_str(), &Target) == 0 ? static_cast<uint64_t>(Target.st_size) : 0;
-        Visit({Utf8ToUtf16(Name), IsFolder, static_cast<uint32_t>(Size & 0xFFFFFFFFu)});
+        if (::fstatat(Descriptor, Name, &Own, AT_SYMLINK_NOFOLLOW) != 0) {
+            Found.Unexamined = SystemErrorText(errno);
+        } else if (S_ISDIR(Own.st_mode)) {
+            Found.IsFolder = true;
+            Found.SizeLow = static_cast<uint32_t>(static_cast<uint64_t>(Own.st_size) & 0xFFFFFFFFu);
+        } else if (::fstatat(Descriptor, Name, &Target, 0) == 0) {
+            // A link to a file is read as the file; a link to a folder is never entered.
+            Found.IsLinkedFolder = S_ISLNK(Own.st_mode) && S_ISDIR(Target.st_mode);
+            Found.SizeLow = static_cast<uint32_t>(static_cast<uint64_t>(Target.st_size) & 0xFFFFFFFFu);
+        }
+        Visit(Found);
     }
     const int Error = errno;
     ::closedir(Dir);
@@ -210,7 +261,7 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
 std::wstring ChildPath(const std::wstring& Folder, const std::wstring& Name) {
     const std::wstring Exact = Folder + L"/" + Name;
     struct stat St;
-    if (::lstat(Utf16ToUtf8(Exact).c_str(), &St) == 0)
+    if (::lstat(WidePathToNative(Exact).c_str(), &St) == 0)
         return Exact;
     std::wstring Found;
     ListFolder(Folder, [&](const TFolderEntry& Entry) {
@@ -218,6 +269,15 @@ std::wstring ChildPath(const std::wstring& Folder, const std::wstring& Name) {
             Found = Entry.Name;
     });
     return Found.empty() ? Exact : Folder + L"/" + Found;
+}
+
+bool FolderIdentity(const std::wstring& Path, uint64_t& Device, uint64_t& Number) {
+    struct stat St;
+    if (!StatPath(Path, St))
+        return false;
+    Device = static_cast<uint64_t>(St.st_dev);
+    Number = static_cast<uint64_t>(St.st_ino);
+    return true;
 }
 
 std::wstring SystemErrorText(int Code) { return Utf8ToUtf16(std::strerror(Code)); }

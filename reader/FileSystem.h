@@ -12,6 +12,12 @@ constexpr wchar_t PathDelimiter = L'/';
 constexpr bool FileNamesKeepCase = true;
 #endif
 
+#ifdef _WIN32
+// Path in the form that passes the system's usual limit of 260 characters ("\\?\C:\..." or
+// "\\?\UNC\server\..."), where it is that long and whole; otherwise Path itself.
+std::wstring LongPathForm(const std::wstring& Path);
+#endif
+
 // True when a folder exists at Path; links are followed.
 bool FolderExistsAt(const std::wstring& Path);
 
@@ -28,8 +34,13 @@ bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow);
 
 struct TFolderEntry {
     std::wstring Name;
-    bool IsFolder;
-    uint32_t SizeLow;
+    bool IsFolder;    // a folder of its own, not reached through a link
+    uint32_t SizeLow; // of the file, links followed
+    // A link to a folder, or another reparse point that is a folder: never entered, so that a walk cannot
+    // loop or read a folder twice through it.
+    bool IsLinkedFolder = false;
+    // Why the entry could not be examined (what it is was not told); empty when it could.
+    std::wstring Unexamined;
 };
 
 // Lists every entry of Folder (all attributes, "." and ".." included where the system gives them) in
@@ -42,6 +53,10 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
 // Windows file systems already ignore the case of names; elsewhere the entry's own spelling is taken
 // (an exact match first), so a folder copied from Windows reads alike whatever case its names have.
 std::wstring ChildPath(const std::wstring& Folder, const std::wstring& Name);
+
+// Who a folder is, whatever path leads to it (device and file number); false where the system will not
+// say. Two paths to one folder give the same identity.
+bool FolderIdentity(const std::wstring& Path, uint64_t& Device, uint64_t& Number);
 
 // The system's words for an error number (errno, or GetLastError on Windows).
 std::wstring SystemErrorText(int Code);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "AnsiText.h"
 #include "BlockFile.h"
@@ -339,18 +341,66 @@ void TIndexDatReading::SumFileSize(const std::wstring& Path) {
         FTotalBlocks += Size; // wraps, as the 32-bit total always has
 }
 
-void TIndexDatReading::SumFolderSizes(const std::wstring& Folder) {
-    ListFolder(Folder, [&](const TFolderEntry& Entry) {
-        if (IsDotEntry(Entry.Name))
-            return;
-        if (IsIndexDatName(Entry.Name))
-            FTotalBlocks += Entry.SizeLow;
-        else if (Entry.IsFolder)
-            SumFolderSizes(Folder + PathDelimiter + Entry.Name);
-    });
+namespace {
+
+// The folders a walk has entered, by identity: a folder reached a second time (through a link the system
+// does not call one) is not entered again, so that no walk can loop.
+class TEnteredFolders {
+  public:
+    // False when Folder was entered before.
+    bool Enter(const std::wstring& Folder) {
+        uint64_t Device, Number;
+        if (!FolderIdentity(Folder, Device, Number))
+            return true; // nothing to know it by: the walk of a tree is finite all the same without links
+        return FEntered.insert({Device, Number}).second;
+    }
+
+  private:
+    std::set<std::pair<uint64_t, uint64_t>> FEntered;
+};
+
+} // namespace
+
+// Both walks go depth first, a folder's own entries before its subfolders', in the order the system
+// lists them, and keep the folders still to be walked in a list of their own rather than on the stack:
+// a tree thousands of folders deep is walked like any other.
+void TIndexDatReading::SumFolderSizes(const std::wstring& Top) {
+    std::vector<std::wstring> Pending{Top};
+    TEnteredFolders Entered;
+    while (!Pending.empty()) {
+        const std::wstring Folder = std::move(Pending.back());
+        Pending.pop_back();
+        if (!Entered.Enter(Folder))
+            continue;
+        std::vector<std::wstring> Subfolders;
+        ListFolder(Folder, [&](const TFolderEntry& Entry) {
+            if (IsDotEntry(Entry.Name))
+                return;
+            if (IsIndexDatName(Entry.Name))
+                FTotalBlocks += Entry.SizeLow;
+            else if (Entry.IsFolder)
+                Subfolders.push_back(Folder + PathDelimiter + Entry.Name);
+        });
+        Pending.insert(Pending.end(), Subfolders.rbegin(), Subfolders.rend());
+    }
 }
 
-void TIndexDatReading::ReadFolder(const std::wstring& Folder) {
+void TIndexDatReading::ReadFolder(const std::wstring& Top) {
+    std::vector<std::wstring> Pending{Top};
+    TEnteredFolders Entered;
+    while (!Pending.empty()) {
+        const std::wstring Folder = std::move(Pending.back());
+        Pending.pop_back();
+        if (!Entered.Enter(Folder)) {
+            DoLinkSkipped(Folder); // reached again through a link: read once, where it was met first
+            continue;
+        }
+        std::vector<std::wstring> Subfolders = ReadFolderFiles(Folder);
+        Pending.insert(Pending.end(), Subfolders.rbegin(), Subfolders.rend());
+    }
+}
+
+std::vector<std::wstring> TIndexDatReading::ReadFolderFiles(const std::wstring& Folder) {
     const std::wstring Own = Folder + PathDelimiter + L"index.dat";
     std::vector<std::wstring> Files, Subfolders;
     std::wstring Why;
@@ -359,10 +409,15 @@ void TIndexDatReading::ReadFolder(const std::wstring& Folder) {
         [&](const TFolderEntry& Entry) {
             if (IsDotEntry(Entry.Name))
                 return;
-            if (Entry.IsFolder)
-                Subfolders.push_back(Entry.Name);
+            const std::wstring Path = Folder + PathDelimiter + Entry.Name;
+            if (!Entry.Unexamined.empty())
+                DoReadError(Path, Entry.Unexamined); // it may be a folder or an index.dat file: named
+            else if (Entry.IsLinkedFolder)
+                DoLinkSkipped(Path);
+            else if (Entry.IsFolder)
+                Subfolders.push_back(Path);
             else if (IsIndexDatName(Entry.Name))
-                Files.push_back(Folder + PathDelimiter + Entry.Name);
+                Files.push_back(Path);
         },
         &Why);
     if (!Listed) {
@@ -372,16 +427,22 @@ void TIndexDatReading::ReadFolder(const std::wstring& Folder) {
             ReadIndexDatFile(Own);
         if (!Why.empty())
             DoReadError(Folder, Why);
-        return;
+        return {};
     }
     // The folder's own index.dat comes first. Where names keep their case, a file named INDEX.DAT or
     // Index.dat is that file all the same; where they do not, it is opened by its name.
-    if (!FileNamesKeepCase)
-        Files = {Own};
-    for (const std::wstring& File : Files)
-        ReadIndexDatFile(File);
-    for (const std::wstring& Name : Subfolders)
-        ReadFolder(Folder + PathDelimiter + Name);
+    if (!FileNamesKeepCase) {
+        ReadIndexDatFile(Own);
+    } else {
+        for (const std::wstring& File : Files) {
+            // Listed, yet not there to open: a link to nothing, or a file removed while the walk went on.
+            if (KindOfPath(File) == TPathKind::Missing)
+                DoReadError(File, L"it leads nowhere (a link to a missing file, or removed while read)");
+            else
+                ReadIndexDatFile(File);
+        }
+    }
+    return Subfolders;
 }
 
 void TIndexDatReading::Read(const TSpecialFolders& Defaults) {

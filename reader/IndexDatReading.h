@@ -144,6 +144,8 @@ class TIndexDatReading {
 
     size_t EntriesFound() const; // in every part
     void ReadFileRecords(const std::wstring& Path);
+    // Reads the index.dat files of one folder; returns its subfolders to walk, in the order listed.
+    std::vector<std::wstring> ReadFolderFiles(const std::wstring& Folder);
     // Takes what the walk from the middle found from its position From on; returns its records' count.
     // A record there that claims more than the file holds sets Damaged to its offset, unless it is set.
     uint32_t TakeOverWalk(TWalkFromMiddle& Walk, size_t From, uint64_t& Damaged);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "ReadingProbe.h"
+#include "reader/NativePath.h"
 #include "support/IndexDatWriter.h"
 #include "support/TempFolder.h"
 
@@ -143,6 +147,79 @@ TEST(FolderWalk, RemovesDuplicatesFoldingAsciiLettersOnly) {
         EXPECT_EQ(R.Entries().size(), Remove ? 3u : 4u);
         EXPECT_EQ(R.Urls().size(), Remove ? 3u : 4u);
     }
+}
+
+TEST(FolderWalk, NamesAreTheSystemsBytesFromTheWalkToTheFile) {
+    // A folder whose name is not UTF-8 (Latin-1 "cafe" with an acute e) beside a plain one: both are read,
+    // and the name comes back as its own bytes.
+    TTempFolder T;
+    W().Url("http://plain/").Save((T.MakeFolder("plain") / "index.dat").string());
+    W().Url("http://latin/").Save((T.MakeFolder("caf\xe9") / "index.dat").string());
+    TReadingProbe R;
+    R.Folder = Wide(T.Path().string());
+    R.Read({});
+    EXPECT_EQ(R.Urls(), (std::vector<std::wstring>{L"http://latin/", L"http://plain/"}));
+    EXPECT_TRUE(R.Errors.empty());
+    const std::wstring Latin = R.Folder + L"/caf\xDCE9/index.dat";
+    EXPECT_NE(std::find(R.Sources().begin(), R.Sources().end(), Latin), R.Sources().end());
+    EXPECT_EQ(WidePathToNative(Latin), T.Path().string() + "/caf\xe9/index.dat");
+    // Valid UTF-8 is its characters; every byte that is not part of it comes back as it was.
+    for (const std::string Name :
+         {"caf\xc3\xa9", "\xed\xb2\x80", "\xc0\xaf", "a\xf4\x90\x80\x80", "\xe2\x82"})
+        EXPECT_EQ(WidePathToNative(NativePathToWide(Name)), Name);
+    EXPECT_EQ(NativePathToWide("caf\xc3\xa9"), L"caf\u00e9");
+}
+
+TEST(FolderWalk, LinkedFoldersAreNamedAndNeverEntered) {
+    TTempFolder T;
+    W().Url("http://a/").Save((T.MakeFolder("a") / "index.dat").string());
+    fs::create_directory_symlink(".", T / "loop");
+    fs::create_directory_symlink("..", T / "a" / "up");
+    fs::create_symlink("nowhere", T / "index.dat"); // a file link that leads nowhere
+    fs::create_symlink("a/index.dat", T / "b.dat"); // not an index.dat name: not read either way
+    TReadingProbe R;
+    R.Folder = Wide(T.Path().string());
+    R.Read({});
+    EXPECT_EQ(R.Urls(), std::vector<std::wstring>{L"http://a/"}) << "every file once";
+    std::vector<std::wstring> Links = R.Links;
+    std::sort(Links.begin(), Links.end());
+    EXPECT_EQ(Links, (std::vector<std::wstring>{R.Folder + L"/a/up", R.Folder + L"/loop"}));
+    EXPECT_EQ(
+        R.Errors,
+        std::vector<std::wstring>{
+            R.Folder + L"/index.dat: it leads nowhere (a link to a missing file, or removed while read)"});
+}
+
+TEST(FolderWalk, ATreeThousandsDeepIsWalkedAndWhatLiesPastThePathLimitIsNamed) {
+    // 3000 folders deep, made folder by folder through open folders: past about 2000 the path is longer
+    // than the system takes. The file within the limit is read; the first folder past it is named.
+    TTempFolder T;
+    W().Url("http://deep/").Save((T / "deep.dat").string());
+    const std::string Data = [&] {
+        std::ifstream In(T / "deep.dat", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), {});
+    }();
+    int Folder = ::open(T.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(Folder, 0);
+    size_t Length = T.Path().string().size();
+    for (int Depth = 0; Depth < 3000; ++Depth, Length += 2) {
+        if (Length + 10 < 4000 && Length + 12 >= 4000) {
+            const int File = ::openat(Folder, "index.dat", O_WRONLY | O_CREAT, 0644);
+            ASSERT_EQ(::write(File, Data.data(), Data.size()), static_cast<ssize_t>(Data.size()));
+            ::close(File);
+        }
+        ASSERT_EQ(::mkdirat(Folder, "d", 0755), 0);
+        const int Inner = ::openat(Folder, "d", O_RDONLY | O_DIRECTORY);
+        ::close(Folder);
+        Folder = Inner;
+    }
+    ::close(Folder);
+    TReadingProbe R;
+    R.Folder = Wide(T.Path().string());
+    R.Read({});
+    EXPECT_EQ(R.Urls(), std::vector<std::wstring>{L"http://deep/"});
+    ASSERT_EQ(R.Errors.size(), 1u);
+    EXPECT_NE(R.Errors[0].find(L"/d/d: File name too long"), std::wstring::npos) << R.Errors[0].substr(0, 40);
 }
 
 } // namespace
