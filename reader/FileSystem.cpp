@@ -132,8 +132,7 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
         // A junction, a linked folder or a mounted one is a reparse point: never entered.
         const bool Folder = (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         const bool Reparse = (Data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        TFolderEntry Entry{Data.cFileName, Folder && !Reparse, Data.nFileSizeLow};
-        Entry.IsLinkedFolder = Folder && Reparse;
+        TFolderEntry Entry{Data.cFileName, Folder && !Reparse, Data.nFileSizeLow, Folder && Reparse, {}};
         Visit(Entry);
     } while (FindNextFileW(Find.H, &Data));
     const DWORD Error = GetLastError();
@@ -235,7 +234,7 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
             break;
         // Each entry is examined by its name in the open folder, however long the path to it is.
         const char* Name = Entry->d_name;
-        TFolderEntry Found{NativePathToWide(Name), false, 0};
+        TFolderEntry Found{NativePathToWide(Name), false, 0, false, {}};
         struct stat Own {}, Target {};
         if (::fstatat(Descriptor, Name, &Own, AT_SYMLINK_NOFOLLOW) != 0) {
             Found.Unexamined = SystemErrorText(errno);

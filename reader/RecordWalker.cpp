@@ -207,7 +207,7 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
     TStep Result = TStep::Next;
     if (State == rsDeleted) {
         Blocks = 1;
-    } else if (Size > InFile || Size > 0xFFFFFFFFu) {
+    } else if (Known && (Size > InFile || Size > 0xFFFFFFFFu)) {
         // More than the file holds, or than a record's size can say: taken as far as the file holds it,
         // and stepped over as one block, so that what follows is still found.
         Blocks = 1;
