@@ -14,8 +14,13 @@
 #include <system_error>
 #include <thread>
 
+// SSE2 where the target has it (every x86-64), else the plain code beside each use of it.
+#if defined(__SSE2__) || defined(_M_X64)
+#define ORDANEL_SSE2 1
 #include <emmintrin.h>
+#endif
 
+#include "MessageText.h"
 #include "reader/AnsiText.h"
 #include "reader/HelperThread.h"
 #include "reader/IndexTime.h"
@@ -114,7 +119,7 @@ bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
         return A->LastModified > B->LastModified;
     if (A->Source != B->Source)
         return A->Source < B->Source;
-    return A->Offset < B->Offset;
+    return A->FileOffset() < B->FileOffset();
 }
 
 // Sorts [First, Last) by insertion, which takes one pass when the rows are nearly in order already.
@@ -296,13 +301,29 @@ const char* RecordTypeName(uint32_t Record) {
 
 namespace {
 
+// Control characters are escaped, U+0080-U+009F too (a terminal takes U+009B for the start of an escape
+// code), so that none acts on a terminal the output is shown on; the text read back is the same. DEL, which
+// terminals ignore, is left as it is, so that plain ASCII stays on the fast path.
 void AppendJsonString(std::string& Out, const std::string& Utf8) {
     Out += '"';
     size_t Run = 0; // start of the characters that need no escape, appended together
     for (size_t i = 0; i < Utf8.size(); ++i) {
         const char c = Utf8[i];
-        if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\')
+        if (static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\' && c != '\xc2')
             continue;
+        if (c == '\xc2') {
+            // U+0080 to U+00BF, whose second byte is the character: the first 32 are control characters
+            const auto Next = static_cast<unsigned char>(i + 1 < Utf8.size() ? Utf8[i + 1] : 0);
+            if (Next < 0x80 || Next >= 0xA0)
+                continue;
+            Out.append(Utf8, Run, i - Run);
+            Run = i + 2;
+            ++i;
+            char Escape[8];
+            std::snprintf(Escape, sizeof Escape, "\\u%04x", static_cast<unsigned>(Next));
+            Out += Escape;
+            continue;
+        }
         Out.append(Utf8, Run, i - Run);
         Run = i + 1;
         switch (c) {
@@ -323,7 +344,7 @@ void AppendJsonString(std::string& Out, const std::string& Utf8) {
             break;
         default: {
             char Escape[8];
-            std::snprintf(Escape, sizeof Escape, "\\u%04x", static_cast<unsigned>(c));
+            std::snprintf(Escape, sizeof Escape, "\\u%04x", static_cast<unsigned char>(c));
             Out += Escape;
         }
         }
@@ -369,9 +390,7 @@ template <char... Special, typename TUnits> char* CopyPlainUnits(char* At, TUnit
     return Other ? nullptr : At + Text.size();
 }
 
-// The same for an address kept a byte a unit, sixteen bytes at a time: a byte below 0x20 or from 0x80 on
-// (below 0x20 as a signed byte) or one of the Special characters makes it one of the others.
-// The same for eight bytes in a word: whether any is below 0x20, from 0x80 on, or one of the Special ones.
+// Whether any of eight bytes in a word is below 0x20, from 0x80 on, or one of the Special ones.
 template <char... Special> bool AnyNotPlain(uint64_t Word) {
     constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
     [[maybe_unused]] const auto AnyZero = [](uint64_t V) { return (V - Ones) & ~V & Highs; };
@@ -379,6 +398,9 @@ template <char... Special> bool AnyNotPlain(uint64_t Word) {
            (AnyZero(Word ^ (Ones * static_cast<unsigned char>(Special))) | ... | 0u);
 }
 
+// The same for an address kept a byte a unit, sixteen bytes at a time (a word of eight without SSE2): a byte
+// below 0x20 or from 0x80 on (below 0x20 as a signed byte) or one of the Special characters makes it one of
+// the others.
 template <char... Special> char* CopyPlainAscii(char* At, TUrlText::TNarrow Text) {
     const size_t Size = Text.size();
     if (Size >= 8 && Size < 16) {
@@ -393,6 +415,7 @@ template <char... Special> char* CopyPlainAscii(char* At, TUrlText::TNarrow Text
     }
     if (Size < 16)
         return CopyPlainUnits<Special...>(At, Text);
+#ifdef ORDANEL_SSE2
     __m128i Other = _mm_setzero_si128();
     const auto CopySixteen = [&](size_t From) {
         const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + From));
@@ -406,6 +429,21 @@ template <char... Special> char* CopyPlainAscii(char* At, TUrlText::TNarrow Text
     if (From < Size)
         CopySixteen(Size - 16); // the last sixteen, over some already copied
     return _mm_movemask_epi8(Other) ? nullptr : At + Size;
+#else
+    unsigned Other = 0;
+    const auto CopyEight = [&](size_t From) {
+        uint64_t Word;
+        std::memcpy(&Word, Text.data() + From, 8);
+        Other |= AnyNotPlain<Special...>(Word);
+        std::memcpy(At + From, &Word, 8);
+    };
+    size_t From = 0;
+    for (; From + 8 <= Size; From += 8)
+        CopyEight(From);
+    if (From < Size)
+        CopyEight(Size - 8); // the last eight, over some already copied
+    return Other ? nullptr : At + Size;
+#endif
 }
 
 // An address a store keeps two bytes a unit holds a unit from U+0100 on, so it is never plain; it is checked
@@ -457,7 +495,7 @@ class TBatchText {
 // JSON escape ("\u001f").
 constexpr size_t MostBytesPerUnit = 6;
 // The most a row takes besides its address and its source: separators, field names, two times, an
-// offset and a record type (each time writes a byte past its text).
+// offset, a record type (each time writes a byte past its text) and the formula guard's apostrophes.
 constexpr size_t RowFrame = 160;
 // The most a row's details take besides their texts: field names, separators, the state, the hit count and
 // two times.
@@ -503,8 +541,8 @@ class TRowFormatter {
     // Sources are the reading's files as fields of this format, quoted or escaped as it needs.
     // Given where the rows' details are kept, each row also gets its record's details from there.
     TRowFormatter(TExportFormat Format, const std::vector<std::string>* Sources,
-                  const TDetailsOfParts* Details)
-        : FFormat(Format), FSources(Sources), FDetails(Details) {
+                  const TDetailsOfParts* Details, const TWriteOptions& Options)
+        : FFormat(Format), FSources(Sources), FDetails(Details), FOptions(Options) {
         if (FSources)
             for (const std::string& Source : *FSources)
                 FLongestSource = std::max(FLongestSource, Source.size());
@@ -535,7 +573,7 @@ class TRowFormatter {
                 At = Put(At, ",\"source\":");
                 At = Put(At, SourceOf(Row));
                 At = Put(At, ",\"offset\":");
-                At = PutNumber(At, Row.Offset);
+                At = PutNumber(At, Row.FileOffset());
                 At = Put(At, ",\"record\":\"");
                 At = PutRecordType(At, Row.Record);
                 At = Put(At, "\"");
@@ -572,7 +610,7 @@ class TRowFormatter {
                 *At++ = Separator;
                 At = Put(At, SourceOf(Row));
                 *At++ = Separator;
-                At = PutNumber(At, Row.Offset);
+                At = PutNumber(At, Row.FileOffset());
                 *At++ = Separator;
                 At = PutRecordType(At, Row.Record);
             }
@@ -616,12 +654,24 @@ class TRowFormatter {
             return Put(At - 1, FField); // the escaped string brings its own quotes
         }
         const bool Csv = FFormat == TExportFormat::Csv;
-        if (char* End = Text.Visit([At, Csv](auto Units) {
-                return Csv ? CopyPlainAscii<',', '"'>(At, Units) : CopyPlainAscii<>(At, Units);
-            }))
-            return End;
+        // One look at the first unit tells a text that a spreadsheet would run; it is written the slow way.
+        const bool Guarded = FOptions.FormulaGuard && !Text.empty() && StartsFormula(Text[0]);
+        if (!Guarded)
+            if (char* End = Text.Visit([At, Csv, Escape = FOptions.EscapeControls](auto Units) {
+                    if (Escape)
+                        return Csv ? CopyPlainAscii<',', '"', '\x7f'>(At, Units)
+                                   : CopyPlainAscii<'\x7f'>(At, Units);
+                    return Csv ? CopyPlainAscii<',', '"'>(At, Units) : CopyPlainAscii<>(At, Units);
+                }))
+                return End;
+        // The apostrophe goes inside the field, within CSV's quotes where it has them.
+        FUtf8.clear();
+        if (Guarded)
+            FUtf8 += '\'';
+        const std::wstring_view Units = Text.View(FWide);
+        FOptions.EscapeControls ? AppendMessageText(FUtf8, Units) : AppendUtf8(FUtf8, Units);
         FField.clear();
-        (Csv ? AppendCsvField : AppendTabField)(FField, Utf8Of(Text));
+        (Csv ? AppendCsvField : AppendTabField)(FField, FUtf8);
         return Put(At, FField);
     }
     static char* PutTime(char* At, TStoredTimeText& Times, double DateValue) {
@@ -644,7 +694,7 @@ class TRowFormatter {
         }
         return Put(At, "null");
     }
-    static char* PutNumber(char* At, uint32_t Value) { return std::to_chars(At, At + 10, Value).ptr; }
+    static char* PutNumber(char* At, uint64_t Value) { return std::to_chars(At, At + 20, Value).ptr; }
 
     const std::string& Utf8Of(const TUrlText& Text) {
         FUtf8.clear();
@@ -652,13 +702,17 @@ class TRowFormatter {
         return FUtf8;
     }
     const std::string& SourceOf(const TUrlEntry& Row) const {
-        static const std::string Unknown;
-        return Row.Source < FSources->size() ? (*FSources)[Row.Source] : Unknown;
+        // A row from no file of the list: an empty field, JSON's null.
+        static const std::string Unknown, UnknownJson = "null";
+        if (Row.Source < FSources->size())
+            return (*FSources)[Row.Source];
+        return FFormat == TExportFormat::JsonLines ? UnknownJson : Unknown;
     }
 
     TExportFormat FFormat;
     const std::vector<std::string>* FSources;
     const TDetailsOfParts* FDetails;
+    TWriteOptions FOptions;
     size_t FLongestSource = 0;
     TStoredTimeText FModified, FAccessed;
     std::string FUtf8, FField;
@@ -671,13 +725,18 @@ namespace {
 
 // Waits until Value is more than Least, and gives back what it then is. The other thread mostly gets
 // there within microseconds, while a thread put to sleep may take a tenth of a millisecond to wake:
-// so for a short while it looks again and again, and only then sleeps.
+// so for a short while it looks again and again, telling the processor that it spins where the target has a
+// way to, and only then sleeps.
 size_t WaitUntilMore(const std::atomic<size_t>& Value, size_t Least) {
     const auto Until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
     for (unsigned Look = 1;; ++Look) {
         if (const size_t Now = Value.load(std::memory_order_acquire); Now > Least)
             return Now;
+#ifdef ORDANEL_SSE2
         _mm_pause();
+#elif defined(__aarch64__)
+        __asm__ volatile("yield");
+#endif
         if (Look % 64 == 0 && std::chrono::steady_clock::now() > Until)
             break;
     }
@@ -699,7 +758,8 @@ void Announce(std::atomic<size_t>& Value, size_t Now) {
 template <typename TTakeRows>
 void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
                  const std::function<void(const std::string&)>& Write,
-                 const std::vector<std::wstring>* Sources, const TDetailsOfParts* Details) {
+                 const std::vector<std::wstring>* Sources, const TDetailsOfParts* Details,
+                 const TWriteOptions& Options) {
     std::string Header;
     if (Format != TExportFormat::JsonLines) {
         const std::vector<const char*> Columns = [&] {
@@ -718,15 +778,19 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
         }
         Header += "\r\n";
     }
-    // Source paths as fields of the format, each made once.
+    // Source paths as fields of the format, each made once: the text a message shows of the path, with the
+    // format's own escapes on top.
     std::vector<std::string> SourceFields;
     if (Sources)
         for (const std::wstring& Path : *Sources) {
-            std::string Field;
-            const std::string Utf8 = Utf16ToUtf8(Path);
-            Format == TExportFormat::JsonLines ? AppendJsonString(Field, Utf8)
-            : Format == TExportFormat::Csv     ? AppendCsvField(Field, Utf8)
-                                               : AppendTabField(Field, Utf8);
+            std::string Field, Shown;
+            if (Format != TExportFormat::JsonLines && Options.FormulaGuard && !Path.empty() &&
+                StartsFormula(static_cast<uint32_t>(Path[0])))
+                Shown += '\'';
+            AppendMessageText(Shown, Path);
+            Format == TExportFormat::JsonLines ? AppendJsonString(Field, Shown)
+            : Format == TExportFormat::Csv     ? AppendCsvField(Field, Shown)
+                                               : AppendTabField(Field, Shown);
             SourceFields.push_back(std::move(Field));
         }
     const std::vector<std::string>* SourcesUsed = Sources ? &SourceFields : nullptr;
@@ -759,7 +823,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
         TakeRows(First, Last, Slot.Rows.data());
         {
             TBatchText Text(Slot.Text);
-            TRowFormatter Formatter(Format, SourcesUsed, Details);
+            TRowFormatter Formatter(Format, SourcesUsed, Details, Options);
             for (size_t i = 0; i < Last - First; ++i)
                 Formatter.Append(Text, *Slot.Rows[i]);
         }
@@ -824,27 +888,28 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
 
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write, const std::vector<std::wstring>* Sources,
-               const TDetailsOfParts* Details) {
+               const TDetailsOfParts* Details, const TWriteOptions& Options) {
     WriteRowsOf(
         Rows.size(),
         [&](size_t First, size_t Last, const TUrlEntry** Out) {
             std::copy(Rows.data() + First, Rows.data() + Last, Out);
         },
-        Format, Write, Sources, Details);
+        Format, Write, Sources, Details, Options);
 }
 
 void WriteRows(const TExportOrder& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write, const std::vector<std::wstring>* Sources,
-               const TDetailsOfParts* Details) {
+               const TDetailsOfParts* Details, const TWriteOptions& Options) {
     WriteRowsOf(
         Rows.size(), [&](size_t First, size_t Last, const TUrlEntry** Out) { Rows.Take(First, Last, Out); },
-        Format, Write, Sources, Details);
+        Format, Write, Sources, Details, Options);
 }
 
 std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
-                       const std::vector<std::wstring>* Sources, const TDetailsOfParts* Details) {
+                       const std::vector<std::wstring>* Sources, const TDetailsOfParts* Details,
+                       const TWriteOptions& Options) {
     std::string All;
     WriteRows(
-        Rows, Format, [&](const std::string& Part) { All += Part; }, Sources, Details);
+        Rows, Format, [&](const std::string& Part) { All += Part; }, Sources, Details, Options);
     return All;
 }

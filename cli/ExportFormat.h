@@ -53,18 +53,37 @@ void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows);
 // "URL", "LEAK" or "REDR": the signature of the record an entry came from.
 const char* RecordTypeName(uint32_t Record);
 
+// How text fields are written in CSV and tab-separated text, for whoever opens the output.
+struct TWriteOptions {
+    // A text field (address, source, account, cache folder, cache file, title) whose text begins with
+    // =, +, -, @, a tab or a carriage return starts with an apostrophe, so that a spreadsheet shows it
+    // as text instead of running it as a formula. Off for tools that read the file as data.
+    bool FormulaGuard = true;
+    // Control characters in text fields written \xNN, as messages show them: for output to a terminal,
+    // where they would act instead of showing.
+    bool EscapeControls = false;
+};
+
+// Whether a text field that begins with this UTF-16 unit starts with an apostrophe under the formula guard.
+inline bool StartsFormula(uint32_t First) {
+    return First == '=' || First == '+' || First == '-' || First == '@' || First == '\t' || First == '\r';
+}
+
 // Writes the output for these rows, UTF-8, in pieces of a few hundred kilobytes. Given the reading's
 // source files, each row also tells where its record lies: source file, byte offset and record type.
 // Given also where the rows' details are kept, each row then tells its record's state and details: state,
-// hits, account, cache folder, cache file, expiry, last checked and title.
+// hits, account, cache folder, cache file, expiry, last checked and title. A source shows the text a
+// message shows of its path.
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write,
-               const std::vector<std::wstring>* Sources = nullptr, const TDetailsOfParts* Details = nullptr);
+               const std::vector<std::wstring>* Sources = nullptr, const TDetailsOfParts* Details = nullptr,
+               const TWriteOptions& Options = {});
 void WriteRows(const TExportOrder& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write,
-               const std::vector<std::wstring>* Sources = nullptr, const TDetailsOfParts* Details = nullptr);
+               const std::vector<std::wstring>* Sources = nullptr, const TDetailsOfParts* Details = nullptr,
+               const TWriteOptions& Options = {});
 
 // The whole output for these rows, UTF-8.
 std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                        const std::vector<std::wstring>* Sources = nullptr,
-                       const TDetailsOfParts* Details = nullptr);
+                       const TDetailsOfParts* Details = nullptr, const TWriteOptions& Options = {});

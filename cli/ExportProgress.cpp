@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "MessageText.h"
 #include "reader/AnsiText.h"
 
 TExportProgress::TExportProgress(TProgressStyle Style, std::function<void(const std::string&)> Write)
@@ -17,7 +18,9 @@ void TExportProgress::Show(int32_t Percent, const std::wstring& FileName) {
     wchar_t Number[8];
     std::swprintf(Number, 8, L"] %3d%% ", Shown);
     Line += Number;
-    Line += FileName.size() > 40 ? L"..." + FileName.substr(FileName.size() - 37) : FileName;
+    // The name as a message shows it: one that holds escape codes or a line break must not act on the line.
+    const std::wstring Name = Utf8ToUtf16(MessageText(FileName));
+    Line += Name.size() > 40 ? L"..." + Name.substr(Name.size() - 37) : Name;
     std::string Out = FStyle == TProgressStyle::Escapes ? "\r\033[K" : "\r";
     if (FStyle == TProgressStyle::Plain) {
         const size_t Length = Line.size();

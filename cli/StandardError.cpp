@@ -17,8 +17,8 @@ namespace {
 
 #ifdef _WIN32
 // A console answers GetConsoleMode; a file, a pipe or the NUL device does not (_isatty says yes to NUL).
-bool ConsoleMode(DWORD& Mode) {
-    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &Mode) != FALSE;
+bool ConsoleMode(DWORD& Mode, DWORD Handle = STD_ERROR_HANDLE) {
+    return GetConsoleMode(GetStdHandle(Handle), &Mode) != FALSE;
 }
 #endif
 
@@ -48,5 +48,14 @@ TProgressStyle StandardErrorProgressStyle() {
     return (Mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ? TProgressStyle::Escapes : TProgressStyle::Plain;
 #else
     return isatty(STDERR_FILENO) ? TProgressStyle::Escapes : TProgressStyle::None;
+#endif
+}
+
+bool StandardOutputIsTerminal() {
+#ifdef _WIN32
+    DWORD Mode;
+    return ConsoleMode(Mode, STD_OUTPUT_HANDLE);
+#else
+    return isatty(STDOUT_FILENO) != 0;
 #endif
 }

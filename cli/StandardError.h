@@ -9,3 +9,7 @@ void WriteStandardError(const std::string& Utf8);
 
 // The progress style standard error allows.
 TProgressStyle StandardErrorProgressStyle();
+
+// Whether standard output is a terminal (a console on Windows), where control characters in the output
+// would act instead of showing; not a file, a pipe or a device.
+bool StandardOutputIsTerminal();

@@ -1,6 +1,7 @@
 // ordanel-export: writes the addresses of index.dat files as JSON lines, CSV or tab-separated text,
 // through the same reader the program uses, for copied or imaged files, scripts and systems other than
 // Windows.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,10 +9,12 @@
 
 #include "ExportFormat.h"
 #include "ExportProgress.h"
+#include "MessageText.h"
 #include "StandardError.h"
 #include "reader/AnsiText.h"
 #include "reader/FileSystem.h"
 #include "reader/IndexDatReading.h"
+#include "reader/NativePath.h"
 #include "reader/UrlOrder.h"
 
 #ifdef _WIN32
@@ -25,7 +28,7 @@ namespace {
 
 const char* const Usage =
     "Usage: ordanel-export [--format jsonl|csv|tsv] [--codepage N] [--dedupe] [--with-source] [--details]\n"
-    "                      [PATH ...]\n"
+    "                      [--no-formula-guard] [PATH ...]\n"
     "       ordanel-export --version | --help\n"
     "\n"
     "Writes every address that the given index.dat files hold, with its last-modified and\n"
@@ -48,11 +51,18 @@ const char* const Usage =
     "                  deleted or unknown), hits, account, cache folder, cache file, expires, last\n"
     "                  checked and title; in CSV and TSV the columns State, Hits, Account, Cache\n"
     "                  Folder, Cache File, Expires, Last Checked and Title\n"
+    "  --no-formula-guard\n"
+    "                  in CSV and TSV, write every field as the record holds it, for tools that\n"
+    "                  read the file as data. Without it, a text field (address, source, account,\n"
+    "                  cache folder, cache file, title) that begins with =, +, -, @, a tab or a\n"
+    "                  carriage return starts with an apostrophe ('), so that a spreadsheet shows\n"
+    "                  it as text instead of running it as a formula\n"
     "  --version       the program's version\n"
     "Option values may be given in any letter case (--format CSV).\n"
     "\n"
     "Times are written YYYY-MM-DDTHH:MM:SS.mmm, exactly as stored (no time zone), or left empty (null)\n"
-    "where none is stored.\n"
+    "where none is stored. CSV and TSV written to a terminal show a control character in a field as\n"
+    "\\xNN; written to a file or a pipe, fields are as the records hold them.\n"
     "\n"
     "Exit status:\n"
     "  0  every file and folder was read\n"
@@ -68,6 +78,7 @@ struct TOptions {
     bool Dedupe = false;
     bool WithSource = false;
     bool Details = false;
+    bool FormulaGuard = true;
     std::vector<std::wstring> Paths;
 };
 
@@ -82,7 +93,7 @@ class TExportReading : public TIndexDatReading {
 
     void Complain(const std::wstring& Message) {
         Progress.Finish();
-        WriteStandardError("ordanel-export: " + Utf16ToUtf8(Message) + "\n");
+        WriteStandardError("ordanel-export: " + MessageText(Message) + "\n");
         Failed = true;
     }
 
@@ -125,6 +136,13 @@ class TExportReading : public TIndexDatReading {
         ++FilesFound;
         Complain(L"cannot read " + Path + L": " + Reason);
     }
+    void DoFileDamaged(const std::wstring& Path, const std::wstring& What) override {
+        Complain(L"damaged: " + Path + L": " + What);
+    }
+    // Not a failure: the folder it leads to is read where it lies, if it lies in what is read.
+    void DoLinkSkipped(const std::wstring& Path) override {
+        WriteStandardError("ordanel-export: note: a linked folder is not followed: " + MessageText(Path) + "\n");
+    }
     // A file that neither begins as an index.dat file nor holds a single record is something else; a
     // damaged one, or one another program wrote, still counts by its records.
     void DoFileRead(const std::wstring& Path, bool IndexDatHeader, uint32_t Records) override {
@@ -156,6 +174,8 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
             Options.WithSource = true;
         } else if (A == L"--details") {
             Options.Details = Options.WithSource = true;
+        } else if (A == L"--no-formula-guard") {
+            Options.FormulaGuard = false;
         } else if (A == L"--format" || A == L"--codepage") {
             if (i + 1 == Args.size())
                 return Fail(Utf16ToUtf8(A) + " needs a value (see --help)", 2);
@@ -168,15 +188,16 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
                 else if (SameTextAsciiFold(Value, L"tsv"))
                     Options.Format = TExportFormat::TabSeparated;
                 else
-                    return Fail("unknown format '" + Utf16ToUtf8(Value) + "' (jsonl, csv or tsv)", 2);
+                    return Fail("unknown format '" + MessageText(Value) + "' (jsonl, csv or tsv)", 2);
             } else {
                 const std::string Digits = Utf16ToUtf8(Value);
-                char* End = nullptr;
-                const unsigned long Cp = std::strtoul(Digits.c_str(), &End, 10);
-                if (Digits.empty() || *End || Digits[0] == '-' || Digits[0] == '+' || Cp == 0 || Cp > 65535)
+                if (Digits.empty() ||
+                    !std::all_of(Digits.begin(), Digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
                     return Fail("--codepage takes a code page number such as 1252", 2);
-                // Text in a code page the system cannot convert would come out garbled or not at all.
-                if (!CanDecodeCodePage(static_cast<uint32_t>(Cp)))
+                // Text in a code page the system cannot convert would come out garbled or not at all; a
+                // number that is no code page (0, or beyond 65535) is one such.
+                const unsigned long Cp = std::strtoul(Digits.c_str(), nullptr, 10);
+                if (Cp == 0 || Cp > 65535 || !CanDecodeCodePage(static_cast<uint32_t>(Cp)))
                     return Fail("code page " + Digits + " cannot be converted on this system (see --help)",
                                 2);
                 Options.CodePage = static_cast<uint32_t>(Cp);
@@ -186,7 +207,7 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
                                  Args.end());
             break;
         } else if (A.size() > 1 && A[0] == L'-') {
-            return Fail("unknown option '" + Utf16ToUtf8(A) + "' (see --help)", 2);
+            return Fail("unknown option '" + MessageText(A) + "' (see --help)", 2);
         } else {
             Options.Paths.push_back(A);
         }
@@ -230,7 +251,8 @@ int Run(const std::vector<std::wstring>& Args) {
         [&](const std::string& Part) {
             Written = Written && std::fwrite(Part.data(), 1, Part.size(), stdout) == Part.size();
         },
-        Options.WithSource ? &Reading.Sources() : nullptr, Options.Details ? &Details : nullptr);
+        Options.WithSource ? &Reading.Sources() : nullptr, Options.Details ? &Details : nullptr,
+        TWriteOptions{Options.FormulaGuard, StandardOutputIsTerminal()});
     if (!Written || std::fflush(stdout) != 0)
         return Fail("could not write the output", 1);
     return Reading.Failed ? 1 : 0;
@@ -247,7 +269,7 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
     std::vector<std::wstring> Args;
     for (int i = 1; i < argc; ++i)
-        Args.push_back(Utf8ToUtf16(argv[i]));
+        Args.push_back(NativePathToWide(argv[i])); // a path's bytes kept as they are, UTF-8 or not
     return Run(Args);
 }
 #endif

@@ -3,11 +3,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
+// SSE2 where the target has it (every x86-64), else the plain code beside each use of it.
+#if defined(__SSE2__) || defined(_M_X64)
+#define ORDANEL_SSE2 1
 #include <emmintrin.h>
+#endif
 
 #include "reader/UrlOrder.h"
 
@@ -167,12 +172,13 @@ const char* FindEach(const char* From, const char* To, std::string_view Needle) 
     }
 }
 
-// The same sixteen places at a time: a place is looked at closely only when its first and its last
-// byte both fit the needle's.
+// The same sixteen places at a time (with SSE2): a place is looked at closely only when its first and its
+// last byte both fit the needle's.
 const char* Find(const char* From, const char* To, std::string_view Needle) {
     const size_t Rest = Needle.size() - 1;
     if (static_cast<size_t>(To - From) <= Rest)
         return To;
+#ifdef ORDANEL_SSE2
     const char* const Last = To - Rest; // a match starts before Last
     const __m128i First = _mm_set1_epi8(Needle[0]);
     const __m128i Final = _mm_set1_epi8(Needle[Rest]);
@@ -183,21 +189,26 @@ const char* Find(const char* From, const char* To, std::string_view Needle) {
         auto Mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(Starts, First), _mm_cmpeq_epi8(Ends, Final))));
         for (; Mask; Mask &= Mask - 1) {
-            const char* Candidate = At + __builtin_ctz(Mask);
+            const char* Candidate = At + std::countr_zero(Mask);
             if (Rest < 2 || std::equal(Needle.begin() + 1, Needle.end() - 1, Candidate + 1))
                 return Candidate;
         }
     }
-    return FindEach(At, To, Needle); // the last few places
+#else
+    const char* const At = From;
+#endif
+    return FindEach(At, To, Needle); // the last few places (every place without SSE2)
 }
 
-// How many bytes in [From, To) are zero.
+// How many bytes in [From, To) are zero (sixteen at a time with SSE2).
 size_t CountZeros(const char* From, const char* To) {
     size_t Count = 0;
+#ifdef ORDANEL_SSE2
     const __m128i Zero = _mm_setzero_si128();
     for (; To - From >= 16; From += 16)
-        Count += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(
+        Count += static_cast<size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(From)), Zero)))));
+#endif
     return Count + static_cast<size_t>(std::count(From, To, '\0'));
 }
 

@@ -14,6 +14,7 @@
 #include "ReadingProbe.h"
 #include "cli/ExportFormat.h"
 #include "cli/ExportProgress.h"
+#include "cli/MessageText.h"
 #include "support/IndexDatWriter.h"
 #include "support/TempFolder.h"
 
@@ -116,6 +117,126 @@ TEST(ExportFormat, AddressesKeptAByteAUnitComeOutAsTheSameUnitsKeptWide) {
             ASSERT_EQ(FormatRows({&Narrow}, Format), FormatRows({&Wide}, Format))
                 << static_cast<int>(Format) << " " << std::string(Bytes.begin(), Bytes.end());
         }
+}
+
+// One row whose address, account and title are all Text, read from the source Source, with details.
+struct TDetailedRow {
+    TUrlEntryStore Store;
+    std::vector<std::wstring> Sources;
+
+    TDetailedRow(const std::wstring& Text, const std::wstring& Source) : Sources{Source} {
+        Store.KeepDetails();
+        Store.Add(Text);
+        const TUrlText Same = Store[0].Url;
+        const TUrlText Texts[TEntryDetails::TextCount] = {Same, {}, {}, Same};
+        Store.KeepDetailTexts(Store.LastDetails(), Texts);
+    }
+    std::string Format(TExportFormat Format, const TWriteOptions& Options = {}) const {
+        const TDetailsOfParts Details({&Store});
+        const std::string All = FormatRows({&Store[0]}, Format, &Sources, &Details, Options);
+        return Format == TExportFormat::JsonLines ? All : All.substr(All.find('\n') + 1); // the row alone
+    }
+};
+
+TEST(ExportFormat, FormulaGuardStartsEveryTextThatASpreadsheetWouldRunWithAnApostrophe) {
+    // Each text in the address, the account and the title, with the guard and without it; JSON lines
+    // keep it exact.
+    const struct {
+        std::wstring Text;
+        std::string Csv, Tsv, Unguarded, Json; // Unguarded: the CSV field without the guard
+    } Cases[] = {
+        {L"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0", "=cmd|' /C calc'!A0",
+         "\"=cmd|' /C calc'!A0\""},
+        {L"=HYPERLINK(\"http://x/\",\"y\")", "\"'=HYPERLINK(\"\"http://x/\"\",\"\"y\"\")\"",
+         "'=HYPERLINK(\"http://x/\",\"y\")", "\"=HYPERLINK(\"\"http://x/\"\",\"\"y\"\")\"",
+         "\"=HYPERLINK(\\\"http://x/\\\",\\\"y\\\")\""},
+        {L"+1", "'+1", "'+1", "+1", "\"+1\""},
+        {L"-2+3", "'-2+3", "'-2+3", "-2+3", "\"-2+3\""},
+        {L"@SUM(A1)", "'@SUM(A1)", "'@SUM(A1)", "@SUM(A1)", "\"@SUM(A1)\""},
+        {L"\t=1", "'\t=1", "' =1", "\t=1", "\"\\t=1\""},
+        {L"\r=1", "\"'\r=1\"", "' =1", "\"\r=1\"", "\"\\r=1\""},
+        {L"=\u20ac", "'=\xE2\x82\xAC", "'=\xE2\x82\xAC", "=\xE2\x82\xAC", "\"=\xE2\x82\xAC\""}, // kept wide
+        {L"\n=1", "\"\n=1\"", " =1", "\"\n=1\"", "\"\\n=1\""}, // only the first character counts
+        {L"http://x/?a=1", "http://x/?a=1", "http://x/?a=1", "http://x/?a=1", "\"http://x/?a=1\""},
+    };
+    const std::string Middle = ",,,/cases/index.dat,0,URL,unknown,,", Between = ",,,,,";
+    const auto Tabs = [](std::string Text) {
+        std::replace(Text.begin(), Text.end(), ',', '\t');
+        return Text;
+    };
+    for (const auto& C : Cases) {
+        const TDetailedRow Row(C.Text, L"/cases/index.dat");
+        EXPECT_EQ(Row.Format(TExportFormat::Csv), C.Csv + Middle + C.Csv + Between + C.Csv + "\r\n");
+        EXPECT_EQ(Row.Format(TExportFormat::TabSeparated),
+                  C.Tsv + Tabs(Middle) + C.Tsv + Tabs(Between) + C.Tsv + "\r\n");
+        EXPECT_EQ(Row.Format(TExportFormat::Csv, {.FormulaGuard = false}),
+                  C.Unguarded + Middle + C.Unguarded + Between + C.Unguarded + "\r\n");
+        const std::string Json = Row.Format(TExportFormat::JsonLines);
+        EXPECT_EQ(Json.substr(0, 7 + C.Json.size()), "{\"url\":" + C.Json);
+        EXPECT_NE(Json.find(",\"title\":" + C.Json + "}\n"), std::string::npos) << Json;
+    }
+    // A source is judged by its path's first character, and shows what a message shows of it.
+    const struct {
+        std::wstring Path;
+        std::string Csv, Json;
+    } Sources[] = {
+        {L"=x/index.dat", "'=x/index.dat", "\"=x/index.dat\""},
+        {L"-\x1b.dat", "'-\\x1b.dat", "\"-\\\\x1b.dat\""},
+        {L"\t,.dat", "\"'\\x09,.dat\"", "\"\\\\x09,.dat\""},
+    };
+    for (const auto& S : Sources) {
+        const TDetailedRow Row(L"http://x/", S.Path);
+        EXPECT_EQ(Row.Format(TExportFormat::Csv),
+                  "http://x/,,," + S.Csv + ",0,URL,unknown,,http://x/,,,,,http://x/\r\n");
+        EXPECT_NE(Row.Format(TExportFormat::JsonLines).find(",\"source\":" + S.Json + ","),
+                  std::string::npos);
+    }
+}
+
+TEST(ExportFormat, ControlCharactersAreEscapedForATerminalOnly) {
+    // Plain ASCII around them, short and long, so that every way of copying a text meets them.
+    const struct {
+        std::wstring Text;
+        std::string Csv, Tsv;
+    } Cases[] = {
+        {L"a\x1b[2J\x1b]0;title\x07z", "a\\x1b[2J\\x1b]0;title\\x07z", "a\\x1b[2J\\x1b]0;title\\x07z"},
+        {L"abcdefghi\x7f", "abcdefghi\\x7f", "abcdefghi\\x7f"},
+        {L"http://example.com/\x7f", "http://example.com/\\x7f", "http://example.com/\\x7f"},
+        {L"\u009b2J, \u00e9", "\"\\x9b2J, \xC3\xA9\"", "\\x9b2J, \xC3\xA9"},
+        {L"a\tb\r\n", "a\\x09b\\x0d\\x0a", "a\\x09b\\x0d\\x0a"},
+        {L"-\x1b", "'-\\x1b", "'-\\x1b"},
+        {L"\xd800\u20ac", "\\ud800\xE2\x82\xAC", "\\ud800\xE2\x82\xAC"},
+    };
+    const TWriteOptions Terminal{.EscapeControls = true};
+    for (const auto& C : Cases) {
+        const TUrlEntryStore Store = StoreOf({{C.Text, 0, 0}});
+        const std::string Header = FormatRows({}, TExportFormat::Csv);
+        EXPECT_EQ(FormatRows({&Store[0]}, TExportFormat::Csv, nullptr, nullptr, Terminal),
+                  Header + C.Csv + ",,\r\n");
+        EXPECT_EQ(FormatRows({&Store[0]}, TExportFormat::TabSeparated, nullptr, nullptr, Terminal),
+                  FormatRows({}, TExportFormat::TabSeparated) + C.Tsv + "\t\t\r\n");
+    }
+    // JSON escapes them wherever it goes, U+0080 to U+009F too: the text read back is the same.
+    const TUrlEntryStore Store = StoreOf({{L"\x1b\x7f\u0080\u009f\u00a0", 0, 0}});
+    for (const TWriteOptions& Options : {TWriteOptions{}, Terminal})
+        EXPECT_EQ(FormatRows({&Store[0]}, TExportFormat::JsonLines, nullptr, nullptr, Options),
+                  "{\"url\":\"\\u001b\x7f\\u0080\\u009f\xC2\xA0\",\"last_modified\":null,\"last_"
+                  "accessed\":null}\n");
+}
+
+TEST(MessageText, ShowsEveryCharacterThatWouldActAsAnEscape) {
+    const std::pair<std::wstring, std::string> Cases[] = {
+        {L"/data/plain name/index.dat", "/data/plain name/index.dat"},
+        {L"/a\x1b[2J\nordanel-export: b", "/a\\x1b[2J\\x0aordanel-export: b"},
+        {std::wstring(1, L'\0') + L"\x1f\x7f\u0080\u009f\u00a0\u00e9",
+         "\\x00\\x1f\\x7f\\x80\\x9f\xC2\xA0\xC3\xA9"},
+        {L"\xdc80\xdcff.dat", "\\x80\\xff.dat"}, // bytes of a name that are not UTF-8
+        {L"\xd800-\xdc7f-\xdd00-\xdfff", "\\ud800-\\udc7f-\\udd00-\\udfff"}, // other lone surrogates
+        {L"\xd83d\xde00 \U0001F600", "\xF0\x9F\x98\x80 \xF0\x9F\x98\x80"},   // a pair is one character
+        {L"\xd83d", "\\ud83d"},
+    };
+    for (const auto& [Text, Shown] : Cases)
+        EXPECT_EQ(MessageText(Text), Shown);
 }
 
 TEST(ExportFormat, ManyRowsReadAsEachRowAlone) {
@@ -385,7 +506,7 @@ TEST(Exporter, NamesEveryFileItCannotReadKeepsWhatItCanAndEndsWithStatusOne) {
 TEST(Exporter, RefusesACodePageItCannotConvertBeforeReadingAnything) {
     TTempFolder T;
     W().Url("http://x/").Save((T / "index.dat").string());
-    for (const char* CodePage : {"1200", "9999", "42"}) {
+    for (const char* CodePage : {"1200", "9999", "42", "99999", "0", "70000", "99999999999999999999"}) {
         const TRun R =
             RunExporter("--codepage " + std::string(CodePage) + " " + (T / "index.dat").string(), T);
         EXPECT_EQ(R.Code, 2) << CodePage;
@@ -393,6 +514,54 @@ TEST(Exporter, RefusesACodePageItCannotConvertBeforeReadingAnything) {
         EXPECT_EQ(R.Err, "ordanel-export: code page " + std::string(CodePage) +
                              " cannot be converted on this system (see --help)\n");
     }
+    for (const char* NoNumber : {"cp1252", "-1", "+1252", "'12 52'", "''"}) {
+        const TRun R =
+            RunExporter("--codepage " + std::string(NoNumber) + " " + (T / "index.dat").string(), T);
+        EXPECT_EQ(R.Code, 2) << NoNumber;
+        EXPECT_EQ(R.Err, "ordanel-export: --codepage takes a code page number such as 1252\n") << NoNumber;
+    }
+}
+
+TEST(Exporter, GuardsSpreadsheetsUnlessToldNotTo) {
+    TTempFolder T;
+    // The account and the address of a history record, both read as formulas by a spreadsheet.
+    W::TUrl Visit;
+    Visit.Text = "Visited: =x@=1+2";
+    Visit.LastAccessed = W::Time(2015, 1, 1);
+    Visit.CacheFolder = 0xFE;
+    W().Header().Url(Visit).FinishHeader().Save((T / "index.dat").string());
+    const std::string File = (T / "index.dat").string();
+    const auto Row = [&](const std::string& Options) {
+        const std::string Out = RunExporter("--format csv --details " + Options + File, T).Out;
+        return Out.substr(Out.find('\n') + 1);
+    };
+    const std::string Cells = ",,2015-01-01T00:00:00.000," + File + ",16384,URL,unknown,0,";
+    EXPECT_EQ(Row(""), "'=1+2" + Cells + "'=x,,,,,\r\n");
+    EXPECT_EQ(Row("--no-formula-guard "), "=1+2" + Cells + "=x,,,,,\r\n");
+    const std::string Json = RunExporter("--details " + File, T).Out;
+    EXPECT_EQ(Json.substr(0, 14), "{\"url\":\"=1+2\",");
+    EXPECT_NE(Json.find(",\"account\":\"=x\","), std::string::npos) << Json;
+}
+
+TEST(Exporter, MessagesAndSourcesShowWhatANameHoldsWithoutActingOnIt) {
+    TTempFolder T;
+    const std::string Forged = "\x1b]0;title\x07\x1b[2J\nordanel-export: forged";
+    const std::string Shown = "\\x1b]0;title\\x07\\x1b[2J\\x0aordanel-export: forged";
+    W().Url("http://x/", 0, W::Time(2015, 1, 1)).Save((T.MakeFolder(Forged) / "index.dat").string());
+    const std::string P = T.Path().string();
+    const auto Quoted = [](const std::string& Path) { return "'" + Path + "'"; };
+
+    const TRun Missing = RunExporter(Quoted(P + "/" + Forged + "x"), T);
+    EXPECT_EQ(Missing.Err, "ordanel-export: no such file or folder: " + P + "/" + Shown + "x\n");
+    const TRun Format = RunExporter("--format " + Quoted(Forged), T);
+    EXPECT_EQ(Format.Err, "ordanel-export: unknown format '" + Shown + "' (jsonl, csv or tsv)\n");
+
+    const TRun Read = RunExporter("--with-source " + Quoted(P + "/" + Forged), T);
+    EXPECT_EQ(Read.Code, 0);
+    EXPECT_NE(Read.Out.find(",\"source\":\"" + P +
+                            "/\\\\x1b]0;title\\\\x07\\\\x1b[2J\\\\x0aordanel-export: forged/index.dat\","),
+              std::string::npos)
+        << Read.Out;
 }
 
 TEST(Exporter, DedupeKeepsTheNewestRowOfEachAddress) {
@@ -589,18 +758,18 @@ TEST(ExportProgress, DrawsInTheStyleTheTerminalAllows) {
     } Cases[] = {
         {TProgressStyle::None, ""},
         {TProgressStyle::Escapes, "\r\033[K[###############---------------]  50% /p/index.dat"
-                                  "\r\033[K[##############################] 100% x"
+                                  "\r\033[K[##############################] 100% \\x1b[2J"
                                   "\r\033[K"},
         // Plain text blanks what a shorter line leaves of the longer one, and the line at the end.
         {TProgressStyle::Plain, "\r[###############---------------]  50% /p/index.dat"
-                                "\r[##############################] 100% x" +
-                                    std::string(11, ' ') + "\r" + std::string(39, ' ') + "\r"},
+                                "\r[##############################] 100% \\x1b[2J" +
+                                    std::string(5, ' ') + "\r" + std::string(45, ' ') + "\r"},
     };
     for (const auto& C : Cases) {
         std::string Out;
         TExportProgress Progress(C.Style, [&](const std::string& Text) { Out += Text; });
         Progress.Show(50, L"/p/index.dat");
-        Progress.Show(100, L"x");
+        Progress.Show(100, L"\x1b[2J");
         Progress.Finish();
         EXPECT_EQ(Out, C.Expected) << static_cast<int>(C.Style);
     }
