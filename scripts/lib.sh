@@ -91,6 +91,48 @@ build_release() {
     build "$build/release" --target ordanel-export make-bench-file ${1:-}
 }
 
+# The reader core, the exporter and their tests for 64-bit ARM, with Debian's cross compiler: optimised as
+# the release tree is, without the sanitizers (too slow under qemu), the benchmarks or the fuzz target.
+build_arm64() {
+    cmake -S "$root" -B "$build/arm64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORDANEL_SANITIZE=OFF \
+        -DORDANEL_BENCH_AND_FUZZ=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" >/dev/null
+    build "$build/arm64" --target ordanel-export reader_native_tests
+}
+
+# compare_arm64_exports EXPORTER: the ARM exporter, run under qemu, must write what EXPORTER (built for
+# this machine) writes for the public sample files, in every format, with and without --details: the same
+# output, messages and exit status. Without the samples it says so and compares nothing.
+compare_arm64_exports() {
+    local samples
+    samples=$(realpath -m "$root/../shared/fixtures/real")
+    local files=("$samples"/*.dat)
+    if [ ! -f "${files[0]}" ]; then
+        say "no sample files in $samples: the ARM exporter's output is not compared"
+        return 0
+    fi
+    local arm=$build/arm64/cli/ordanel-export out format details code differs=0
+    out=$(mktemp -d)
+    for format in jsonl csv tsv; do
+        for details in "" --details; do
+            code=0
+            "$1" --format $format $details "${files[@]}" >"$out/x86.out" 2>"$out/x86.err" || code=$?
+            echo "status $code" >>"$out/x86.err"
+            code=0 # run as the toolchain file runs ARM programs
+            qemu-aarch64 "$arm" --format $format $details "${files[@]}" >"$out/arm.out" 2>"$out/arm.err" || code=$?
+            echo "status $code" >>"$out/arm.err"
+            if ! cmp -s "$out/x86.out" "$out/arm.out" || ! cmp -s "$out/x86.err" "$out/arm.err"; then
+                say "the ARM exporter writes otherwise than the x86 one with --format $format${details:+ $details}:"
+                diff "$out/x86.out" "$out/arm.out" | head -n 10 >&2 || true
+                diff "$out/x86.err" "$out/arm.err" | head -n 10 >&2 || true
+                differs=1
+            fi
+        done
+    done
+    rm -rf "$out"
+    [ $differs -eq 0 ] && say "the ARM exporter writes what the x86 one writes for ${#files[@]} sample files"
+    return $differs
+}
+
 build_windows() {
     cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
