@@ -7,6 +7,7 @@
 #include "forms/Placement.h"
 #include "forms/Pictures.h"
 #include "reader/FileSystem.h"
+#include "reader/UrlOrder.h"
 #include "results/frmOrdanel.h"
 
 using namespace forms;
@@ -198,7 +199,8 @@ void TfrmOrdanelMain::BuildLayout() {
     Image1->SetName(L"Image1");
 
     OpenDialog = new TOpenDialog(this);
-    OpenDialog->Filter = L"index.dat files|index.dat";
+    // Examiners rename the copies they collect (case42-index.dat, jdoe.dat): the second entry shows them.
+    OpenDialog->Filter = L"index.dat files|index.dat|All files (*.*)|*.*";
     OpenDialog->Options = ofHideReadOnly | ofPathMustExist | ofEnableSizing;
 }
 
@@ -296,8 +298,12 @@ void TfrmOrdanelMain::Browseindexdat1Click(TObject*) {
     // A file at a drive's root lies in "C:\", not in "C:" (which names the drive's current folder).
     const bool AtRoot = Slash != std::wstring::npos && Slash > 0 && Chosen[Slash - 1] == L':';
     const std::wstring Folder = Slash == std::wstring::npos ? L"" : Chosen.substr(0, AtRoot ? Slash + 1 : Slash);
+    // The walk reads every file named index.dat in the folder and below it; a file chosen under another
+    // name is read as well.
+    const std::wstring Name = Chosen.substr(Slash == std::wstring::npos ? 0 : Slash + 1);
+    const std::wstring Renamed = SameTextAsciiFold(Name, L"index.dat") ? L"" : Chosen;
     if (!Folder.empty() && FolderExistsAt(Folder) && FResultsWindow)
-        FResultsWindow->StartReading(Folder);
+        FResultsWindow->StartReading(Folder, Renamed);
 }
 
 void TfrmOrdanelMain::About1Click(TObject*) {

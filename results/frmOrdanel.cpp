@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -198,6 +200,11 @@ void TOrdanel2::BuildLayout() {
     Label3->SetCaption(L"0");
     Label3->Font().SetStyle(fsBold);
 
+    lblProblems = Place<TLabel>(this, PanelMain, 110, 423, 7, 13);
+    lblProblems->SetAnchors(akLeft | akBottom);
+    lblProblems->Font().SetColor(clMaroon);
+    lblProblems->SetVisible(false);
+
     btnClose = Place<TButton>(this, PanelMain, 520, 425, 75, 25);
     btnClose->SetAnchors(akRight | akBottom);
     btnClose->SetCaption(L"Close");
@@ -208,7 +215,8 @@ void TOrdanel2::BuildLayout() {
     for (auto [Control, Name] : std::initializer_list<std::pair<TControl*, const wchar_t*>>{
              {PanelTop, L"PanelTop"}, {Label8, L"Label8"}, {txtFilter, L"txtFilter"}, {PanelMain, L"PanelMain"},
              {GVST, L"GVST"}, {PanelReading, L"PanelReading"}, {Label5, L"Label5"}, {ProgressBar1, L"ProgressBar1"},
-             {Label1, L"Label1"}, {Label2, L"Label2"}, {Label3, L"Label3"}, {btnClose, L"btnClose"}})
+             {Label1, L"Label1"}, {Label2, L"Label2"}, {Label3, L"Label3"}, {lblProblems, L"lblProblems"},
+             {btnClose, L"btnClose"}})
         Control->SetName(Name);
 
     BuildListMenu();
@@ -263,6 +271,14 @@ void TOrdanel2::BuildHiddenControls() {
 
 namespace {
 
+// The user's documents folder; empty when the system cannot name it (the dialog then chooses).
+std::wstring DocumentsFolder() {
+    wchar_t Path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, Path)))
+        return L"";
+    return Path;
+}
+
 // The types the save dialog offers, in the order of its filter.
 constexpr TExportFormat SavedFormats[] = {TExportFormat::Csv, TExportFormat::JsonLines, TExportFormat::TabSeparated};
 
@@ -310,7 +326,11 @@ void TOrdanel2::BuildListMenu() {
     SaveDialog = new TSaveDialog(this);
     SaveDialog->Filter = L"CSV files (*.csv)|*.csv|JSON lines (*.jsonl)|*.jsonl|Tab-separated text (*.txt)|*.txt";
     SaveDialog->DefaultExt = L"csv";
-    SaveDialog->Options = ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing;
+    // The program's own working folder is no place for a list: the dialog opens in the user's
+    // documents, and later in the folder saved to last. It leaves the working folder as it was.
+    SaveDialog->Options =
+        ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing | ofNoChangeDir;
+    SaveDialog->InitialDir = DocumentsFolder();
 }
 
 // Copying needs selected rows; everything needs a finished reading.
@@ -414,13 +434,14 @@ void TOrdanel2::FormShow(TObject*) {
     StartReading(L"");
 }
 
-void TOrdanel2::StartReading(const std::wstring& Folder) {
+void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& File) {
     ListBoxIndexdatContents->SetCount(0);
     FUrlStrings.clear();
     try {
-        auto Thread = std::make_unique<TRecordedUrlThread>();
+        auto Thread = std::make_unique<TWindowReading>();
         Thread->RemoveDuplicates = false;
         Thread->Folder = Folder;
+        Thread->File = File;
         // A reading that outlives the window reports to nobody; its entries are then freed with it.
         std::shared_ptr<TOrdanel2*> Alive = FAlive;
         Thread->OnProgress = [Alive](TRecordedUrlThread* Sender, int32_t Percent, int32_t Count,
@@ -455,6 +476,8 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries
         return;
     }
     PopulateTree();
+    const auto* Reading = dynamic_cast<const TWindowReading*>(Sender);
+    ShowReadingProblems(Reading ? Reading->Problems : TReadingProblems{});
     try {
         SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FEntryBatch.size()), Elapsed));
     } catch (...) {
@@ -465,6 +488,21 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries
         Item->SetEnabled(true);
     if (First && OnReadingFinished)
         OnReadingFinished(this);
+}
+
+// Shown without a box to press away: a reading that found nothing because nothing could be read must
+// not look like an empty profile, and one that read all says nothing more. The hint lists at most 30
+// files, to stay on the screen; assistive tools read all of them.
+void TOrdanel2::ShowReadingProblems(const TReadingProblems& Problems) noexcept {
+    try {
+        lblProblems->SetCaption(ReadingProblemsSummary(Problems));
+        lblProblems->SetHint(ReadingProblemsDetails(Problems, 30));
+        lblProblems->SetAccessibleDescription(ReadingProblemsDetails(Problems));
+        lblProblems->SetLeft(Label3->Left() + Label3->Width() + 12);
+        lblProblems->SetVisible(!Problems.empty());
+    } catch (...) {
+        lblProblems->SetVisible(false);
+    }
 }
 
 // Everything that can fail is made before the window lets go of anything: when it fails, the window
@@ -662,8 +700,15 @@ void TOrdanel2::SaveListAs() {
 bool TOrdanel2::SaveList(const std::wstring& Path, TExportFormat Format) {
     const std::vector<const TUrlEntry*> Entries = ShownEntries();
     const DWORD Error = SaveWholeFile(Path, [&](const TWritePiece& Write) { WriteRows(Entries, Format, Write); });
-    if (Error == 0)
+    if (Error == 0) {
+        // The next save starts in this folder, with this name offered.
+        const size_t Slash = Path.find_last_of(L"\\/");
+        if (Slash != std::wstring::npos) {
+            SaveDialog->InitialDir = Path.substr(0, Slash + 1);
+            SaveDialog->FileName = Path.substr(Slash + 1);
+        }
         return true;
+    }
     Application->ShowException(L"The list could not be saved to \"" + Path + L"\".\n\n" +
                                SystemErrorText(static_cast<int>(Error)) +
                                L".\n\nAny file that was already there is unchanged.");

@@ -15,6 +15,7 @@
 #include "reader/UrlEntry.h"
 #include "results/DatePeriods.h"
 #include "results/DateTimeText.h"
+#include "results/ReadingProblems.h"
 #include "results/RowFilter.h"
 
 class TRecordedUrlThread;
@@ -48,6 +49,9 @@ public:
     forms::TLabel* Label1;
     forms::TLabel* Label2;
     forms::TLabel* Label3;
+    // Beside the count: how many files could not be read, or were read only in part; each of them, and
+    // why, in its hint. Hidden when everything was read.
+    forms::TLabel* lblProblems;
     forms::TButton* btnClose;
     forms::TListBox* ListBoxIndexdatContents;
     forms::TPopupMenu* PopupMenuFilter;
@@ -56,7 +60,8 @@ public:
     forms::TMenuItem *Copy1, *Copyaddress1, *Selectall1, *N1, *Savelistas1;
     forms::TSaveDialog* SaveDialog;
 
-    void StartReading(const std::wstring& Folder);
+    // Reads Folder (empty: the user's own folders) and, when given, File as well, whatever its name.
+    void StartReading(const std::wstring& Folder, const std::wstring& File = L"");
     // Whether a reading has finished: until then there is nothing to copy or save.
     bool ReadingFinished() const { return FReadingFinished; }
     // Raised when the first reading has finished.
@@ -116,6 +121,7 @@ private:
     void BuildHiddenControls();
     void ShowFocusedDetails() noexcept;
     void LayOutDetails();
+    void ShowReadingProblems(const TReadingProblems& Problems) noexcept;
 
     // The entry a row shows; none for a group row.
     const TUrlEntry* EntryOf(vtree::PVirtualNode Node) const;

@@ -128,6 +128,14 @@ void TControl::SetText(const std::wstring& Value) {
 
 void TControl::TextChanged() { Invalidate(); }
 
+void TControl::SetHint(const std::wstring& Value) {
+    if (Value == FHint)
+        return;
+    FHint = Value;
+    if (FParent && FParent->FHintControl == this)
+        FParent->SetHintTool(this);
+}
+
 void TControl::FontChanged() {
     AdjustSize();
     Invalidate();

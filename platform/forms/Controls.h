@@ -97,6 +97,16 @@ public:
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value) { FPopupMenu = Value; }
 
+    // What the system's tooltip shows when the mouse rests on a control without a window of its own
+    // (line feeds break it into lines), and what assistive tools read as its description.
+    const std::wstring& Hint() const { return FHint; }
+    void SetHint(const std::wstring& Value);
+    // What assistive tools read as its description where it must say more than the hint can show.
+    const std::wstring& AccessibleDescription() const {
+        return FAccessibleDescription.empty() ? FHint : FAccessibleDescription;
+    }
+    void SetAccessibleDescription(const std::wstring& Value) { FAccessibleDescription = Value; }
+
     // Client coordinates of this control to screen coordinates and back.
     POINT ClientToScreen(POINT P) const;
     POINT ScreenToClient(POINT P) const;
@@ -173,6 +183,8 @@ protected:
     int FCursor = crDefault;
     TPopupMenu* FPopupMenu = nullptr;
     bool FMouseInside = false;
+    std::wstring FHint;
+    std::wstring FAccessibleDescription;
 };
 
 // A control with a window of its own. The window is made on demand (Handle()); its windowed children
@@ -284,6 +296,11 @@ private:
     void RemoveControl(TControl* Control);
     void AlignControls();
     void HandleMouse(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // Hands a mouse message to the tooltip that shows the hint of the graphic child under the mouse
+    // (Target), pointing it at Target first when the mouse has moved onto another control.
+    void RelayHintMouse(UINT Msg, WPARAM WParam, LPARAM LParam, TControl* Target);
+    // Points the tooltip at the hint and the place of Control (none: nothing to show).
+    void SetHintTool(TControl* Control);
     bool HandleSetCursor();
     bool HandleReflected(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result);
     void WindowPosChanged();
@@ -304,6 +321,8 @@ private:
     TControl* FHoverControl = nullptr;   // control the mouse is over (a graphic child or this)
     TControl* FClickControl = nullptr;   // control the left button went down on
     bool FTrackingLeave = false;
+    HWND FHintWindow = nullptr;       // the system's tooltip for the graphic children's hints
+    TControl* FHintControl = nullptr; // the graphic child whose hint it shows
 };
 
 // A windowed control that paints itself on a canvas (override Paint).

@@ -114,11 +114,18 @@ HRESULT TControlsAccessible::get_accValue(VARIANT, BSTR* Value) {
     return S_FALSE;
 }
 
-HRESULT TControlsAccessible::get_accDescription(VARIANT, BSTR* Description) {
+HRESULT TControlsAccessible::get_accDescription(VARIANT Child, BSTR* Description) {
     if (!Description)
         return E_POINTER;
     *Description = nullptr;
-    return S_FALSE;
+    if (!Known(Child))
+        return Unknown();
+    // A label's hint is what it says at more length.
+    TControl* C = Graphic(Child.lVal);
+    if (!C || C->AccessibleDescription().empty())
+        return S_FALSE;
+    *Description = Text(C->AccessibleDescription());
+    return S_OK;
 }
 
 HRESULT TControlsAccessible::get_accRole(VARIANT Child, VARIANT* Role) {

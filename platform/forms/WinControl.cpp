@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <set>
 
@@ -142,6 +144,8 @@ void TWinControl::RemoveControl(TControl* Control) {
     }
     if (FHoverControl == Control)
         FHoverControl = nullptr;
+    if (FHintControl == Control)
+        SetHintTool(nullptr);
     if (FClickControl == Control)
         FClickControl = nullptr;
     Control->FParent = nullptr;
@@ -261,6 +265,9 @@ void TWinControl::DestroyHandle() {
     }
     FHandle = nullptr;
     DestroyWindow(Window);
+    // The tooltip, owned by the window, went with it.
+    FHintWindow = nullptr;
+    FHintControl = nullptr;
     // Child windows went with it (their WM_NCDESTROY cleared their handles).
 }
 
@@ -730,6 +737,8 @@ void TWinControl::HandleMouse(UINT Msg, WPARAM WParam, LPARAM LParam) {
     else if (Msg == WM_MBUTTONDOWN || Msg == WM_MBUTTONUP || Msg == WM_MBUTTONDBLCLK)
         Button = mbMiddle;
 
+    if (FOwnClass)
+        RelayHintMouse(Msg, WParam, LParam, Target);
     switch (Msg) {
     case WM_MOUSEMOVE:
         if (!FTrackingLeave) {
@@ -783,6 +792,54 @@ void TWinControl::HandleMouse(UINT Msg, WPARAM WParam, LPARAM LParam) {
         break;
     }
     }
+}
+
+void TWinControl::RelayHintMouse(UINT Msg, WPARAM WParam, LPARAM LParam, TControl* Target) {
+    const bool Wanted = Target != this && !Target->FHint.empty();
+    if (!FHintWindow) {
+        if (!Wanted)
+            return;
+        FHintWindow =
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, FHandle, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+        if (!FHintWindow)
+            return;
+        // Wide enough for a path and its reason on one line; line feeds break the text into lines. It
+        // stays as long as the system lets it, for a long text to be read.
+        SendMessageW(FHintWindow, TTM_SETMAXTIPWIDTH, 0, 800);
+        SendMessageW(FHintWindow, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(32767, 0));
+        TTTOOLINFOW Tool{};
+        Tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        Tool.hwnd = FHandle;
+        Tool.uId = 1;
+        Tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(FHintWindow, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&Tool));
+        FHintControl = nullptr;
+    }
+    if ((Wanted ? Target : nullptr) != FHintControl)
+        SetHintTool(Wanted ? Target : nullptr);
+    MSG Message{FHandle, Msg, WParam, LParam, static_cast<DWORD>(GetMessageTime()), {}};
+    const DWORD At = GetMessagePos();
+    Message.pt = {GET_X_LPARAM(At), GET_Y_LPARAM(At)};
+    SendMessageW(FHintWindow, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&Message));
+}
+
+void TWinControl::SetHintTool(TControl* Control) {
+    FHintControl = Control;
+    if (!FHintWindow)
+        return;
+    TTTOOLINFOW Tool{};
+    Tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    Tool.hwnd = FHandle;
+    Tool.uId = 1;
+    if (Control)
+        Tool.rect = Control->BoundsRect();
+    SendMessageW(FHintWindow, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&Tool));
+    Tool.lpszText = const_cast<wchar_t*>(Control ? Control->FHint.c_str() : L"");
+    SendMessageW(FHintWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&Tool));
+    if (!Control)
+        SendMessageW(FHintWindow, TTM_POP, 0, 0);
 }
 
 bool TWinControl::HandleSetCursor() {

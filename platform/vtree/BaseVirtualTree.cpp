@@ -241,8 +241,8 @@ void TBaseVirtualTree::AutoSizeColumnToContent(TColumnIndex Column)
                                          2 * TextMargin);
         y += node->NodeHeight;
     }
-    column->Width = std::max(column->MinWidth, width);
-    Header.Changed();
+    Header.SetWidthByHand(Column, width);
+    Header.AutoFit(RowsClientWidth());
 }
 
 void TBaseVirtualTree::EndHeaderDrag()
@@ -481,11 +481,12 @@ LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
         break;
     case WM_MOUSEMOVE:
         if (FHeaderDrag == THeaderDrag::Resize) {
-            TVirtualTreeColumn* column = Header.Columns.Items(FHeaderColumn);
-            if (column) {
-                column->Width = std::max(column->MinWidth, FHeaderStartWidth + GET_X_LPARAM(LParam) + FOffsetX - FHeaderStartX);
-                Header.Changed();
-            }
+            // The auto-size column is given the room the others leave after each step: a column
+            // dragged wider takes it from that column, and the width it is dragged to holds even when
+            // the horizontal scroll bar, coming or going, resizes the rows' area.
+            Header.SetWidthByHand(FHeaderColumn,
+                                  FHeaderStartWidth + GET_X_LPARAM(LParam) + FOffsetX - FHeaderStartX);
+            Header.AutoFit(RowsClientWidth());
             return 0;
         }
         if (FHeaderDrag == THeaderDrag::Move) {

@@ -91,11 +91,22 @@ void TVTHeader::AutoFit(int clientWidth)
     if (!Options.Contains(hoAutoResize) || !column)
         return;
     int others = Columns.TotalWidth() - (column->Options.Contains(coVisible) ? column->Width : 0);
-    int width = std::max(column->MinWidth, clientWidth - others);
+    int width = std::max({column->MinWidth, FHandWidth, clientWidth - others});
     if (width != column->Width) {
         column->Width = width;
         Columns.Layout();
     }
+}
+
+void TVTHeader::SetWidthByHand(TColumnIndex index, int width)
+{
+    TVirtualTreeColumn* column = Columns.Items(index);
+    if (!column)
+        return;
+    column->Width = std::max(column->MinWidth, width);
+    if (index == AutoSizeIndex)
+        FHandWidth = column->Width;
+    Columns.Layout();
 }
 
 } // namespace vtree

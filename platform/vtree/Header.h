@@ -98,9 +98,17 @@ public:
     int FontHeight = -11;
 
     bool Visible() const { return Options.Contains(hoVisible); }
-    // Gives the auto-size column the room the others leave within clientWidth.
+    // Gives the auto-size column the room the others leave within clientWidth, and never less than the
+    // width the user last gave it by hand.
     void AutoFit(int clientWidth);
+    // A width the user gives a column by hand (its divider dragged or double-clicked). The auto-size
+    // column keeps it as the least it is auto-fitted to: it can be made wider than the room the others
+    // leave (the rest then scrolls into view), and that width holds when the tree is resized.
+    void SetWidthByHand(TColumnIndex index, int width);
     void Changed() { Columns.Layout(); }
+
+private:
+    int FHandWidth = 0; // of the auto-size column
 };
 
 } // namespace vtree

@@ -172,6 +172,7 @@ std::filesystem::path WriteCustomFolder() {
     };
     Write(Folder / L"index.dat", 5);
     Write(Folder / L"below" / L"index.dat", 3);
+    Write(Folder / L"case42-index.dat", 2); // a renamed copy: read only when it is the file chosen
     return Folder;
 }
 
@@ -191,6 +192,26 @@ TEST(Reading, CustomFolderCommandReadsTheChosenFolderAndEverythingBelowIt) {
     ASSERT_EQ(Occurrences(Caption, FoundSuffix), 2u) << Caption;
     EXPECT_NE(Caption.find(L" - Found 8 entries in ", Caption.rfind(FoundSuffix)), std::wstring::npos) << Caption;
     EXPECT_EQ(ItemsFound(Shown).Text, L"8");
+    CloseAndExpectCleanExit(App);
+}
+
+TEST(Reading, ARenamedFileChosenInTheCustomFolderDialogIsReadBesideTheIndexDatFilesOfItsFolder) {
+    const std::filesystem::path Folder = WriteCustomFolder();
+    TApp App;
+    ASSERT_NE(App.MainWindow(), nullptr);
+    WaitForReadings(App, 1);
+
+    App.ChooseMenu(L"Browseindexdat1");
+    HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
+    ASSERT_NE(Dialog, nullptr) << "no open dialog";
+    EXPECT_EQ(SendDlgItemMessageW(Dialog, 1136, CB_GETCOUNT, 0, 0), 2) << "index.dat files, and all files";
+    ChooseInOpenDialog(Dialog, (Folder / L"case42-index.dat").wstring());
+
+    const TListing Shown = WaitForReadings(App, 2);
+    const std::wstring Caption = ResultsWindow(Shown).Text;
+    EXPECT_NE(Caption.find(L" - Found 10 entries in ", Caption.rfind(FoundSuffix)), std::wstring::npos)
+        << Caption;
+    EXPECT_EQ(ItemsFound(Shown).Text, L"10");
     CloseAndExpectCleanExit(App);
 }
 

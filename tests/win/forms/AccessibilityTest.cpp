@@ -44,6 +44,7 @@ TEST(Accessibility, LabelsAndLinksAreChildrenOfTheWindowThatPaintsThem) {
     Static->SetParent(Panel);
     Static->SetBounds(8, 10, 74, 13);
     Static->SetCaption(L"Items Found:");
+    Static->SetHint(L"two lines\nof hint");
     auto* Link = new TLabel(&Form);
     Link->SetParent(Panel);
     Link->SetBounds(100, 10, 90, 13);
@@ -76,16 +77,21 @@ TEST(Accessibility, LabelsAndLinksAreChildrenOfTheWindowThatPaintsThem) {
         const wchar_t* Name;
         long Role;
         long State;
+        const wchar_t* Description; // the hint
     } Expected[] = {
-        {2, L"Items Found:", ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY},
-        {3, L"Check for Updates", ROLE_SYSTEM_LINK, STATE_SYSTEM_READONLY | STATE_SYSTEM_LINKED},
-        {4, L"Phrase not found", ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY | STATE_SYSTEM_INVISIBLE}};
+        {2, L"Items Found:", ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY, L"two lines\nof hint"},
+        {3, L"Check for Updates", ROLE_SYSTEM_LINK, STATE_SYSTEM_READONLY | STATE_SYSTEM_LINKED, L""},
+        {4, L"Phrase not found", ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY | STATE_SYSTEM_INVISIBLE,
+         L""}};
     for (const auto& E : Expected) {
         SCOPED_TRACE(E.Id);
         EXPECT_EQ(Items[E.Id - 1].vt, VT_I4);
         BSTR Name = nullptr;
         Client->get_accName(Child(E.Id), &Name);
         EXPECT_EQ(Take(Name), E.Name);
+        BSTR Description = nullptr;
+        Client->get_accDescription(Child(E.Id), &Description);
+        EXPECT_EQ(Take(Description), E.Description);
         VARIANT Role, State;
         VariantInit(&Role);
         VariantInit(&State);

@@ -2,6 +2,8 @@
 
 #include "ResultsTestSupport.h"
 #include "forms/Clipboard.h"
+#include "results/CellText.h"
+#include "results/CopiedRows.h"
 
 namespace {
 
@@ -84,6 +86,35 @@ TEST_F(TCopyingWindow, SelectAllTakesEveryShownRow) {
     Window.Copyaddress1->Click();
     EXPECT_EQ(forms::ClipboardText(),
               LongUrl + L"\r\nhttp://today.example/two\r\nhttp://today.example/three\r\n");
+}
+
+TEST(CopiedRows, ATabOrLineBreakInAFieldBecomesASpaceSoEveryRowKeepsItsLineAndColumns) {
+    const struct {
+        const wchar_t* Address;
+        const wchar_t* Copied;
+    } Cases[] = {
+        {L"http://tab.example/a\tb", L"http://tab.example/a b"},
+        {L"http://crlf.example/\r\nnext", L"http://crlf.example/  next"},
+        {L"http://lf.example/\n", L"http://lf.example/ "},
+        {L"\thttp://leading.example/", L" http://leading.example/"},
+        {L"http://plain.example/?a=1&b=2", L"http://plain.example/?a=1&b=2"},
+    };
+    std::vector<TEntrySpec> Specs;
+    for (const auto& Case : Cases)
+        Specs.push_back({Case.Address, At(2020, 1, 2), At(2019, 3, 4)});
+    const TUrlEntryStore Store = MakeEntries(Specs);
+    std::vector<const TUrlEntry*> Entries;
+    for (const TUrlEntry& Entry : Store)
+        Entries.push_back(&Entry);
+
+    const std::wstring Times = L"\t" + TimeCellText(At(2019, 3, 4)) + L"\t" + TimeCellText(At(2020, 1, 2));
+    std::wstring Rows, Addresses;
+    for (const auto& Case : Cases) {
+        Rows += Case.Copied + Times + L"\r\n";
+        Addresses += Case.Copied + std::wstring(L"\r\n");
+    }
+    EXPECT_EQ(CopiedRowsText(Entries, false), Rows);
+    EXPECT_EQ(CopiedRowsText(Entries, true), Addresses);
 }
 
 TEST(ResultsWindowCommands, WaitForAFinishedReading) {

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <commdlg.h>
+#include <shlobj.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -138,6 +141,118 @@ TEST_F(TSavingWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
         << "no half-written file is left beside it";
     EXPECT_FALSE(std::filesystem::exists(Missing.parent_path()));
     SetFileAttributesW(Kept.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A spreadsheet runs a cell that begins with =, +, - or @: a saved CSV list starts such an address with
+// an apostrophe, as the exporter does.
+TEST(SavingAList, StartsAnAddressThatASpreadsheetWouldRunWithAnApostropheInCsv) {
+    TTempFolder T;
+    const struct {
+        const char* Address;
+        const char* Field;
+    } Cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1+2", "'+1+2"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(1)", "'@SUM(1)"},
+        {"http://plain.example/=x", "http://plain.example/=x"},
+    };
+    W Writer;
+    int Day = 0;
+    for (const auto& C : Cases) {
+        ++Day;
+        Writer.Url(C.Address, W::Time(2014, 1, Day), W::Time(2014, 1, Day));
+    }
+    Writer.Save((T / "index.dat").string());
+    TOrdanel2 Window(nullptr);
+    Window.StartReading(T.Path().wstring());
+    ASSERT_TRUE(PumpUntil([&] { return Window.ReadingFinished(); }));
+
+    const std::filesystem::path Saved = T / "list.csv";
+    ASSERT_TRUE(Window.SaveList(Saved.wstring(), TExportFormat::Csv));
+    const std::string Text = Slurp(Saved);
+    for (const auto& C : Cases)
+        EXPECT_NE(Text.find(std::string("\n") + C.Field + ","), std::string::npos) << C.Address << "\n"
+                                                                                   << Text;
+}
+
+// The Save dialog, as the window opens it: each time, where it opens is noted and then a file name
+// is typed and saved, or the dialog is cancelled.
+struct TDialogRun {
+    std::wstring SaveAs; // empty: cancel
+    std::wstring OpenedIn;
+};
+TDialogRun* DialogRun = nullptr;
+
+void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR Timer, DWORD) {
+    HWND Dialog = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND Window, LPARAM Found) {
+            wchar_t Class[16] = {};
+            GetClassNameW(Window, Class, 16);
+            if (std::wstring(Class) == L"#32770" && IsWindowVisible(Window))
+                *reinterpret_cast<HWND*>(Found) = Window;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&Dialog));
+    if (!Dialog || !DialogRun)
+        return;
+    KillTimer(nullptr, Timer);
+    wchar_t Folder[MAX_PATH] = {};
+    SendMessageW(Dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(Folder));
+    DialogRun->OpenedIn = Folder;
+    if (DialogRun->SaveAs.empty()) {
+        PostMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return;
+    }
+    if (!SetDlgItemTextW(Dialog, 1148, DialogRun->SaveAs.c_str()))
+        SetDlgItemTextW(Dialog, 1152, DialogRun->SaveAs.c_str());
+    PostMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+std::wstring Canonical(const std::wstring& Folder) {
+    std::error_code Ignored;
+    return std::filesystem::weakly_canonical(std::filesystem::path(Folder), Ignored).wstring();
+}
+
+TEST(SavingAList, TheDialogOpensInDocumentsFirstAndThenWhereTheListWasSavedLast) {
+    TTempFolder T;
+    const std::filesystem::path Elsewhere = T.MakeFolder("elsewhere"), Working = T.MakeFolder("working");
+    wchar_t WasWorking[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, WasWorking);
+    SetCurrentDirectoryW(Working.c_str());
+    wchar_t Documents[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, Documents), S_OK);
+
+    TOrdanel2 Window(nullptr);
+    TUrlEntryStore None;
+    Window.ThreadDoneEx(nullptr, None, 0);
+    const std::wstring Saved = (Elsewhere / "list.csv").wstring();
+    const struct {
+        const wchar_t* What;
+        std::wstring SaveAs;
+        std::wstring OpensIn;
+    } Steps[] = {
+        {L"first, cancelled", L"", Documents},
+        {L"first saved", Saved, Documents},
+        {L"after the save", L"", Elsewhere.wstring()},
+    };
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(Step.What)));
+        TDialogRun This{Step.SaveAs, L""};
+        DialogRun = &This;
+        SetTimer(nullptr, 0, 100, AnswerDialog);
+        Window.SaveListAs();
+        DialogRun = nullptr;
+        EXPECT_EQ(Canonical(This.OpenedIn), Canonical(Step.OpensIn));
+    }
+    EXPECT_TRUE(std::filesystem::exists(Saved));
+    wchar_t Now[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, Now);
+    EXPECT_EQ(Canonical(Now), Canonical(Working.wstring()))
+        << "the dialog leaves the working folder as it was";
+    SetCurrentDirectoryW(WasWorking);
 }
 
 } // namespace
