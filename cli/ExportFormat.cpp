@@ -304,8 +304,7 @@ namespace {
 // Control characters are escaped, U+0080-U+009F too (a terminal takes U+009B for the start of an escape
 // code), so that none acts on a terminal the output is shown on; the text read back is the same. DEL, which
 // terminals ignore, is left as it is, so that plain ASCII stays on the fast path.
-void AppendJsonString(std::string& Out, const std::string& Utf8) {
-    Out += '"';
+void AppendJsonChars(std::string& Out, const std::string& Utf8) {
     size_t Run = 0; // start of the characters that need no escape, appended together
     for (size_t i = 0; i < Utf8.size(); ++i) {
         const char c = Utf8[i];
@@ -350,7 +349,21 @@ void AppendJsonString(std::string& Out, const std::string& Utf8) {
         }
     }
     Out.append(Utf8, Run, Utf8.size() - Run);
+}
+
+void AppendJsonString(std::string& Out, const std::string& Utf8) {
     Out += '"';
+    AppendJsonChars(Out, Utf8);
+    Out += '"';
+}
+
+// A CSV field's text within its quotes: each quote doubled.
+void AppendCsvQuoted(std::string& Out, const std::string& Utf8) {
+    for (const char c : Utf8) {
+        if (c == '"')
+            Out += '"';
+        Out += c;
+    }
 }
 
 void AppendCsvField(std::string& Out, const std::string& Utf8) {
@@ -359,11 +372,7 @@ void AppendCsvField(std::string& Out, const std::string& Utf8) {
         return;
     }
     Out += '"';
-    for (const char c : Utf8) {
-        if (c == '"')
-            Out += '"';
-        Out += c;
-    }
+    AppendCsvQuoted(Out, Utf8);
     Out += '"';
 }
 
@@ -481,7 +490,7 @@ class TBatchText {
     // Where to write at least Bytes more; valid until the next call.
     char* Room(size_t Bytes) {
         if (FUsed + Bytes > FText.size())
-            FText.resize(std::max(FUsed + Bytes, 2 * FText.size()));
+            FText.resize(std::max(FUsed + Bytes, FText.size() + FText.size() / 2));
         return FText.data() + FUsed;
     }
     void Written(const char* End) { FUsed = static_cast<size_t>(End - FText.data()); }
@@ -494,6 +503,10 @@ class TBatchText {
 // The most bytes one UTF-16 unit of an address takes in any format: a control character written as a
 // JSON escape ("\u001f").
 constexpr size_t MostBytesPerUnit = 6;
+// A text longer than this many units is written a piece at a time, with room made for exactly what it
+// becomes, rather than with room for the most it could become made up front: a text of millions of units
+// then costs its output's bytes and one piece's, not six times its size and copies of it in other forms.
+constexpr size_t LongText = size_t{1} << 16;
 // The most a row takes besides its address and its source: separators, field names, two times, an
 // offset, a record type (each time writes a byte past its text) and the formula guard's apostrophes.
 constexpr size_t RowFrame = 160;
@@ -554,13 +567,15 @@ class TRowFormatter {
         const TEntryDetails& D = Kept ? *Kept : NoDetails;
         // Account, cache folder, cache file and title.
         TUrlText Texts[TEntryDetails::TextCount];
-        size_t Most = MostBytesPerUnit * Row.Url.size() + RowFrame + FLongestSource;
+        size_t Most = RoomFor(Row.Url) + RowFrame + FLongestSource;
         if (FDetails) {
             Most += DetailsFrame;
             D.AllTexts(Texts);
             for (const TUrlText& Text : Texts)
-                Most += MostBytesPerUnit * Text.size();
+                Most += RoomFor(Text);
         }
+        FOut = &Out;
+        FRowMost = Most;
         char* At = Out.Room(Most);
         if (FFormat == TExportFormat::JsonLines) {
             At = Put(At, "{\"url\":");
@@ -642,7 +657,13 @@ class TRowFormatter {
     // A text as a field of the format: JSON's quoted string (null where a detail is absent), CSV's field,
     // quoted where it must be, or a tab-separated field. Plain printable ASCII, nearly every text, is
     // copied as it is.
+    static size_t RoomFor(const TUrlText& Text) {
+        return Text.size() > LongText ? 0 : MostBytesPerUnit * Text.size();
+    }
+
     char* PutText(char* At, const TUrlText& Text, bool NullWhenEmpty = false) {
+        if (Text.size() > LongText)
+            return PutLongText(At, Text);
         if (FFormat == TExportFormat::JsonLines) {
             if (NullWhenEmpty && Text.empty())
                 return Put(At, "null");
@@ -673,6 +694,51 @@ class TRowFormatter {
         FField.clear();
         (Csv ? AppendCsvField : AppendTabField)(FField, FUtf8);
         return Put(At, FField);
+    }
+    // A long text, in pieces that each end on a whole character, into room made for exactly what the
+    // pieces become (counted by making them once before): the same bytes the short way gives. Returns
+    // where the row goes on, with room for the rest of it.
+    char* PutLongText(char* At, const TUrlText& Text) {
+        const bool Json = FFormat == TExportFormat::JsonLines, Csv = FFormat == TExportFormat::Csv;
+        const bool Escape = FOptions.EscapeControls && !Json; // JSON escapes control characters itself
+        const bool Guarded = !Json && FOptions.FormulaGuard && StartsFormula(Text[0]);
+        bool Quoted = Json;
+        if (Csv)
+            for (size_t i = 0; i < Text.size() && !Quoted; ++i) {
+                const uint32_t c = Text[i];
+                Quoted = c == ',' || c == '"' || (!Escape && (c == '\r' || c == '\n'));
+            }
+        const auto ForEachPiece = [&](auto&& Use) {
+            constexpr size_t Piece = size_t{1} << 14;
+            for (size_t From = 0; From < Text.size();) {
+                size_t Count = std::min(Piece, Text.size() - From);
+                const uint32_t Last = Text[From + Count - 1];
+                if (From + Count < Text.size() && Last >= 0xD800 && Last < 0xDC00)
+                    --Count; // a surrogate pair stays whole
+                const TUrlText Part = Text.substr(From, Count);
+                FUtf8.clear();
+                Escape ? AppendMessageText(FUtf8, Part.View(FWide)) : AppendUtf8(FUtf8, Part.View(FWide));
+                FField.clear();
+                Json  ? AppendJsonChars(FField, FUtf8)
+                : Csv ? (Quoted ? AppendCsvQuoted(FField, FUtf8) : void(FField += FUtf8))
+                      : AppendTabField(FField, FUtf8);
+                Use(FField);
+                From += Count;
+            }
+        };
+        size_t Bytes = 2 + Guarded; // quotes and apostrophe
+        ForEachPiece([&](const std::string& Made) { Bytes += Made.size(); });
+        FOut->Written(At);
+        At = FOut->Room(Bytes);
+        if (Quoted)
+            *At++ = '"';
+        if (Guarded)
+            *At++ = '\'';
+        ForEachPiece([&](const std::string& Made) { At = Put(At, Made); });
+        if (Quoted)
+            *At++ = '"';
+        FOut->Written(At);
+        return FOut->Room(FRowMost);
     }
     static char* PutTime(char* At, TStoredTimeText& Times, double DateValue) {
         char* End = Times.Put(At, DateValue);
@@ -717,6 +783,8 @@ class TRowFormatter {
     TStoredTimeText FModified, FAccessed;
     std::string FUtf8, FField;
     std::wstring FWide;
+    TBatchText* FOut = nullptr; // the batch the row in hand goes to
+    size_t FRowMost = 0;        // the room the row needs besides its long texts
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,8 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
     return -1;
 }
 
+int Write(TExportReading& Reading, const TOptions& Options);
+
 int Run(const std::vector<std::wstring>& Args) {
     TOptions Options;
     if (const int Code = ParseArguments(Args, Options); Code >= 0)
@@ -234,8 +237,17 @@ int Run(const std::vector<std::wstring>& Args) {
         Reading.ReadPaths(Options.Paths);
     }
     Reading.Progress.Finish();
+    try {
+        return Write(Reading, Options);
+    } catch (const std::bad_alloc&) {
+        // Every row before the one that could not be made is written.
+        std::fflush(stdout);
+        return Fail("not enough memory to write every row (the rows before were written)", 1);
+    }
+}
 
-    // Every entry where it lies, or with --dedupe the newest of each address; in export order either way.
+// Writes every entry where it lies, or with --dedupe the newest of each address; in export order either way.
+int Write(TExportReading& Reading, const TOptions& Options) {
     const TDetailsOfParts Details = Reading.DetailsOfEntries();
     const TExportOrder Rows = [&] {
         if (!Options.Dedupe)

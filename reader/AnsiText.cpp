@@ -30,13 +30,13 @@ constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2
                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-std::wstring FromCp1252(const char* Bytes, size_t Length) {
-    std::wstring Out(Length, L'\0');
+// Into Out, whose memory is reused: a long text is never held twice.
+void FromCp1252(const char* Bytes, size_t Length, std::wstring& Out) {
+    Out.resize(Length);
     for (size_t i = 0; i < Length; ++i) {
         const auto c = static_cast<unsigned char>(Bytes[i]);
         Out[i] = static_cast<wchar_t>(c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c);
     }
-    return Out;
 }
 
 // iconv's name for a Windows code page number: most are "CP" and the number, a few go by a name.
@@ -91,31 +91,35 @@ std::wstring FromCodePage(const char* Bytes, size_t Length, uint32_t CodePage) {
     iconv_t Cd = Converter.For(CodePage);
     if (Cd == TConverter::Invalid)
         return std::wstring(Length, L'\uFFFD'); // never reached through the exporter, which checks first
-    std::vector<char> Out(Length * 4 + 8);
+    // Through a small buffer, a piece at a time: a long text is held once, as the result, and never in a
+    // second form beside it. Room is made for as many units as bytes, which is as many as most code pages
+    // give.
+    std::wstring Result;
+    Result.reserve(Length);
+    char Buffer[1 << 14];
+    const auto Take = [&](const char* End) {
+        for (const char* At = Buffer; At + 1 < End; At += 2)
+            Result += static_cast<wchar_t>(static_cast<unsigned char>(At[0]) |
+                                           static_cast<unsigned char>(At[1]) << 8);
+    };
     char* In = const_cast<char*>(Bytes);
     size_t InLeft = Length;
-    char* OutPtr = Out.data();
-    size_t OutLeft = Out.size();
     while (InLeft > 0) {
-        if (iconv(Cd, &In, &InLeft, &OutPtr, &OutLeft) != static_cast<size_t>(-1))
-            break;
-        if (errno != EILSEQ && errno != EINVAL)
+        char* OutPtr = Buffer;
+        size_t OutLeft = sizeof Buffer;
+        const bool Done = iconv(Cd, &In, &InLeft, &OutPtr, &OutLeft) != static_cast<size_t>(-1);
+        const int Error = errno;
+        Take(OutPtr);
+        if (Done || Error == E2BIG)
+            continue; // all taken, or the buffer is full: on with the rest
+        if (Error != EILSEQ && Error != EINVAL)
             break;
         // A byte the code page does not define becomes U+FFFD, as the system's conversion does.
         ++In;
         --InLeft;
-        if (OutLeft < 2)
-            break;
-        *OutPtr++ = static_cast<char>(0xFD);
-        *OutPtr++ = static_cast<char>(0xFF);
-        OutLeft -= 2;
+        Result += L'\uFFFD';
         iconv(Cd, nullptr, nullptr, nullptr, nullptr);
     }
-    const size_t Units = (Out.size() - OutLeft) / 2;
-    std::wstring Result(Units, L'\0');
-    for (size_t i = 0; i < Units; ++i)
-        Result[i] = static_cast<wchar_t>(static_cast<unsigned char>(Out[2 * i]) |
-                                         (static_cast<unsigned char>(Out[2 * i + 1]) << 8));
     return Result;
 }
 #endif
@@ -161,7 +165,14 @@ void AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage, std::wstri
     if (Units > 0)
         MultiByteToWideChar(Cp, 0, Bytes, static_cast<int>(Length), Out.data(), Units);
 #else
-    Out = CodePage == 0 || CodePage == 1252 ? FromCp1252(Bytes, Length) : FromCodePage(Bytes, Length, CodePage);
+    if (CodePage == 0 || CodePage == 1252) {
+        FromCp1252(Bytes, Length, Out);
+        return;
+    }
+    // The conversion makes a text of its own: what Out holds goes first, so that a long text is never
+    // held twice.
+    std::wstring().swap(Out);
+    Out = FromCodePage(Bytes, Length, CodePage);
 #endif
 }
 

@@ -144,7 +144,7 @@ void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
     try {
         ReadFileRecords(Path);
     } catch (const std::bad_alloc&) {
-        DoReadError(Path, L"not enough memory to read it");
+        DoReadError(Path, L"not enough memory");
     }
 }
 

@@ -224,6 +224,42 @@ TEST(ExportFormat, ControlCharactersAreEscapedForATerminalOnly) {
                   "accessed\":null}\n");
 }
 
+TEST(ExportFormat, ALongTextIsWrittenInPiecesAsAShortOneIsWhole) {
+    // A piece of every kind of character, a surrogate pair among them where a piece of the long way ends,
+    // and the long text that repeats it after a formula's "=": each format and option writes the long one
+    // as the piece written the short way, repeated, inside the one field.
+    const std::wstring Piece = {L'\u00e9', L',', wchar_t(0xD83D), wchar_t(0xDE00), L'"', L'\x01'};
+    std::wstring Long = L"=";
+    for (int i = 0; i < 20000; ++i)
+        Long += Piece;
+    const TUrlEntryStore Store = StoreOf({{Piece, 0, 0}, {Long, 0, 0}});
+    const auto Field = [](const std::string& Output, TExportFormat Format) {
+        const std::string Row =
+            Format == TExportFormat::JsonLines ? Output : Output.substr(Output.find('\n') + 1);
+        const size_t From = Format == TExportFormat::JsonLines ? 7 : 0;
+        const std::string End = Format == TExportFormat::JsonLines ? ",\"last_modified\""
+                                : Format == TExportFormat::Csv     ? ",,\r\n"
+                                                                   : "\t\t\r\n";
+        return Row.substr(From, Row.rfind(End) - From);
+    };
+    for (const TExportFormat Format :
+         {TExportFormat::JsonLines, TExportFormat::Csv, TExportFormat::TabSeparated})
+        for (const TWriteOptions& Options : {TWriteOptions{}, TWriteOptions{.EscapeControls = true}}) {
+            const std::string Short =
+                Field(FormatRows({&Store[0]}, Format, nullptr, nullptr, Options), Format);
+            const bool Quoted = Format != TExportFormat::TabSeparated;
+            const std::string Inner = Quoted ? Short.substr(1, Short.size() - 2) : Short;
+            std::string Expected = Format == TExportFormat::JsonLines ? "=" : "'=";
+            for (int i = 0; i < 20000; ++i)
+                Expected += Inner;
+            if (Quoted)
+                Expected = '"' + Expected + '"';
+            const std::string Got = Field(FormatRows({&Store[1]}, Format, nullptr, nullptr, Options), Format);
+            EXPECT_TRUE(Got == Expected) << static_cast<int>(Format) << " " << Options.EscapeControls << ": "
+                                         << Got.substr(0, 80) << " against " << Expected.substr(0, 80);
+        }
+}
+
 TEST(MessageText, ShowsEveryCharacterThatWouldActAsAnEscape) {
     const std::pair<std::wstring, std::string> Cases[] = {
         {L"/data/plain name/index.dat", "/data/plain name/index.dat"},

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "ReadingProbe.h"
 #include "reader/NativePath.h"
@@ -220,6 +221,22 @@ TEST(FolderWalk, ATreeThousandsDeepIsWalkedAndWhatLiesPastThePathLimitIsNamed) {
     EXPECT_EQ(R.Urls(), std::vector<std::wstring>{L"http://deep/"});
     ASSERT_EQ(R.Errors.size(), 1u);
     EXPECT_NE(R.Errors[0].find(L"/d/d: File name too long"), std::wstring::npos) << R.Errors[0].substr(0, 40);
+}
+
+TEST(FolderWalk, MemoryThatRunsOutCostsOnlyItsFile) {
+    TTempFolder T;
+    W().Url("http://a/").Save((T.MakeFolder("a") / "index.dat").string());
+    W().Url("http://b/").Save((T.MakeFolder("b") / "index.dat").string());
+    struct TShortOfMemory : TReadingProbe {
+        void DoProgress() override {
+            if (FCurrentFile.ends_with(L"/a/index.dat"))
+                throw std::bad_alloc();
+        }
+    } R;
+    R.Folder = Wide(T.Path().string());
+    R.Read({});
+    EXPECT_EQ(R.Urls(), std::vector<std::wstring>{L"http://b/"});
+    EXPECT_EQ(R.Errors, std::vector<std::wstring>{R.Folder + L"/a/index.dat: not enough memory"});
 }
 
 } // namespace
