@@ -66,10 +66,14 @@ const char* const Usage =
     "\\xNN; written to a file or a pipe, fields are as the records hold them.\n"
     "\n"
     "Exit status:\n"
-    "  0  every file and folder was read\n"
-    "  1  a PATH does not exist, a file or folder could not be read or listed, a file is not an\n"
-    "     index.dat file, or a folder holds no index.dat file (each is named on standard error, and\n"
-    "     every row that could be read is still written), or the output could not be written\n"
+    "  0  every file and folder was read, whole (a linked folder, which is never followed, is\n"
+    "     named as a note)\n"
+    "  1  a PATH does not exist; a file, folder or folder entry could not be read, listed or\n"
+    "     examined (a path too long for the system among them); there was not enough memory for\n"
+    "     a file; a file is damaged (a record claims more than the file holds: what follows it is\n"
+    "     still read) or shorter than its header says; a file is not an index.dat file; or a\n"
+    "     folder holds no index.dat file. Each is named on standard error, and every row that\n"
+    "     could be read is still written. Also when the output could not be written.\n"
     "  2  bad usage, such as an unknown option or a code page this system cannot convert; nothing\n"
     "     is read\n";
 
