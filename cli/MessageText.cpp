@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "reader/AnsiText.h"
+
 namespace {
 
 constexpr char HexDigits[] = "0123456789abcdef";
@@ -11,24 +13,6 @@ void AppendHexEscape(std::string& Out, char Kind, uint32_t Value, int Digits) {
     Out += Kind;
     for (int Shift = 4 * (Digits - 1); Shift >= 0; Shift -= 4)
         Out += HexDigits[Value >> Shift & 0xF];
-}
-
-void AppendCodePoint(std::string& Out, uint32_t c) {
-    if (c < 0x80) {
-        Out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        Out += static_cast<char>(0xC0 | (c >> 6));
-        Out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        Out += static_cast<char>(0xE0 | (c >> 12));
-        Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (c >> 18));
-        Out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 bool IsControl(uint32_t c) {
@@ -64,9 +48,9 @@ void AppendMessageText(std::string& Out, std::wstring_view Text) {
         else if (c >= 0xD800 && c < 0xE000)
             AppendHexEscape(Out, 'u', c, 4);
         else if (c > 0x10FFFF)
-            AppendCodePoint(Out, 0xFFFD); // only a 32-bit wchar_t can hold one: no character
+            AppendUtf8CodePoint(Out, 0xFFFD); // only a 32-bit wchar_t can hold one: no character
         else
-            AppendCodePoint(Out, c);
+            AppendUtf8CodePoint(Out, c);
     }
 }
 

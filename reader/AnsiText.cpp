@@ -213,21 +213,7 @@ void AppendUtf8(std::string& Out, std::wstring_view Text) {
         }
         if (c >= 0xD800 && c < 0xE000)
             c = 0xFFFD; // a lone surrogate cannot be written as UTF-8
-        if (c < 0x80) {
-            Out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            Out += static_cast<char>(0xC0 | (c >> 6));
-            Out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            Out += static_cast<char>(0xE0 | (c >> 12));
-            Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            Out += static_cast<char>(0xF0 | (c >> 18));
-            Out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        AppendUtf8CodePoint(Out, c);
     }
 }
 

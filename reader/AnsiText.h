@@ -17,6 +17,25 @@ bool CanDecodeCodePage(uint32_t CodePage);
 // the other ASCII-based ones; not in EBCDIC, nor in UTF-7 or ISO-2022, where ASCII bytes shift state.
 bool AsciiStandsForItself(uint32_t CodePage);
 
+// Appends the UTF-8 of the character c (a code point up to U+10FFFF) to Out.
+inline void AppendUtf8CodePoint(std::string& Out, uint32_t c) {
+    if (c < 0x80) {
+        Out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        Out += static_cast<char>(0xC0 | (c >> 6));
+        Out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        Out += static_cast<char>(0xE0 | (c >> 12));
+        Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        Out += static_cast<char>(0xF0 | (c >> 18));
+        Out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 // UTF-16 code units (held in wchar_t on every platform) to and from UTF-8, for paths and output.
 std::string Utf16ToUtf8(std::wstring_view Text);
 // The same, appended to Out.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "AnsiText.h"
+
 namespace {
 
 constexpr uint32_t EscapeBase = 0xDC00;
@@ -79,22 +81,9 @@ std::string WidePathToNative(std::wstring_view Path) {
         }
         if (c >= EscapeBase + 0x80 && c <= EscapeBase + 0xFF) {
             Out += static_cast<char>(c - EscapeBase); // a byte of the name that is not UTF-8
-        } else if (c >= 0xD800 && c < 0xE000) {
-            Out += "\xEF\xBF\xBD"; // any other lone surrogate: no name of this system holds one
-        } else if (c < 0x80) {
-            Out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            Out += static_cast<char>(0xC0 | (c >> 6));
-            Out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            Out += static_cast<char>(0xE0 | (c >> 12));
-            Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            Out += static_cast<char>(0xF0 | (c >> 18));
-            Out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (c & 0x3F));
+            // Any other lone surrogate, which no name of this system holds, is U+FFFD.
+            AppendUtf8CodePoint(Out, c >= 0xD800 && c < 0xE000 ? 0xFFFD : c);
         }
     }
     return Out;
