@@ -729,7 +729,7 @@ class TRowFormatter {
         size_t Bytes = 2 + Guarded; // quotes and apostrophe
         ForEachPiece([&](const std::string& Made) { Bytes += Made.size(); });
         FOut->Written(At);
-        At = FOut->Room(Bytes);
+        At = FOut->Room(Bytes + FRowMost); // the rest of the row too: the room never moves again
         if (Quoted)
             *At++ = '"';
         if (Guarded)

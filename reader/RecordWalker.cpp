@@ -251,6 +251,12 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
             Entry = AddCleanedText(FEntries, std::string_view(First, Length), LastModified, LastAccessed);
         } else {
             AnsiToUtf16(First, Length, FCodePage, FText);
+            // A large record read into the scratch buffer is not looked at again unless its details are
+            // kept: its bytes go before its widened text is copied, never held beside both.
+            if (Record == FScratch.get() && FScratchSize > (1u << 20) && !FEntries.KeepsDetails()) {
+                FScratch.reset();
+                FScratchSize = 0;
+            }
             Entry = AddCleanedUrl(FEntries, FText, LastModified, LastAccessed);
         }
         if (Entry) {

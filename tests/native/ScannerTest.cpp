@@ -233,6 +233,19 @@ TEST(Scanner, NamesAFileShorterThanItsHeaderSays) {
     EXPECT_TRUE(Intact.Reading.Damaged.empty());
 }
 
+TEST(Scanner, RecordsLargerThanAMebibyteOneAfterAnother) {
+    // Read whole into a buffer of their own, which a large one gives up once its text is widened.
+    const std::string Latin = "http://l/" + std::string(size_t{3} << 19, '\xe9');
+    const std::string Plain = "http://p/" + std::string(size_t{3} << 19, 'p');
+    TScan S(W().Url(Latin).Url(Plain).Url(Latin + "x"));
+    std::wstring Wide(Latin.size(), L'\u00e9');
+    std::copy(Latin.begin(), Latin.begin() + 9, Wide.begin());
+    const std::vector<std::wstring> Urls = UrlsOf(S.Reading);
+    ASSERT_EQ(Urls.size(), 3u);
+    EXPECT_TRUE(Urls[0] == Wide && Urls[1] == Wide + L"x" &&
+                Urls[2] == std::wstring(Plain.begin(), Plain.end()));
+}
+
 TEST(Scanner, TakesTimesFromUrlRecordsOnly) {
     const uint64_t Modified = W::Time(2013, 3, 10, 8, 30), Accessed = W::Time(2015, 8, 25, 11, 9, 44, 326);
     TScan S(W().Url("http://a/", Modified, Accessed).Redirect("http://b/"));
