@@ -243,13 +243,7 @@ std::wstring Utf8ToUtf16(const std::string& Text) {
         if (j <= Extra)
             c = 0xFFFD;
         i += j;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            Out += static_cast<wchar_t>(0xD800 + (c >> 10));
-            Out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            Out += static_cast<wchar_t>(c);
-        }
+        AppendUtf16CodePoint(Out, c);
     }
     return Out;
 }

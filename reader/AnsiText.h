@@ -36,6 +36,17 @@ inline void AppendUtf8CodePoint(std::string& Out, uint32_t c) {
     }
 }
 
+// Appends the character c (a code point up to U+10FFFF) to Out as UTF-16: one unit, or a surrogate pair.
+inline void AppendUtf16CodePoint(std::wstring& Out, uint32_t c) {
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        Out += static_cast<wchar_t>(0xD800 + (c >> 10));
+        Out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        Out += static_cast<wchar_t>(c);
+    }
+}
+
 // UTF-16 code units (held in wchar_t on every platform) to and from UTF-8, for paths and output.
 std::string Utf16ToUtf8(std::wstring_view Text);
 // The same, appended to Out.

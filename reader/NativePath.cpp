@@ -8,16 +8,6 @@ namespace {
 
 constexpr uint32_t EscapeBase = 0xDC00;
 
-void AppendUnit(std::wstring& Out, uint32_t c) {
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        Out += static_cast<wchar_t>(0xD800 + (c >> 10));
-        Out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-    } else {
-        Out += static_cast<wchar_t>(c);
-    }
-}
-
 // The length of the valid UTF-8 sequence at Bytes[i] and its character, or 0 where none starts there:
 // overlong forms, encoded surrogates and characters past U+10FFFF are not valid.
 size_t ValidSequence(std::string_view Bytes, size_t i, uint32_t& c) {
@@ -57,7 +47,7 @@ std::wstring NativePathToWide(std::string_view Bytes) {
     for (size_t i = 0; i < Bytes.size();) {
         uint32_t c;
         if (const size_t Length = ValidSequence(Bytes, i, c)) {
-            AppendUnit(Out, c);
+            AppendUtf16CodePoint(Out, c);
             i += Length;
         } else {
             Out += static_cast<wchar_t>(EscapeBase + static_cast<unsigned char>(Bytes[i]));
