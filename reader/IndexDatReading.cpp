@@ -140,17 +140,24 @@ void TIndexDatReading::UpdatePercent() {
 }
 
 void TIndexDatReading::ReadIndexDatFile(const std::wstring& Path) {
+    ReadFile(Path, false);
+}
+
+void TIndexDatReading::ReadFile(const std::wstring& Path, bool Listed) {
     // Memory that runs out costs this file, named, and not the others' entries.
     try {
-        ReadFileRecords(Path);
+        ReadFileRecords(Path, Listed);
     } catch (const std::bad_alloc&) {
         DoReadError(Path, L"not enough memory");
     }
 }
 
-void TIndexDatReading::ReadFileRecords(const std::wstring& Path) {
+void TIndexDatReading::ReadFileRecords(const std::wstring& Path, bool Listed) {
     std::wstring Why;
     const TPathKind Kind = KindOfPath(Path, &Why);
+    // Listed, yet not there to open: a link to nothing, or a file removed while the walk went on.
+    if (Kind == TPathKind::Missing && Listed)
+        DoReadError(Path, L"it leads nowhere (a link to a missing file, or removed while read)");
     if (Kind == TPathKind::Missing || Kind == TPathKind::Folder)
         return;
     if (Kind == TPathKind::Unreachable) {
@@ -359,45 +366,52 @@ class TEnteredFolders {
     std::set<std::pair<uint64_t, uint64_t>> FEntered;
 };
 
-} // namespace
-
-// Both walks go depth first, a folder's own entries before its subfolders', in the order the system
-// lists them, and keep the folders still to be walked in a list of their own rather than on the stack:
-// a tree thousands of folders deep is walked like any other.
-void TIndexDatReading::SumFolderSizes(const std::wstring& Top) {
-    std::vector<std::wstring> Pending{Top};
-    TEnteredFolders Entered;
-    while (!Pending.empty()) {
-        const std::wstring Folder = std::move(Pending.back());
-        Pending.pop_back();
-        if (!Entered.Enter(Folder))
-            continue;
-        std::vector<std::wstring> Subfolders;
-        ListFolder(Folder, [&](const TFolderEntry& Entry) {
-            if (IsDotEntry(Entry.Name))
-                return;
-            if (IsIndexDatName(Entry.Name))
-                FTotalBlocks += Entry.SizeLow;
-            else if (Entry.IsFolder)
-                Subfolders.push_back(Folder + PathDelimiter + Entry.Name);
-        });
-        Pending.insert(Pending.end(), Subfolders.rbegin(), Subfolders.rend());
-    }
-}
-
-void TIndexDatReading::ReadFolder(const std::wstring& Top) {
+// Walks the tree below Top depth first, a folder's own entries before its subfolders', in the order the
+// system lists them. Visit(Folder) reads a folder and gives back its subfolders to walk; SeenAgain(Folder)
+// hears of a folder reached a second time, which is not entered again. The folders still to be walked are
+// kept in a list of their own rather than on the stack: a tree thousands of folders deep is walked like
+// any other.
+template <typename TVisit, typename TSeenAgain>
+void WalkFolders(const std::wstring& Top, TVisit Visit, TSeenAgain SeenAgain) {
     std::vector<std::wstring> Pending{Top};
     TEnteredFolders Entered;
     while (!Pending.empty()) {
         const std::wstring Folder = std::move(Pending.back());
         Pending.pop_back();
         if (!Entered.Enter(Folder)) {
-            DoLinkSkipped(Folder); // reached again through a link: read once, where it was met first
+            SeenAgain(Folder);
             continue;
         }
-        std::vector<std::wstring> Subfolders = ReadFolderFiles(Folder);
+        const std::vector<std::wstring> Subfolders = Visit(Folder);
         Pending.insert(Pending.end(), Subfolders.rbegin(), Subfolders.rend());
     }
+}
+
+} // namespace
+
+void TIndexDatReading::SumFolderSizes(const std::wstring& Top) {
+    WalkFolders(
+        Top,
+        [this](const std::wstring& Folder) {
+            std::vector<std::wstring> Subfolders;
+            ListFolder(Folder, [&](const TFolderEntry& Entry) {
+                if (IsDotEntry(Entry.Name))
+                    return;
+                if (IsIndexDatName(Entry.Name))
+                    FTotalBlocks += Entry.SizeLow;
+                else if (Entry.IsFolder)
+                    Subfolders.push_back(Folder + PathDelimiter + Entry.Name);
+            });
+            return Subfolders;
+        },
+        [](const std::wstring&) {});
+}
+
+void TIndexDatReading::ReadFolder(const std::wstring& Top) {
+    // A folder reached again through a link is read once, where it was met first.
+    WalkFolders(
+        Top, [this](const std::wstring& Folder) { return ReadFolderFiles(Folder); },
+        [this](const std::wstring& Folder) { DoLinkSkipped(Folder); });
 }
 
 std::vector<std::wstring> TIndexDatReading::ReadFolderFiles(const std::wstring& Folder) {
@@ -434,13 +448,8 @@ std::vector<std::wstring> TIndexDatReading::ReadFolderFiles(const std::wstring& 
     if (!FileNamesKeepCase) {
         ReadIndexDatFile(Own);
     } else {
-        for (const std::wstring& File : Files) {
-            // Listed, yet not there to open: a link to nothing, or a file removed while the walk went on.
-            if (KindOfPath(File) == TPathKind::Missing)
-                DoReadError(File, L"it leads nowhere (a link to a missing file, or removed while read)");
-            else
-                ReadIndexDatFile(File);
-        }
+        for (const std::wstring& File : Files)
+            ReadFile(File, true);
     }
     return Subfolders;
 }

@@ -143,7 +143,9 @@ class TIndexDatReading {
     std::vector<TUrlEntryStore> FEarlierParts;
 
     size_t EntriesFound() const; // in every part
-    void ReadFileRecords(const std::wstring& Path);
+    // Reads a file; one the folder walk listed (Listed) is named when it is not there to open.
+    void ReadFile(const std::wstring& Path, bool Listed);
+    void ReadFileRecords(const std::wstring& Path, bool Listed);
     // Reads the index.dat files of one folder; returns its subfolders to walk, in the order listed.
     std::vector<std::wstring> ReadFolderFiles(const std::wstring& Folder);
     // Takes what the walk from the middle found from its position From on; returns its records' count.
