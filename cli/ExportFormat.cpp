@@ -466,9 +466,13 @@ template <size_t N> char* Put(char* At, const char (&Text)[N]) {
     return At + N - 1;
 }
 
-char* Put(char* At, const std::string& Text) {
+char* Put(char* At, std::string_view Text) {
     std::memcpy(At, Text.data(), Text.size());
     return At + Text.size();
+}
+
+char* Put(char* At, const std::string& Text) {
+    return Put(At, std::string_view(Text));
 }
 
 char* PutName(char* At, const char* Name) {
@@ -494,6 +498,7 @@ class TBatchText {
         return FText.data() + FUsed;
     }
     void Written(const char* End) { FUsed = static_cast<size_t>(End - FText.data()); }
+    size_t Used() const { return FUsed; }
 
   private:
     std::string& FText;
@@ -548,14 +553,94 @@ char* PutFatTime(char* At, bool Has, uint32_t FatTime) {
     return At + 23;
 }
 
+constexpr uint64_t TicksPerSecond = 10'000'000, TicksPerMinute = 60 * TicksPerSecond;
+constexpr uint64_t TicksPerDay = 24 * 60 * TicksPerMinute;
+// From 1 January 1601, where stored times count from, to 30 December 1899, where date values do, and to
+// 1 January 1970, where Unix times do.
+constexpr int64_t DaysFrom1601To1899 = 109'205;
+constexpr int64_t SecondsFrom1601To1970 = 11'644'473'600;
+
+char* PutDate(char* At, int64_t DayOf1899, int Hour, int Minute, int Second) {
+    int Year, Month, Day;
+    DateOfDay(DayOf1899, Year, Month, Day);
+    const auto Two = [](char* To, int Value) { std::memcpy(To, TwoDigits.Text + 2 * Value, 2); };
+    Two(At, Year / 100);
+    Two(At + 2, Year % 100);
+    At[4] = '-';
+    Two(At + 5, Month);
+    At[7] = '-';
+    Two(At + 8, Day);
+    At[10] = 'T';
+    Two(At + 11, Hour);
+    At[13] = ':';
+    Two(At + 14, Minute);
+    At[16] = ':';
+    Two(At + 17, Second);
+    return At + 19;
+}
+
+// "YYYY-MM-DDTHH:MM:SS.ffffff+00:00" of a time in UTC, stored in 100-nanosecond units: cut to the
+// microsecond, never rounded up into the next.
+char* PutTicksUtc(char* At, uint64_t Ticks) {
+    const uint64_t OfDay = Ticks % TicksPerDay;
+    const auto Second = static_cast<int>(OfDay / TicksPerSecond);
+    At = PutDate(At, static_cast<int64_t>(Ticks / TicksPerDay) - DaysFrom1601To1899, Second / 3600,
+                 Second / 60 % 60, Second % 60);
+    *At++ = '.';
+    const auto Micro = static_cast<uint32_t>(OfDay % TicksPerSecond / 10);
+    std::memcpy(At, TwoDigits.Text + 2 * (Micro / 10000), 2);
+    std::memcpy(At + 2, TwoDigits.Text + 2 * (Micro / 100 % 100), 2);
+    std::memcpy(At + 4, TwoDigits.Text + 2 * (Micro % 100), 2);
+    return Put(At + 6, "+00:00");
+}
+
+// The same of a FAT date and time, which the browser keeps in UTC to the two seconds.
+char* PutFatUtc(char* At, uint32_t FatTime) {
+    TCalendarTime T;
+    if (!FatTimeToCalendar(FatTime, T))
+        return At;
+    const double Day = EncodeDateTime({T.Year, T.Month, T.Day, 0, 0, 0, 0});
+    At = PutDate(At, static_cast<int64_t>(Day), T.Hour, T.Minute, T.Second);
+    return Put(At, ".000000+00:00");
+}
+
+// Whole seconds from 1970 of a stored time in UTC, cut toward the past.
+int64_t UnixSeconds(uint64_t Ticks) {
+    return static_cast<int64_t>(Ticks / TicksPerSecond) - SecondsFrom1601To1970;
+}
+int64_t FatUnixSeconds(uint32_t FatTime) {
+    TCalendarTime T;
+    if (!FatTimeToCalendar(FatTime, T))
+        return 0;
+    const auto Day = static_cast<int64_t>(EncodeDateTime({T.Year, T.Month, T.Day, 0, 0, 0, 0}));
+    return (Day + DaysFrom1601To1899) * 86'400 - SecondsFrom1601To1970 + T.Hour * 3600 + T.Minute * 60 +
+           T.Second;
+}
+
+// A body file's name field: its separator and control characters written %XX, as in an address.
+void AppendBodyName(std::string& Out, const std::string& Utf8) {
+    for (const char c : Utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '|' || u < 0x20 || u == 0x7F) {
+            Out += '%';
+            Out += "0123456789ABCDEF"[u >> 4];
+            Out += "0123456789ABCDEF"[u & 15];
+        } else {
+            Out += c;
+        }
+    }
+}
+
 // Formats rows one after another into a batch, keeping the date of the last time of each column.
 class TRowFormatter {
   public:
     // Sources are the reading's files as fields of this format, quoted or escaped as it needs.
     // Given where the rows' details are kept, each row also gets its record's details from there.
+    // The timeline formats also take what each file's times mean from Timeline, and count there what
+    // they leave out.
     TRowFormatter(TExportFormat Format, const std::vector<std::string>* Sources,
-                  const TDetailsOfParts* Details, const TWriteOptions& Options)
-        : FFormat(Format), FSources(Sources), FDetails(Details), FOptions(Options) {
+                  const TDetailsOfParts* Details, const TWriteOptions& Options, TTimeline* Timeline)
+        : FFormat(Format), FSources(Sources), FDetails(Details), FOptions(Options), FTimeline(Timeline) {
         if (FSources)
             for (const std::string& Source : *FSources)
                 FLongestSource = std::max(FLongestSource, Source.size());
@@ -577,6 +662,16 @@ class TRowFormatter {
         FOut = &Out;
         FRowMost = Most;
         char* At = Out.Room(Most);
+        if (FFormat == TExportFormat::Timesketch) {
+            Out.Written(At);
+            AppendEvents(Out, Row, D, Texts, Most);
+            return;
+        }
+        if (FFormat == TExportFormat::Bodyfile) {
+            Out.Written(At);
+            AppendBodyLine(Out, Row, D);
+            return;
+        }
         if (FFormat == TExportFormat::JsonLines) {
             At = Put(At, "{\"url\":");
             At = PutText(At, Row.Url);
@@ -584,33 +679,7 @@ class TRowFormatter {
             At = PutJsonTime(At, FModified, Row.LastModified);
             At = Put(At, ",\"last_accessed\":");
             At = PutJsonTime(At, FAccessed, Row.LastAccessed);
-            if (FSources) {
-                At = Put(At, ",\"source\":");
-                At = Put(At, SourceOf(Row));
-                At = Put(At, ",\"offset\":");
-                At = PutNumber(At, Row.FileOffset());
-                At = Put(At, ",\"record\":\"");
-                At = PutRecordType(At, Row.Record);
-                At = Put(At, "\"");
-            }
-            if (FDetails) {
-                At = Put(At, ",\"state\":\"");
-                At = PutName(At, StateName(Row.State));
-                At = Put(At, "\",\"hits\":");
-                At = D.HasHits ? PutNumber(At, D.Hits) : Put(At, "null");
-                At = Put(At, ",\"account\":");
-                At = PutText(At, Texts[0], true);
-                At = Put(At, ",\"cache_folder\":");
-                At = PutText(At, Texts[1], true);
-                At = Put(At, ",\"cache_file\":");
-                At = PutText(At, Texts[2], true);
-                At = Put(At, ",\"expires\":");
-                At = PutJsonFatTime(At, D.HasExpires, D.Expires);
-                At = Put(At, ",\"last_checked\":");
-                At = PutJsonFatTime(At, D.HasLastChecked, D.LastChecked);
-                At = Put(At, ",\"title\":");
-                At = PutText(At, Texts[3], true);
-            }
+            At = PutJsonPlace(At, Row, D, Texts);
             At = Put(At, "}\n");
         } else {
             // CSV and tab-separated text: the same columns, told apart by the separator and by how a
@@ -654,6 +723,207 @@ class TRowFormatter {
     }
 
   private:
+    // Whether texts are JSON strings.
+    bool Json() const { return FFormat == TExportFormat::JsonLines || FFormat == TExportFormat::Timesketch; }
+
+    // Where the record lies and what it holds, as JSON fields after others, where they are asked for.
+    char* PutJsonPlace(char* At, const TUrlEntry& Row, const TEntryDetails& D,
+                       const TUrlText (&Texts)[TEntryDetails::TextCount]) {
+        if (FSources) {
+            At = Put(At, ",\"source\":");
+            At = Put(At, SourceOf(Row));
+            At = Put(At, ",\"offset\":");
+            At = PutNumber(At, Row.FileOffset());
+            At = Put(At, ",\"record\":\"");
+            At = PutRecordType(At, Row.Record);
+            At = Put(At, "\"");
+        }
+        if (FDetails) {
+            At = Put(At, ",\"state\":\"");
+            At = PutName(At, StateName(Row.State));
+            At = Put(At, "\",\"hits\":");
+            At = D.HasHits ? PutNumber(At, D.Hits) : Put(At, "null");
+            At = Put(At, ",\"account\":");
+            At = PutText(At, Texts[0], true);
+            At = Put(At, ",\"cache_folder\":");
+            At = PutText(At, Texts[1], true);
+            At = Put(At, ",\"cache_file\":");
+            At = PutText(At, Texts[2], true);
+            At = Put(At, ",\"expires\":");
+            At = PutJsonFatTime(At, D.HasExpires, D.Expires);
+            At = Put(At, ",\"last_checked\":");
+            At = PutJsonFatTime(At, D.HasLastChecked, D.LastChecked);
+            At = Put(At, ",\"title\":");
+            At = PutText(At, Texts[3], true);
+        }
+        return At;
+    }
+
+    // The clock of the row's file; a file of no known kind where the reading gave none.
+    const TFileClock& ClockOf(const TUrlEntry& Row) const {
+        static const TFileClock NoClock;
+        const std::vector<TFileClock>* Clocks = FTimeline ? FTimeline->Clocks : nullptr;
+        return Clocks && Row.Source < Clocks->size() ? (*Clocks)[Row.Source] : NoClock;
+    }
+
+    // One moment of a row in UTC: a stored time (100-nanosecond units from 1601) or a FAT date and time.
+    struct TMoment {
+        const char* What = nullptr; // what it is, in the timeline's words
+        bool Fat = false;
+        uint64_t Ticks = 0;
+        uint32_t FatTime = 0;
+    };
+    // The row's times placed in UTC, each with what it is, in the order of the record: its offset-8 and
+    // offset-16 times (one for the two of a history visit), its expiry and its last check. A local time
+    // whose offset from UTC is not known, or that of a file whose kind is not known, is left out and
+    // counted.
+    size_t MomentsOf(const TUrlEntry& Row, const TEntryDetails& D, TMoment (&Out)[4]) {
+        const TFileClock& Clock = ClockOf(Row);
+        size_t Count = 0;
+        const bool Has8 = Row.LastModified != 0, Has16 = Row.LastAccessed != 0;
+        const auto Add = [&](const char* What, uint64_t Ticks) { Out[Count++] = {What, false, Ticks, 0}; };
+        // The offset-8 time of a history file is local: placed with the file's offset, where it is known.
+        const auto AddLocal = [&](const char* What) {
+            const int64_t Utc = static_cast<int64_t>(D.StoredModified) -
+                                int64_t{Clock.OffsetMinutes} * static_cast<int64_t>(TicksPerMinute);
+            if (!Clock.OffsetKnown || Utc < 0) // none, or a time that would lie before 1601
+                return void(FTimeline->NoOffset.fetch_add(1, std::memory_order_relaxed));
+            Add(What, static_cast<uint64_t>(Utc));
+        };
+        switch (Clock.Kind) {
+        case TIndexFileKind::Cache:
+            if (Has8)
+                Add("Content Modified", D.StoredModified);
+            if (Has16)
+                Add("Last Fetched", D.StoredAccessed);
+            break;
+        case TIndexFileKind::MainHistory:
+            if (Has8)
+                Add("Last Visited", D.StoredModified);
+            if (Has16 && !(Has8 && D.StoredAccessed == D.StoredModified))
+                Add("Last Visited", D.StoredAccessed);
+            break;
+        case TIndexFileKind::DailyHistory:
+            // Both times are the same visit: its UTC time, stored as such, is the event.
+            if (Has16)
+                Add("Last Visited", D.StoredAccessed);
+            else if (Has8)
+                AddLocal("Last Visited");
+            break;
+        case TIndexFileKind::WeeklyHistory:
+            if (Has8)
+                AddLocal("Last Visited");
+            if (Has16)
+                Add("Weekly File Made", D.StoredAccessed);
+            break;
+        case TIndexFileKind::Cookies:
+            if (Has8)
+                Add("Cookie Modified", D.StoredModified);
+            if (Has16)
+                Add("Cookie Accessed", D.StoredAccessed);
+            break;
+        default:
+            // Which of its times is local is not known: only the offset-16 time, UTC in every kind, is
+            // placed.
+            if (Has8)
+                FTimeline->NoKind.fetch_add(1, std::memory_order_relaxed);
+            if (Has16)
+                Add("Last Accessed", D.StoredAccessed);
+        }
+        TCalendarTime Unused;
+        if (D.HasExpires && FatTimeToCalendar(D.Expires, Unused))
+            Out[Count++] = {"Expires", true, 0, D.Expires};
+        if (D.HasLastChecked && FatTimeToCalendar(D.LastChecked, Unused))
+            Out[Count++] = {"Last Checked", true, 0, D.LastChecked};
+        return Count;
+    }
+
+    // A Timesketch event a line for each moment of the row: its message, time and what the time is, then
+    // the row's own fields, made once for all its events.
+    void AppendEvents(TBatchText& Out, const TUrlEntry& Row, const TEntryDetails& D,
+                      const TUrlText (&Texts)[TEntryDetails::TextCount], size_t Most) {
+        TMoment Moments[4];
+        const size_t Count = MomentsOf(Row, D, Moments);
+        if (Count == 0)
+            return;
+        FEventText.clear();
+        size_t MessageSize;
+        {
+            TBatchText Text(FEventText);
+            FOut = &Text;
+            char* At = Text.Room(Most);
+            At = Put(At, "{\"message\":");
+            At = PutText(At, Row.Url); // with its closing quote, which the record's kind goes before
+            At = Put(At - 1, " (");
+            At = PutRecordType(At, Row.Record);
+            At = Put(At, " record, ");
+            At = PutName(At, FileKindName(ClockOf(Row).Kind));
+            At = Put(At, ")\"");
+            Text.Written(At);
+            MessageSize = Text.Used();
+            At = Text.Room(Most);
+            At = Put(At, ",\"url\":");
+            At = PutText(At, Row.Url);
+            At = PutJsonPlace(At, Row, D, Texts);
+            At = Put(At, "}\n");
+            Text.Written(At);
+        }
+        FOut = &Out;
+        const std::string_view Message = std::string_view(FEventText).substr(0, MessageSize),
+                               Fields = std::string_view(FEventText).substr(MessageSize);
+        for (size_t i = 0; i < Count; ++i) {
+            const TMoment& M = Moments[i];
+            char* At = Out.Room(FEventText.size() + 96);
+            At = Put(At, Message);
+            At = Put(At, ",\"datetime\":\"");
+            At = M.Fat ? PutFatUtc(At, M.FatTime) : PutTicksUtc(At, M.Ticks);
+            At = Put(At, "\",\"timestamp_desc\":\"");
+            At = PutName(At, M.What);
+            *At++ = '"';
+            At = Put(At, Fields);
+            Out.Written(At);
+        }
+    }
+
+    // A Sleuth Kit body line for the row: MD5|name|inode|mode|UID|GID|size|atime|mtime|ctime|crtime, its
+    // name the address and its source, its times whole seconds from 1970 in UTC (0 for none): atime the
+    // offset-16 time (none for a weekly file, where it is when the file was made, not an access), mtime
+    // the offset-8 time (a local one placed with its file's offset), ctime the last check.
+    void AppendBodyLine(TBatchText& Out, const TUrlEntry& Row, const TEntryDetails& D) {
+        const TFileClock& Clock = ClockOf(Row);
+        int64_t Access = 0, Modify = 0, Checked = 0;
+        if (Row.LastAccessed != 0 && Clock.Kind != TIndexFileKind::WeeklyHistory)
+            Access = UnixSeconds(D.StoredAccessed);
+        if (Row.LastModified != 0) {
+            if (Clock.Kind == TIndexFileKind::Unknown)
+                FTimeline->NoKind.fetch_add(1, std::memory_order_relaxed);
+            else if (!Clock.LocalFirstTime())
+                Modify = UnixSeconds(D.StoredModified);
+            else if (Clock.OffsetKnown)
+                Modify = UnixSeconds(D.StoredModified) - int64_t{Clock.OffsetMinutes} * 60;
+            else
+                FTimeline->NoOffset.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (D.HasLastChecked)
+            Checked = FatUnixSeconds(D.LastChecked);
+        FField.clear();
+        AppendBodyName(FField, Utf8Of(Row.Url));
+        FField += " (";
+        FField += SourceOf(Row);
+        FField += ')';
+        char* At = Out.Room(FField.size() + 96);
+        At = Put(At, "0|");
+        At = Put(At, FField);
+        At = Put(At, "|0|0|0|0|0|");
+        At = PutNumber(At, static_cast<uint64_t>(std::max<int64_t>(Access, 0)));
+        *At++ = '|';
+        At = PutNumber(At, static_cast<uint64_t>(std::max<int64_t>(Modify, 0)));
+        *At++ = '|';
+        At = PutNumber(At, static_cast<uint64_t>(std::max<int64_t>(Checked, 0)));
+        At = Put(At, "|0\n");
+        Out.Written(At);
+    }
+
     // A text as a field of the format: JSON's quoted string (null where a detail is absent), CSV's field,
     // quoted where it must be, or a tab-separated field. Plain printable ASCII, nearly every text, is
     // copied as it is.
@@ -664,7 +934,7 @@ class TRowFormatter {
     char* PutText(char* At, const TUrlText& Text, bool NullWhenEmpty = false) {
         if (Text.size() > LongText)
             return PutLongText(At, Text);
-        if (FFormat == TExportFormat::JsonLines) {
+        if (Json()) {
             if (NullWhenEmpty && Text.empty())
                 return Put(At, "null");
             *At++ = '"';
@@ -699,7 +969,7 @@ class TRowFormatter {
     // pieces become (counted by making them once before): the same bytes the short way gives. Returns
     // where the row goes on, with room for the rest of it.
     char* PutLongText(char* At, const TUrlText& Text) {
-        const bool Json = FFormat == TExportFormat::JsonLines, Csv = FFormat == TExportFormat::Csv;
+        const bool Json = this->Json(), Csv = FFormat == TExportFormat::Csv;
         const bool Escape = FOptions.EscapeControls && !Json; // JSON escapes control characters itself
         const bool Guarded = !Json && FOptions.FormulaGuard && StartsFormula(Text[0]);
         bool Quoted = Json;
@@ -772,7 +1042,7 @@ class TRowFormatter {
         static const std::string Unknown, UnknownJson = "null";
         if (Row.Source < FSources->size())
             return (*FSources)[Row.Source];
-        return FFormat == TExportFormat::JsonLines ? UnknownJson : Unknown;
+        return Json() ? UnknownJson : Unknown;
     }
 
     TExportFormat FFormat;
@@ -783,6 +1053,8 @@ class TRowFormatter {
     TStoredTimeText FModified, FAccessed;
     std::string FUtf8, FField;
     std::wstring FWide;
+    TTimeline* FTimeline;
+    std::string FEventText;     // a row's message, then its fields, for each of its timeline events
     TBatchText* FOut = nullptr; // the batch the row in hand goes to
     size_t FRowMost = 0;        // the room the row needs besides its long texts
 };
@@ -827,9 +1099,14 @@ template <typename TTakeRows>
 void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
                  const std::function<void(const std::string&)>& Write,
                  const std::vector<std::wstring>* Sources, const TDetailsOfParts* Details,
-                 const TWriteOptions& Options) {
+                 const TWriteOptions& Options, TTimeline* Timeline) {
+    const bool Table = Format == TExportFormat::Csv || Format == TExportFormat::TabSeparated;
+    const bool Json = Format == TExportFormat::JsonLines || Format == TExportFormat::Timesketch;
+    TTimeline NoTimeline; // no file's kind known: for a timeline format that was given none
+    if (!Timeline)
+        Timeline = &NoTimeline;
     std::string Header;
-    if (Format != TExportFormat::JsonLines) {
+    if (Table) {
         const std::vector<const char*> Columns = [&] {
             std::vector<const char*> Names = {"URL", "Last Modified", "Last Accessed"};
             if (Sources)
@@ -852,13 +1129,14 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
     if (Sources)
         for (const std::wstring& Path : *Sources) {
             std::string Field, Shown;
-            if (Format != TExportFormat::JsonLines && Options.FormulaGuard && !Path.empty() &&
+            if (Table && Options.FormulaGuard && !Path.empty() &&
                 StartsFormula(static_cast<uint32_t>(Path[0])))
                 Shown += '\'';
             AppendMessageText(Shown, Path);
-            Format == TExportFormat::JsonLines ? AppendJsonString(Field, Shown)
-            : Format == TExportFormat::Csv     ? AppendCsvField(Field, Shown)
-                                               : AppendTabField(Field, Shown);
+            Format == TExportFormat::Bodyfile ? AppendBodyName(Field, Shown)
+            : Json                            ? AppendJsonString(Field, Shown)
+            : Format == TExportFormat::Csv    ? AppendCsvField(Field, Shown)
+                                              : AppendTabField(Field, Shown);
             SourceFields.push_back(std::move(Field));
         }
     const std::vector<std::string>* SourcesUsed = Sources ? &SourceFields : nullptr;
@@ -891,7 +1169,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
         TakeRows(First, Last, Slot.Rows.data());
         {
             TBatchText Text(Slot.Text);
-            TRowFormatter Formatter(Format, SourcesUsed, Details, Options);
+            TRowFormatter Formatter(Format, SourcesUsed, Details, Options, Timeline);
             for (size_t i = 0; i < Last - First; ++i)
                 Formatter.Append(Text, *Slot.Rows[i]);
         }
@@ -956,28 +1234,28 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
 
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write, const std::vector<std::wstring>* Sources,
-               const TDetailsOfParts* Details, const TWriteOptions& Options) {
+               const TDetailsOfParts* Details, const TWriteOptions& Options, TTimeline* Timeline) {
     WriteRowsOf(
         Rows.size(),
         [&](size_t First, size_t Last, const TUrlEntry** Out) {
             std::copy(Rows.data() + First, Rows.data() + Last, Out);
         },
-        Format, Write, Sources, Details, Options);
+        Format, Write, Sources, Details, Options, Timeline);
 }
 
 void WriteRows(const TExportOrder& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write, const std::vector<std::wstring>* Sources,
-               const TDetailsOfParts* Details, const TWriteOptions& Options) {
+               const TDetailsOfParts* Details, const TWriteOptions& Options, TTimeline* Timeline) {
     WriteRowsOf(
         Rows.size(), [&](size_t First, size_t Last, const TUrlEntry** Out) { Rows.Take(First, Last, Out); },
-        Format, Write, Sources, Details, Options);
+        Format, Write, Sources, Details, Options, Timeline);
 }
 
 std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                        const std::vector<std::wstring>* Sources, const TDetailsOfParts* Details,
-                       const TWriteOptions& Options) {
+                       const TWriteOptions& Options, TTimeline* Timeline) {
     std::string All;
     WriteRows(
-        Rows, Format, [&](const std::string& Part) { All += Part; }, Sources, Details, Options);
+        Rows, Format, [&](const std::string& Part) { All += Part; }, Sources, Details, Options, Timeline);
     return All;
 }

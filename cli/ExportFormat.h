@@ -1,13 +1,17 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "reader/FileClock.h"
 #include "reader/UrlEntry.h"
 
-enum class TExportFormat { JsonLines, Csv, TabSeparated };
+// JSON lines, CSV and tab-separated text give a row a line with its times as stored; the timeline formats
+// place each time in UTC: Timesketch's JSON lines an event a time, the Sleuth Kit's body file a line a row.
+enum class TExportFormat { JsonLines, Csv, TabSeparated, Timesketch, Bodyfile };
 
 // "YYYY-MM-DDTHH:MM:SS.mmm" of a date value as stored (no zone), or empty for 0 (no time).
 std::string FormatStoredTime(double DateValue);
@@ -69,21 +73,31 @@ inline bool StartsFormula(uint32_t First) {
     return First == '=' || First == '+' || First == '-' || First == '@' || First == '\t' || First == '\r';
 }
 
+// What the timeline formats need beside the rows: what each source file's times mean, in the order of the
+// sources; and, counted as the rows are written, the times they leave out because they are local and no
+// offset from UTC is known for their file, or because their file's kind, and so their zone, is not known.
+struct TTimeline {
+    const std::vector<TFileClock>* Clocks = nullptr;
+    std::atomic<size_t> NoOffset{0}, NoKind{0};
+};
+
 // Writes the output for these rows, UTF-8, in pieces of a few hundred kilobytes. Given the reading's
 // source files, each row also tells where its record lies: source file, byte offset and record type.
 // Given also where the rows' details are kept, each row then tells its record's state and details: state,
 // hits, account, cache folder, cache file, expiry, last checked and title. A source shows the text a
-// message shows of its path.
+// message shows of its path. The timeline formats need the sources, the details (for the times as
+// stored, whole, and the expiry and last check) and the timeline.
 void WriteRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write,
                const std::vector<std::wstring>* Sources = nullptr, const TDetailsOfParts* Details = nullptr,
-               const TWriteOptions& Options = {});
+               const TWriteOptions& Options = {}, TTimeline* Timeline = nullptr);
 void WriteRows(const TExportOrder& Rows, TExportFormat Format,
                const std::function<void(const std::string&)>& Write,
                const std::vector<std::wstring>* Sources = nullptr, const TDetailsOfParts* Details = nullptr,
-               const TWriteOptions& Options = {});
+               const TWriteOptions& Options = {}, TTimeline* Timeline = nullptr);
 
 // The whole output for these rows, UTF-8.
 std::string FormatRows(const std::vector<const TUrlEntry*>& Rows, TExportFormat Format,
                        const std::vector<std::wstring>* Sources = nullptr,
-                       const TDetailsOfParts* Details = nullptr, const TWriteOptions& Options = {});
+                       const TDetailsOfParts* Details = nullptr, const TWriteOptions& Options = {},
+                       TTimeline* Timeline = nullptr);

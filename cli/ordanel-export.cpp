@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "MessageText.h"
 #include "StandardError.h"
 #include "reader/AnsiText.h"
+#include "reader/FileClock.h"
 #include "reader/FileSystem.h"
 #include "reader/IndexDatReading.h"
 #include "reader/NativePath.h"
@@ -28,8 +30,9 @@
 namespace {
 
 const char* const Usage =
-    "Usage: ordanel-export [--format jsonl|csv|tsv] [--codepage N] [--dedupe] [--with-source] [--details]\n"
-    "                      [--no-formula-guard] [PATH ...]\n"
+    "Usage: ordanel-export [--format jsonl|csv|tsv|timesketch|bodyfile] [--codepage N] [--dedupe]\n"
+    "                      [--with-source] [--details] [--no-formula-guard] [--utc-offset +HH:MM]\n"
+    "                      [PATH ...]\n"
     "       ordanel-export --version | --help\n"
     "\n"
     "Writes every address that the given index.dat files hold, with its last-modified and\n"
@@ -42,6 +45,27 @@ const char* const Usage =
     "  --format csv    CSV with the header URL,Last Modified,Last Accessed\n"
     "  --format tsv    tab-separated text with the same header (tabs and line breaks in a field\n"
     "                  become spaces)\n"
+    "  --format timesketch\n"
+    "                  a timeline in UTC for Timesketch: JSON lines, an event for each time a row\n"
+    "                  holds, with message, datetime (UTC, to the microsecond), timestamp_desc, url,\n"
+    "                  source, offset, record and the --details fields. timestamp_desc is one of:\n"
+    "                  Content Modified and Last Fetched (cache), Last Visited (history), Weekly\n"
+    "                  File Made (weekly history), Cookie Modified and Cookie Accessed (cookies),\n"
+    "                  Last Accessed (a file of no known kind), Expires and Last Checked (any)\n"
+    "  --format bodyfile\n"
+    "                  a Sleuth Kit body file for mactime, a line a row:\n"
+    "                  0|ADDRESS (SOURCE)|0|0|0|0|0|ATIME|MTIME|CTIME|0, times in whole seconds from\n"
+    "                  1970, UTC: atime the offset-16 time (0 for weekly history, where it is when\n"
+    "                  the file was made), mtime the offset-8 time, ctime the last check, 0 where\n"
+    "                  there is none; | and control characters in the name are written %XX\n"
+    "  --utc-offset +HH:MM\n"
+    "                  the offset from UTC of the machine whose daily and weekly history files are\n"
+    "                  read, such as +01:00 or -05:30, for the timeline formats. Without it, each\n"
+    "                  daily history file shows its own offset (its records' offset-8 time minus\n"
+    "                  their offset-16 time, taken where more than half of them agree), and a\n"
+    "                  weekly file takes the one the daily files of its History folder show. The\n"
+    "                  offset used, and what shows it, is named on standard error for each file; a\n"
+    "                  local time that no offset places is left out, and counted there\n"
     "  --codepage N    the code page of the stored addresses (default: the system's ANSI code page\n"
     "                  on Windows, 1252 elsewhere), such as 1252, 1251, 932 or 65001\n"
     "  --dedupe        keep one row of each address (ignoring the case of A-Z): the newest, by\n"
@@ -62,7 +86,9 @@ const char* const Usage =
     "Option values may be given in any letter case (--format CSV).\n"
     "\n"
     "Times are written YYYY-MM-DDTHH:MM:SS.mmm, exactly as stored (no time zone), or left empty (null)\n"
-    "where none is stored. CSV and TSV written to a terminal show a control character in a field as\n"
+    "where none is stored; the timeline formats place them in UTC (see the README for each kind of\n"
+    "file). The timeline formats imply --details.\n"
+    "CSV and TSV written to a terminal show a control character in a field as\n"
     "\\xNN; written to a file or a pipe, fields are as the records hold them.\n"
     "\n"
     "Exit status:\n"
@@ -84,7 +110,10 @@ struct TOptions {
     bool WithSource = false;
     bool Details = false;
     bool FormulaGuard = true;
+    std::optional<int32_t> UtcOffset; // minutes, local time minus UTC
     std::vector<std::wstring> Paths;
+
+    bool Timeline() const { return Format == TExportFormat::Timesketch || Format == TExportFormat::Bodyfile; }
 };
 
 // Reads files and folders given on the command line as one reading, so that measuring, progress and
@@ -181,7 +210,7 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
             Options.Details = Options.WithSource = true;
         } else if (A == L"--no-formula-guard") {
             Options.FormulaGuard = false;
-        } else if (A == L"--format" || A == L"--codepage") {
+        } else if (A == L"--format" || A == L"--codepage" || A == L"--utc-offset") {
             if (i + 1 == Args.size())
                 return Fail(Utf16ToUtf8(A) + " needs a value (see --help)", 2);
             const std::wstring Value = Args[++i];
@@ -192,8 +221,21 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
                     Options.Format = TExportFormat::Csv;
                 else if (SameTextAsciiFold(Value, L"tsv"))
                     Options.Format = TExportFormat::TabSeparated;
+                else if (SameTextAsciiFold(Value, L"timesketch"))
+                    Options.Format = TExportFormat::Timesketch;
+                else if (SameTextAsciiFold(Value, L"bodyfile"))
+                    Options.Format = TExportFormat::Bodyfile;
                 else
-                    return Fail("unknown format '" + MessageText(Value) + "' (jsonl, csv or tsv)", 2);
+                    return Fail("unknown format '" + MessageText(Value) +
+                                    "' (jsonl, csv, tsv, timesketch or bodyfile)",
+                                2);
+            } else if (A == L"--utc-offset") {
+                int32_t Minutes;
+                if (!ParseOffsetText(Value, Minutes))
+                    return Fail("--utc-offset takes an offset from UTC as +HH:MM or -HH:MM, from -12:00 to "
+                                "+14:00, such as +01:00 or -05:30",
+                                2);
+                Options.UtcOffset = Minutes;
             } else {
                 const std::string Digits = Utf16ToUtf8(Value);
                 if (Digits.empty() ||
@@ -226,6 +268,9 @@ int Run(const std::vector<std::wstring>& Args) {
     TOptions Options;
     if (const int Code = ParseArguments(Args, Options); Code >= 0)
         return Code;
+    // A timeline places the times as stored, whole, and tells each event's record and what it holds.
+    if (Options.Timeline())
+        Options.Details = Options.WithSource = true;
 
     TExportReading Reading;
     Reading.CodePage = Options.CodePage;
@@ -250,6 +295,38 @@ int Run(const std::vector<std::wstring>& Args) {
     }
 }
 
+// Names, once for each file whose offset-8 times are local, the offset from UTC that places them and what
+// shows it.
+void TellClocks(const TIndexDatReading& Reading, const std::vector<TFileClock>& Clocks) {
+    const std::vector<std::wstring>& Sources = Reading.Sources();
+    for (size_t s = 0; s < Clocks.size(); ++s) {
+        const TFileClock& C = Clocks[s];
+        if (!C.LocalFirstTime())
+            continue;
+        const std::string File = MessageText(Sources[s]);
+        std::string Said;
+        if (C.Given)
+            Said = "local time of " + File + " is taken as UTC" + OffsetText(C.OffsetMinutes) +
+                   ", as --utc-offset gives it";
+        else if (C.OffsetKnown && C.ShownBy == s)
+            Said = "local time is UTC" + OffsetText(C.OffsetMinutes) + ", shown by " +
+                   std::to_string(C.Agreeing) + " of " + std::to_string(C.Compared) + " records of " + File;
+        else if (C.OffsetKnown)
+            Said = "local time of " + File + " is taken as UTC" + OffsetText(C.OffsetMinutes) +
+                   ", shown by " + std::to_string(C.Agreeing) + " of " + std::to_string(C.Compared) +
+                   " records of " + MessageText(Sources[C.ShownBy]) +
+                   ", a daily history file of the same History folder";
+        else if (C.Kind == TIndexFileKind::DailyHistory)
+            Said = "no offset from UTC is shown by " + File + ": at most " + std::to_string(C.Agreeing) +
+                   " of " + std::to_string(C.Compared) +
+                   " records agree on one (its visits are placed by their UTC time)";
+        else
+            Said = "no offset from UTC is known for " + File +
+                   ": no daily history file of the same History folder shows one";
+        WriteStandardError("ordanel-export: " + Said + "\n");
+    }
+}
+
 // Writes every entry where it lies, or with --dedupe the newest of each address; in export order either way.
 int Write(TExportReading& Reading, const TOptions& Options) {
     const TDetailsOfParts Details = Reading.DetailsOfEntries();
@@ -261,6 +338,13 @@ int Write(TExportReading& Reading, const TOptions& Options) {
         KeepNewestOfEachAddress(Kept);
         return TExportOrder(Kept);
     }();
+    TTimeline Timeline;
+    std::vector<TFileClock> Clocks;
+    if (Options.Timeline()) {
+        Clocks = ReadFileClocks(Reading, Options.UtcOffset);
+        Timeline.Clocks = &Clocks;
+        TellClocks(Reading, Clocks);
+    }
     bool Written = true;
     WriteRows(
         Rows, Options.Format,
@@ -268,9 +352,19 @@ int Write(TExportReading& Reading, const TOptions& Options) {
             Written = Written && std::fwrite(Part.data(), 1, Part.size(), stdout) == Part.size();
         },
         Options.WithSource ? &Reading.Sources() : nullptr, Options.Details ? &Details : nullptr,
-        TWriteOptions{Options.FormulaGuard, StandardOutputIsTerminal()});
+        TWriteOptions{Options.FormulaGuard, StandardOutputIsTerminal()}, &Timeline);
     if (!Written || std::fflush(stdout) != 0)
         return Fail("could not write the output", 1);
+    if (const size_t Count = Timeline.NoOffset.load())
+        WriteStandardError("ordanel-export: " + std::to_string(Count) +
+                           (Count == 1 ? " local time was" : " local times were") +
+                           " left out: no offset from UTC is known for its history file (give --utc-offset "
+                           "+HH:MM or -HH:MM)\n");
+    if (const size_t Count = Timeline.NoKind.load())
+        WriteStandardError(
+            "ordanel-export: " + std::to_string(Count) + (Count == 1 ? " time was" : " times were") +
+            " left out: neither the path nor the records of its file tell what kind of file it is, "
+            "so whether its offset-8 time is local is not known\n");
     return Reading.Failed ? 1 : 0;
 }
 

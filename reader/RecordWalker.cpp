@@ -155,7 +155,8 @@ TUrlText TRecordWalker::TextView(std::string_view Bytes, size_t Which) {
 }
 
 void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const char* Address,
-                                size_t AddressLength, bool AddressIsAscii) {
+                                size_t AddressLength, bool AddressIsAscii, uint64_t LastModified,
+                                uint64_t LastAccessed) {
     // The account is read from the address as stored; only addresses that can name one are widened for it.
     std::wstring_view Stored;
     if (!AddressIsAscii) {
@@ -175,6 +176,8 @@ void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const ch
     const TRawDetails R = DecodeRawDetails(Record, Length, FHeader, Stored, FTitle);
     const TRecordFields& F = R.Fields;
     TEntryDetails& Kept = FEntries.LastDetails();
+    Kept.StoredModified = LastModified;
+    Kept.StoredAccessed = LastAccessed;
     Kept.Expires = F.Expires;
     Kept.LastChecked = F.LastChecked;
     Kept.Hits = F.Hits;
@@ -268,7 +271,7 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
             Entry->State = State;
             Added = true;
             if (FEntries.KeepsDetails() && Kind != TRecordKind::Redirect)
-                KeepDetails(Record, RecordEnd, First, Length, AsIs);
+                KeepDetails(Record, RecordEnd, First, Length, AsIs, LastModified, LastAccessed);
         }
     };
 

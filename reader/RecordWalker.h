@@ -47,7 +47,7 @@ class TRecordWalker {
     // a deleted one ends at the first record inside it.
     uint32_t OwnLength(uint64_t Position, TRecordState State, uint32_t Available);
     void KeepDetails(const uint8_t* Record, uint32_t Length, const char* Address, size_t AddressLength,
-                     bool AddressIsAscii);
+                     bool AddressIsAscii, uint64_t LastModified, uint64_t LastAccessed);
 
     TBlockFile& FFile;
     const TFileHeader& FHeader;

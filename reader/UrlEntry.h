@@ -46,6 +46,9 @@ class TUrlEntry {
 // What a URL or LEAK record holds beside its address, kept per entry only for an export that lists it:
 // the window reads it again from the record instead. An empty text is an absent field.
 struct TEntryDetails {
+    // The two times as stored, in 100-nanosecond units: what the entry's date values are made from, kept
+    // whole for outputs that place them to the microsecond.
+    uint64_t StoredModified = 0, StoredAccessed = 0;
     uint32_t Expires = 0, LastChecked = 0; // FAT date (low 16 bits) and time (high 16 bits)
     uint32_t Hits = 0;
     bool HasExpires : 1 = false, HasLastChecked : 1 = false, HasHits : 1 = false;

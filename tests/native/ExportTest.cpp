@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "ExporterRun.h"
 #include "ReadingProbe.h"
 #include "cli/ExportFormat.h"
 #include "cli/ExportProgress.h"
@@ -431,27 +432,6 @@ TEST(ExportFormat, AnyStretchOfTheOrderIsTakenAsTheWholeOrderHasIt) {
     }
 }
 
-struct TRun {
-    int Code;
-    std::string Out, Err;
-};
-
-// Prefix runs the exporter some other way (as another user, say). A run that hangs ends after 60 s
-// with status 124, so a regression fails instead of stalling the suite.
-TRun RunExporter(const std::string& Args, const TTempFolder& T, const std::string& Prefix = "") {
-    const std::string OutPath = (T / "out.txt").string(), ErrPath = (T / "err.txt").string();
-    const std::string Command = "timeout 60 " + Prefix + std::string(ORDANEL_EXPORT_EXE) + " " + Args + " >" +
-                                OutPath + " 2>" + ErrPath;
-    const int Status = std::system(Command.c_str());
-    auto Slurp = [](const std::string& Path) {
-        std::ifstream In(Path, std::ios::binary);
-        std::stringstream S;
-        S << In.rdbuf();
-        return S.str();
-    };
-    return {WEXITSTATUS(Status), Slurp(OutPath), Slurp(ErrPath)};
-}
-
 TEST(Exporter, ReadsFilesAndFoldersAndReportsMissingPaths) {
     TTempFolder T;
     W().Url("http://one/", 0, W::Time(2014, 1, 1) + 1).Save((T / "a.dat").string());
@@ -601,7 +581,8 @@ TEST(Exporter, MessagesAndSourcesShowWhatANameHoldsWithoutActingOnIt) {
     const TRun Missing = RunExporter(Quoted(P + "/" + Forged + "x"), T);
     EXPECT_EQ(Missing.Err, "ordanel-export: no such file or folder: " + P + "/" + Shown + "x\n");
     const TRun Format = RunExporter("--format " + Quoted(Forged), T);
-    EXPECT_EQ(Format.Err, "ordanel-export: unknown format '" + Shown + "' (jsonl, csv or tsv)\n");
+    EXPECT_EQ(Format.Err,
+              "ordanel-export: unknown format '" + Shown + "' (jsonl, csv, tsv, timesketch or bodyfile)\n");
 
     const TRun Read = RunExporter("--with-source " + Quoted(P + "/" + Forged), T);
     EXPECT_EQ(Read.Code, 0);

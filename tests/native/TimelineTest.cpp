@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ExporterRun.h"
+#include "reader/FileClock.h"
+#include "support/IndexDatWriter.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using W = TIndexDatWriter;
+
+std::vector<std::string> Lines(const std::string& Text) {
+    std::vector<std::string> Out;
+    std::istringstream In(Text);
+    for (std::string Line; std::getline(In, Line);)
+        Out.push_back(Line);
+    return Out;
+}
+
+std::vector<std::string> Fields(const std::string& Line, char Separator) {
+    std::vector<std::string> Out(1);
+    for (const char c : Line)
+        if (c == Separator)
+            Out.emplace_back();
+        else
+            Out.back().push_back(c);
+    return Out;
+}
+
+// The text value of Key in a JSON line whose strings hold no escapes.
+std::string Value(const std::string& Line, const std::string& Key) {
+    const size_t At = Line.find("\"" + Key + "\":");
+    if (At == std::string::npos)
+        return "<none>";
+    size_t From = At + Key.size() + 3;
+    if (Line[From] != '"')
+        return Line.substr(From, Line.find_first_of(",}", From) - From);
+    ++From;
+    return Line.substr(From, Line.find('"', From) - From);
+}
+
+void Save(W& File, const std::filesystem::path& Path) {
+    std::filesystem::create_directories(Path.parent_path());
+    File.FinishHeader().AllocationTable().Save(Path.string());
+}
+
+TEST(FileClock, OffsetsAreWrittenAndReadAsPlusOrMinusHoursAndMinutes) {
+    struct TCase {
+        const wchar_t* Text;
+        bool Valid;
+        int32_t Minutes;
+    };
+    const TCase Cases[] = {{L"+01:00", true, 60},  {L"-05:30", true, -330}, {L"+00:00", true, 0},
+                           {L"+14:00", true, 840}, {L"-12:00", true, -720}, {L"+14:15", false, 0},
+                           {L"-12:45", false, 0},  {L"+1:00", false, 0},    {L"01:00", false, 0},
+                           {L"+01:60", false, 0},  {L"+01-00", false, 0},   {L"", false, 0}};
+    for (const TCase& C : Cases) {
+        int32_t Minutes = 0;
+        EXPECT_EQ(ParseOffsetText(C.Text, Minutes), C.Valid) << std::wstring(C.Text).size();
+        if (C.Valid) {
+            EXPECT_EQ(Minutes, C.Minutes);
+            EXPECT_EQ(OffsetText(Minutes), std::string(C.Text, C.Text + 6));
+        }
+    }
+}
+
+// A History folder as the browser keeps it: a daily file whose records show UTC+01:00 (three of four:
+// the fourth visit came after the clocks moved), a weekly file beside it, a weekly file in another
+// History folder with no daily file, and a daily file copied out under another name, known by its
+// addresses, from a machine on UTC-05:00.
+struct THistory {
+    TTempFolder T;
+    std::string Daily, Weekly, LoneWeekly, Copied;
+    THistory() {
+        const uint64_t Hour = uint64_t{36'000'000'000};
+        W D;
+        D.Header();
+        for (int i = 0; i < 4; ++i) {
+            W::TUrl U;
+            U.Text = ":2013031020130311: someone@http://daily/" + std::to_string(i);
+            U.LastAccessed =
+                W::Time(2013, 3, 10, 9 + i, 15, 2, 281) + 9'999; // a stored time past the millisecond
+            U.LastModified = U.LastAccessed + (i == 3 ? 2 : 1) * Hour;
+            D.Url(U);
+        }
+        Daily = (T / "History.IE5/MSHist012013031020130311/index.dat").string();
+        Save(D, Daily);
+        W Wk;
+        Wk.Header();
+        W::TUrl U;
+        U.Text = ":2013030420130311: someone@http://weekly/";
+        U.LastModified = W::Time(2013, 3, 5, 20, 0, 0);
+        U.LastAccessed = W::Time(2013, 3, 11, 8, 0, 0);
+        Wk.Url(U);
+        Weekly = (T / "History.IE5/MSHist012013030420130311/index.dat").string();
+        Save(Wk, Weekly);
+        LoneWeekly = (T / "Other/History.IE5/MSHist012013030420130311/index.dat").string();
+        Save(Wk, LoneWeekly);
+        W C;
+        C.Header();
+        U.Text = ":2013031020130311: someone@http://copied/";
+        U.LastAccessed = W::Time(2013, 3, 10, 15, 0, 0);
+        U.LastModified = W::Time(2013, 3, 10, 10, 0, 0);
+        C.Url(U);
+        Copied = (T / "copy/index.dat").string();
+        Save(C, Copied);
+    }
+    std::string All() const { return T.Path().string(); }
+};
+
+TEST(Timeline, EachHistoryFileIsPlacedWithTheOffsetItsOwnOrItsFoldersDailyRecordsShow) {
+    THistory H;
+    const TRun R = RunExporter("--format timesketch " + H.All(), H.T);
+    EXPECT_EQ(R.Code, 0) << R.Err;
+    for (const std::string& Said : std::vector<std::string>{
+             "local time is UTC+01:00, shown by 3 of 4 records of " + H.Daily + "\n",
+             "local time of " + H.Weekly + " is taken as UTC+01:00, shown by 3 of 4 records of " + H.Daily +
+                 ", a daily history file of the same History folder\n",
+             "no offset from UTC is known for " + H.LoneWeekly +
+                 ": no daily history file of the same History folder shows one\n",
+             "local time is UTC-05:00, shown by 1 of 1 records of " + H.Copied + "\n",
+             "1 local time was left out: no offset from UTC is known for its history file (give --utc-offset "
+             "+HH:MM or -HH:MM)\n"})
+        EXPECT_NE(R.Err.find("ordanel-export: " + Said), std::string::npos) << Said << "\nin:\n" << R.Err;
+
+    std::map<std::string, std::vector<std::string>> Events; // by url: "desc datetime"
+    for (const std::string& Line : Lines(R.Out)) {
+        for (const char* Key :
+             {"message", "datetime", "timestamp_desc", "url", "source", "offset", "record", "state", "hits",
+              "account", "cache_folder", "cache_file", "expires", "last_checked", "title"})
+            EXPECT_NE(Value(Line, Key), "<none>") << Key << " in " << Line;
+        Events[Value(Line, "url") + " " + Value(Line, "source")].push_back(Value(Line, "timestamp_desc") +
+                                                                           " " + Value(Line, "datetime"));
+    }
+    const auto Of = [&](const std::string& Url, const std::string& File) { return Events[Url + " " + File]; };
+    // A daily visit is one event, at its UTC time, cut (never rounded) to the microsecond; the visit
+    // after the clocks moved too.
+    EXPECT_EQ(Of(":Host: daily", H.Daily).size(), 0u);
+    EXPECT_EQ(Of("http://daily/0", H.Daily),
+              std::vector<std::string>{"Last Visited 2013-03-10T09:15:02.281999+00:00"});
+    EXPECT_EQ(Of("http://daily/3", H.Daily),
+              std::vector<std::string>{"Last Visited 2013-03-10T12:15:02.281999+00:00"});
+    // A weekly file's visit is local: placed with the offset of its folder's daily file, or left out.
+    EXPECT_EQ(Of("http://weekly/", H.Weekly),
+              (std::vector<std::string>{"Last Visited 2013-03-05T19:00:00.000000+00:00",
+                                        "Weekly File Made 2013-03-11T08:00:00.000000+00:00"}));
+    EXPECT_EQ(Of("http://weekly/", H.LoneWeekly),
+              std::vector<std::string>{"Weekly File Made 2013-03-11T08:00:00.000000+00:00"});
+    EXPECT_EQ(Of("http://copied/", H.Copied),
+              std::vector<std::string>{"Last Visited 2013-03-10T15:00:00.000000+00:00"});
+
+    // Given, an offset holds for every history file, and nothing is left out.
+    const TRun Given = RunExporter("--format timesketch --utc-offset -05:00 " + H.All(), H.T);
+    EXPECT_NE(
+        Given.Err.find("local time of " + H.LoneWeekly + " is taken as UTC-05:00, as --utc-offset gives it"),
+        std::string::npos)
+        << Given.Err;
+    EXPECT_EQ(Given.Err.find("left out"), std::string::npos) << Given.Err;
+    EXPECT_NE(Given.Out.find("\"datetime\":\"2013-03-06T01:00:00.000000+00:00\",\"timestamp_desc\":\"Last "
+                             "Visited\",\"url\":\"http://weekly/\""),
+              std::string::npos);
+    EXPECT_EQ(RunExporter("--format timesketch --utc-offset 1", H.T).Code, 2);
+}
+
+TEST(Timeline, BodyFileLinesHoldElevenFieldsWithTheirTimesInUtc) {
+    THistory H;
+    TTempFolder& T = H.T;
+    W Cache;
+    Cache.Header();
+    W::TUrl U;
+    U.Text = "http://cache/a|b";
+    U.LastModified = W::Time(2015, 6, 2, 23, 14, 42);
+    U.LastAccessed = W::Time(2015, 8, 25, 11, 9, 44, 326);
+    U.LastChecked = 0x58aa4719; // 2015-08-25 11:05:20
+    Cache.Url(U);
+    Save(Cache, T / "Content.IE5/index.dat");
+
+    const TRun R = RunExporter("--format bodyfile " + H.All(), T);
+    std::map<std::string, std::vector<std::string>> ByName;
+    for (const std::string& Line : Lines(R.Out)) {
+        const std::vector<std::string> F = Fields(Line, '|');
+        ASSERT_EQ(F.size(), 11u) << Line;
+        ByName[F[1]] = F;
+    }
+    const auto Times = [&](const std::string& Name) {
+        const std::vector<std::string>& F = ByName[Name];
+        return F.empty() ? std::string("<none>") : F[7] + " " + F[8] + " " + F[9];
+    };
+    // atime, mtime, ctime: a cache record's two UTC times and its last check.
+    EXPECT_EQ(Times("http://cache/a%7Cb (" + (T / "Content.IE5/index.dat").string() + ")"),
+              "1440500984 1433286882 1440500720");
+    // A daily visit's local time, placed with the file's offset: the same second as its UTC time.
+    EXPECT_EQ(Times("http://daily/0 (" + H.Daily + ")"), "1362906902 1362906902 0");
+    // A weekly file's offset-16 time is when it was made, not an access; without an offset its visit is 0.
+    EXPECT_EQ(Times("http://weekly/ (" + H.Weekly + ")"), "0 1362510000 0");
+    EXPECT_EQ(Times("http://weekly/ (" + H.LoneWeekly + ")"), "0 0 0");
+}
+
+// On the public samples every stored time of every row has its event, in UTC.
+TEST(Timeline, EveryStoredTimeOfTheSamplesHasItsEvent) {
+    const char* Fixtures = std::getenv("ORDANEL_FIXTURES_DIR");
+    if (!Fixtures || !std::filesystem::exists(Fixtures))
+        GTEST_SKIP() << "the public samples are not here";
+    TTempFolder T;
+    for (const char* Name :
+         {"content-ie5-index.dat", "history-ie5-index.dat", "mshist-2013031020130311-index.dat"}) {
+        const std::string File = (std::filesystem::path(Fixtures) / Name).string();
+        const TRun Rows = RunExporter("--details " + File, T);
+        size_t Expected = 0;
+        for (const std::string& Row : Lines(Rows.Out)) {
+            const bool Daily = std::string(Name).rfind("mshist", 0) == 0,
+                       History = std::string(Name).rfind("history", 0) == 0;
+            const bool Has8 = Value(Row, "last_modified") != "null",
+                       Has16 = Value(Row, "last_accessed") != "null";
+            Expected += Daily ? (Has8 || Has16)
+                              : Has8 + Has16 -
+                                    (History && Has8 && Has16 &&
+                                     Value(Row, "last_modified") == Value(Row, "last_accessed"));
+            Expected += (Value(Row, "expires") != "null") + (Value(Row, "last_checked") != "null");
+        }
+        const TRun Events = RunExporter("--format timesketch " + File, T);
+        EXPECT_EQ(Events.Code, 0) << Events.Err;
+        const std::vector<std::string> Got = Lines(Events.Out);
+        EXPECT_EQ(Got.size(), Expected) << Name;
+        for (const std::string& Line : Got) {
+            const std::string When = Value(Line, "datetime");
+            EXPECT_EQ(When.size(), 32u) << Line;
+            EXPECT_EQ(When.substr(26), "+00:00") << Line;
+            EXPECT_FALSE(Value(Line, "message").empty());
+            EXPECT_FALSE(Value(Line, "timestamp_desc").empty());
+        }
+        const TRun Body = RunExporter("--format bodyfile " + File, T);
+        EXPECT_EQ(Lines(Body.Out).size(), Lines(Rows.Out).size()) << Name;
+    }
+}
+
+} // namespace
