@@ -604,6 +604,11 @@ char* PutFatUtc(char* At, uint32_t FatTime) {
     return Put(At, ".000000+00:00");
 }
 
+// Whether a stored time is one: the times the entries show as none (see IndexTimeToDateTime) are none here.
+bool IsTime(uint64_t Ticks) {
+    return IndexTimeToDateTime(Ticks) != 0;
+}
+
 // Whole seconds from 1970 of a stored time in UTC, cut toward the past.
 int64_t UnixSeconds(uint64_t Ticks) {
     return static_cast<int64_t>(Ticks / TicksPerSecond) - SecondsFrom1601To1970;
@@ -780,7 +785,7 @@ class TRowFormatter {
     size_t MomentsOf(const TUrlEntry& Row, const TEntryDetails& D, TMoment (&Out)[4]) {
         const TFileClock& Clock = ClockOf(Row);
         size_t Count = 0;
-        const bool Has8 = Row.LastModified != 0, Has16 = Row.LastAccessed != 0;
+        const bool Has8 = IsTime(D.StoredModified), Has16 = IsTime(D.StoredAccessed);
         const auto Add = [&](const char* What, uint64_t Ticks) { Out[Count++] = {What, false, Ticks, 0}; };
         // The offset-8 time of a history file is local: placed with the file's offset, where it is known.
         const auto AddLocal = [&](const char* What) {
@@ -892,9 +897,9 @@ class TRowFormatter {
     void AppendBodyLine(TBatchText& Out, const TUrlEntry& Row, const TEntryDetails& D) {
         const TFileClock& Clock = ClockOf(Row);
         int64_t Access = 0, Modify = 0, Checked = 0;
-        if (Row.LastAccessed != 0 && Clock.Kind != TIndexFileKind::WeeklyHistory)
+        if (IsTime(D.StoredAccessed) && Clock.Kind != TIndexFileKind::WeeklyHistory)
             Access = UnixSeconds(D.StoredAccessed);
-        if (Row.LastModified != 0) {
+        if (IsTime(D.StoredModified)) {
             if (Clock.Kind == TIndexFileKind::Unknown)
                 FTimeline->NoKind.fetch_add(1, std::memory_order_relaxed);
             else if (!Clock.LocalFirstTime())

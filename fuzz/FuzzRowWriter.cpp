@@ -127,6 +127,8 @@ struct TRows {
             D.Hits = In.Word();
             D.Expires = In.Word();
             D.LastChecked = In.Word();
+            D.StoredModified = In.Word() | uint64_t{In.Word()} << 32;
+            D.StoredAccessed = In.Word() | uint64_t{In.Word()} << 32;
             TUrlText Texts[TEntryDetails::TextCount];
             for (size_t i = 0; i < TEntryDetails::TextCount; ++i)
                 Texts[i] = Text(In, Has >> (4 + i) & 1);
@@ -421,9 +423,46 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
 
 } // namespace
 
+// The timeline formats: every Timesketch line an object with the event's fields first and its time in UTC
+// to the microsecond; every body file line eleven fields; neither holds a control character but its line
+// ends. Files of every kind, with an offset known for some.
+void CheckTimeline(const TRows& R, TExportFormat Format) {
+    std::vector<TFileClock> Clocks(R.Sources.size());
+    for (size_t s = 0; s < Clocks.size(); ++s) {
+        Clocks[s].Kind = static_cast<TIndexFileKind>(s * 2 % 6);
+        Clocks[s].OffsetKnown = s % 3 != 0;
+        Clocks[s].OffsetMinutes = Clocks[s].OffsetKnown ? static_cast<int32_t>(s * 330) - 720 : 0;
+    }
+    TTimeline Timeline;
+    Timeline.Clocks = &Clocks;
+    const TDetailsOfParts Details({&R.Store});
+    const std::string Out = FormatRows(R.Rows, Format, &R.Sources, &Details, {}, &Timeline);
+    for (size_t At = 0; At < Out.size();) {
+        if (Format == TExportFormat::Bodyfile) {
+            const size_t End = Out.find('\n', At);
+            Check(End != std::string::npos);
+            size_t Bars = 0;
+            for (size_t i = At; i < End; ++i) {
+                Bars += Out[i] == '|';
+                Check(static_cast<unsigned char>(Out[i]) >= 0x20 && Out[i] != 0x7F);
+            }
+            Check(Bars == 10);
+            At = End + 1;
+            continue;
+        }
+        const TJsonLine Line(Out, At);
+        Check(Line.Keys.size() == 15 && Line.Keys[0] == "message" && Line.Keys[1] == "datetime" &&
+              Line.Keys[2] == "timestamp_desc" && Line.Keys[3] == "url");
+        const std::string& When = Line.Values[1].Text;
+        Check(When.size() == 32 && When.compare(26, 6, "+00:00") == 0);
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TInput In(Data, Size);
     const TRows Rows(In);
+    CheckTimeline(Rows, TExportFormat::Timesketch);
+    CheckTimeline(Rows, TExportFormat::Bodyfile);
     for (const TExportFormat Format :
          {TExportFormat::JsonLines, TExportFormat::Csv, TExportFormat::TabSeparated})
         for (int Columns = 0; Columns < 4; ++Columns)
