@@ -844,48 +844,48 @@ class TRowFormatter {
     }
 
     // A Timesketch event a line for each moment of the row: its message, time and what the time is, then
-    // the row's own fields, made once for all its events.
+    // the row's own fields. The first event's message and fields are copied for the others.
     void AppendEvents(TBatchText& Out, const TUrlEntry& Row, const TEntryDetails& D,
                       const TUrlText (&Texts)[TEntryDetails::TextCount], size_t Most) {
         TMoment Moments[4];
         const size_t Count = MomentsOf(Row, D, Moments);
         if (Count == 0)
             return;
-        FEventText.clear();
-        size_t MessageSize;
-        {
-            TBatchText Text(FEventText);
-            FOut = &Text;
-            char* At = Text.Room(Most);
-            At = Put(At, "{\"message\":");
-            At = PutText(At, Row.Url); // with its closing quote, which the record's kind goes before
-            At = Put(At - 1, " (");
-            At = PutRecordType(At, Row.Record);
-            At = Put(At, " record, ");
-            At = PutName(At, FileKindName(ClockOf(Row).Kind));
-            At = Put(At, ")\"");
-            Text.Written(At);
-            MessageSize = Text.Used();
-            At = Text.Room(Most);
-            At = Put(At, ",\"url\":");
-            At = PutText(At, Row.Url);
-            At = PutJsonPlace(At, Row, D, Texts);
-            At = Put(At, "}\n");
-            Text.Written(At);
-        }
-        FOut = &Out;
-        const std::string_view Message = std::string_view(FEventText).substr(0, MessageSize),
-                               Fields = std::string_view(FEventText).substr(MessageSize);
-        for (size_t i = 0; i < Count; ++i) {
-            const TMoment& M = Moments[i];
-            char* At = Out.Room(FEventText.size() + 96);
-            At = Put(At, Message);
+        const auto PutMoment = [](char* At, const TMoment& M) {
             At = Put(At, ",\"datetime\":\"");
             At = M.Fat ? PutFatUtc(At, M.FatTime) : PutTicksUtc(At, M.Ticks);
             At = Put(At, "\",\"timestamp_desc\":\"");
             At = PutName(At, M.What);
             *At++ = '"';
-            At = Put(At, Fields);
+            return At;
+        };
+        constexpr size_t MomentRoom = 96; // the keys, a time and what it is
+        const size_t MessageAt = Out.Used();
+        char* At = Out.Room(Most + MomentRoom);
+        At = Put(At, "{\"message\":");
+        At = PutText(At, Row.Url); // with its closing quote, which the record's kind goes before
+        At = Put(At - 1, " (");
+        At = PutRecordType(At, Row.Record);
+        At = Put(At, " record, ");
+        At = PutName(At, FileKindName(ClockOf(Row).Kind));
+        At = Put(At, ")\"");
+        Out.Written(At);
+        const size_t MessageSize = Out.Used() - MessageAt;
+        At = PutMoment(Out.Room(Most + MomentRoom), Moments[0]);
+        Out.Written(At);
+        const size_t FieldsAt = Out.Used();
+        At = Put(Out.Room(Most), ",\"url\":");
+        At = PutText(At, Row.Url);
+        At = PutJsonPlace(At, Row, D, Texts);
+        At = Put(At, "}\n");
+        Out.Written(At);
+        const size_t FieldsSize = Out.Used() - FieldsAt;
+        for (size_t i = 1; i < Count; ++i) {
+            At = Out.Room(MessageSize + FieldsSize + MomentRoom);
+            const char* Base = At - Out.Used();
+            At = Put(At, std::string_view(Base + MessageAt, MessageSize));
+            At = PutMoment(At, Moments[i]);
+            At = Put(At, std::string_view(Base + FieldsAt, FieldsSize));
             Out.Written(At);
         }
     }
@@ -1059,7 +1059,6 @@ class TRowFormatter {
     std::string FUtf8, FField;
     std::wstring FWide;
     TTimeline* FTimeline;
-    std::string FEventText;     // a row's message, then its fields, for each of its timeline events
     TBatchText* FOut = nullptr; // the batch the row in hand goes to
     size_t FRowMost = 0;        // the room the row needs besides its long texts
 };
