@@ -262,6 +262,7 @@ void TfrmOrdanelMain::FormCreate(TObject*) {
     FResultsWindow->OnReadingFinished = [this](TObject*) { Savelistas1->SetEnabled(true); };
     Details1->SetEnabled(true);
     Details1->SetChecked(FResultsWindow->DetailsVisible());
+    FResultsWindow->AddViewItems(*View1);
     FResultsWindow->SetVisible(false);
     FResultsWindow->SetBorderStyle(bsNone);
     FResultsWindow->SetParent(ContainerPanel);

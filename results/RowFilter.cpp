@@ -258,11 +258,14 @@ void TRowFilter::Search(const std::wstring& LowerText, std::vector<TMatch>& Matc
 
 void TRowFilter::Apply(const std::wstring& LowerText, const std::function<void(size_t, bool)>& Change) {
     // What each row shows under the new text is worked out first; then the rows are told of their
-    // changes in their own order.
+    // changes in their own order. The matches kept for typing on are the text's alone.
     std::vector<uint8_t> Shown(FShown.size(), LowerText.empty() ? 1 : 0);
     std::vector<TMatch> Matches;
     if (!LowerText.empty())
         Search(LowerText, Matches, Shown);
+    if (FWithin)
+        for (size_t Row = 0; Row < Shown.size(); ++Row)
+            Shown[Row] = Shown[Row] && FWithin(Row);
     for (size_t Row = 0; Row < Shown.size(); ++Row)
         if (Shown[Row] != FShown[Row])
             Change(Row, Shown[Row] != 0);

@@ -24,6 +24,10 @@ public:
     void Reset(const TUrlEntryStore& Rows);
     // No rows at all.
     void Clear() { *this = TRowFilter(FBlockBytes); }
+    // Whether a row is to be shown besides matching the text.
+    using TWithin = std::function<bool(size_t Row)>;
+    // Narrows the rows further, from the next Apply on, to those Within keeps (unset: every row).
+    void Narrow(TWithin Within) { FWithin = std::move(Within); }
     // Sets the filter text, lower-cased by the caller (empty: show all). Change is told, in row order,
     // of every row whose state changes, with its index and whether it is now shown.
     void Apply(const std::wstring& LowerText, const std::function<void(size_t Row, bool Shown)>& Change);
@@ -51,6 +55,7 @@ private:
     std::vector<uint8_t> FShown; // by row
     std::vector<TMatch> FMatches; // the rows matched, while the text is not empty
     std::wstring FText;
+    TWithin FWithin;
 };
 
 // Locale lower-casing, unit for unit, as the filter compares addresses.

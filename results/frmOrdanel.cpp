@@ -93,7 +93,12 @@ void TOrdanel2::BuildLayout() {
     PanelMain->SetParentBackground(false);
     PanelMain->SetShowCaption(false);
 
-    GVST = Place<TGroupedVirtualStringTree>(this, PanelMain, 8, 8, 585, 297);
+    Activity = Place<TActivityChart>(this, PanelMain, 8, 8, 585, FActivityHeight);
+    Activity->SetName(L"Activity");
+    Activity->SetAnchors(akLeft | akTop | akRight);
+    Activity->OnChoiceChange = [this](TObject* Sender) { ActivityChoiceChange(Sender); };
+
+    GVST = Place<TGroupedVirtualStringTree>(this, PanelMain, 8, 68, 585, 237);
     GVST->SetAnchors(akLeft | akTop | akRight | akBottom);
     const struct {
         const wchar_t* Text;
@@ -318,6 +323,11 @@ void TOrdanel2::BuildListMenu() {
     Copy1 = Item(L"Copy1", L"&Copy", ShortCut('C', ssCtrl), [this] { CopySelection(false); });
     Copyaddress1 = Item(L"Copyaddress1", L"Copy &address", 0, [this] { CopySelection(true); });
     Selectall1 = Item(L"Selectall1", L"Select &all", ShortCut('A', ssCtrl), [this] { GVST->SelectAll(); });
+    // There while the activity strip narrows the rows to some days; Esc in the list lets go of them.
+    Showalldays1 =
+        Item(L"Showalldays1", L"Show all &days", ShortCut(VK_ESCAPE, 0), [this] { Activity->ClearChoice(); });
+    Showalldays1->SetEnabled(true);
+    Showalldays1->SetVisible(false);
     N1 = Item(L"N1", L"-", 0, nullptr);
     Savelistas1 = Item(L"Savelistas1", L"&Save list as...", ShortCut('S', ssCtrl), [this] { SaveListAs(); });
     PopupMenuList->OnPopup = [this](TObject* Sender) { PopupMenuListPopup(Sender); };
@@ -358,15 +368,50 @@ void TOrdanel2::FormCreate(TObject*) {
 }
 
 // The pane keeps its height at the bottom of the list's room, above "Items Found:"; the tree takes the
-// rest. In a window too low for both, each takes half. Hidden, the pane leaves it all to the tree.
+// rest, under the activity strip when that is shown. In a window too low for both, each takes half.
+// Hidden, the pane leaves it all to the tree. The strip takes at most a quarter of the room: in a low
+// window it gives up its height to the list first.
 void TOrdanel2::LayOutDetails() {
     constexpr int Gap = 4;
-    const int Top = GVST->Top();
+    const int Whole = std::max(0, Label2->Top() - 6 - Activity->Top());
+    const int Strip = std::min(FActivityHeight, Whole / 4);
+    Activity->SetBounds(Activity->Left(), Activity->Top(), Activity->Width(), Strip);
+    const int Top = Activity->Top() + (Activity->Visible() ? Strip + Gap : 0);
     const int Room = std::max(0, Label2->Top() - 6 - Top);
     const int Pane = memDetails->Visible() ? std::min(FDetailsHeight, std::max(0, (Room - Gap) / 2)) : 0;
     const int Tree = memDetails->Visible() ? std::max(0, Room - Pane - Gap) : Room;
     GVST->SetBounds(GVST->Left(), Top, GVST->Width(), Tree);
     memDetails->SetBounds(GVST->Left(), Top + Room - Pane, GVST->Width(), Pane);
+}
+
+// A hidden strip narrows nothing: the chosen days go with it.
+void TOrdanel2::SetActivityVisible(bool Value) {
+    if (Value != Activity->Visible()) {
+        if (!Value)
+            Activity->ClearChoice();
+        Activity->SetVisible(Value);
+        LayOutDetails();
+    }
+    if (Activity1)
+        Activity1->SetChecked(Activity->Visible());
+}
+
+void TOrdanel2::AddViewItems(TMenuItem& View) {
+    Activity1 = new TMenuItem(this);
+    Activity1->SetName(L"Activity1");
+    Activity1->SetCaption(L"&Activity");
+    Activity1->SetChecked(Activity->Visible());
+    Activity1->OnClick = [this](TObject*) { SetActivityVisible(!Activity->Visible()); };
+    View.Add(Activity1);
+}
+
+void TOrdanel2::ClickActivityBar(int Index) {
+    Activity->ClickBar(Index);
+}
+
+void TOrdanel2::ActivityChoiceChange(TObject*) {
+    Showalldays1->SetVisible(Activity->Chosen());
+    Refilter();
 }
 
 void TOrdanel2::SetDetailsVisible(bool Value) {
@@ -545,6 +590,11 @@ void TOrdanel2::ClearRows() noexcept {
     }
     FGroups.clear();
     FRowFilter.Clear();
+    try {
+        Activity->Clear();
+        Showalldays1->SetVisible(false);
+    } catch (...) {
+    }
     ShowFocusedDetails();
 }
 
@@ -563,6 +613,9 @@ void TOrdanel2::FillTree() {
     GVST->Clear();
     FGroups.clear();
     FRowFilter.Clear();
+    // The strip's days are counted afresh, none of them chosen.
+    Activity->CountEntries(FEntryBatch);
+    Showalldays1->SetVisible(false);
     // A finished reading that found nothing leaves an empty tree: rows of an earlier folder must not
     // pass for this one's.
     if (FEntryBatch.empty())
@@ -598,8 +651,9 @@ template <typename TVisit> void TOrdanel2::ForEachRow(TVisit Visit) const {
             Visit(Row++, Node);
 }
 
-// Shows the rows the filter text matches and the groups that keep any, every group expanded, nothing
-// selected or focused and the list at its top: as a list made afresh for this text would be.
+// Shows the rows the filter text matches, on the strip's chosen days when some are, and the groups that
+// keep any, every group expanded, nothing selected or focused and the list at its top: as a list made
+// afresh for this text would be.
 void TOrdanel2::ApplyFilter() {
     // The changes come in row order, so one walk forwards finds every changed row: past whole groups
     // first, then along the rows of one.
@@ -607,6 +661,13 @@ void TOrdanel2::ApplyFilter() {
     size_t GroupIndex = 0;
     vtree::PVirtualNode Node = Group ? Group->FirstChild : nullptr;
     size_t NodeRow = 0;
+    // Only the strip's chosen days, when some are chosen.
+    TRowFilter::TWithin Within;
+    if (Activity->Chosen())
+        Within = [this, First = Activity->ChosenFirstDay(), Last = Activity->ChosenLastDay()](size_t Row) {
+            return TActivityStrip::Holds(First, Last, FEntryBatch[Row].LastAccessed);
+        };
+    FRowFilter.Narrow(std::move(Within));
     FRowFilter.Apply(FFilterText, [&](size_t Row, bool Shown) {
         while (GroupIndex + 1 < FGroups.size() && FGroups[GroupIndex + 1].FirstEntry <= Row) {
             Group = Group->NextSibling;
@@ -650,6 +711,10 @@ void TOrdanel2::SetFilterText(const std::wstring& Text) {
     if (SameTextAsciiFold(FFilterText, Text))
         return;
     FFilterText = LowerCase(Text);
+    Refilter();
+}
+
+void TOrdanel2::Refilter() {
     if (!FGroups.empty()) {
         try {
             InUpdateBracket(*GVST, [this] { ApplyFilter(); });

@@ -13,6 +13,7 @@
 #include "forms/Menus.h"
 #include "forms/StdCtrls.h"
 #include "reader/UrlEntry.h"
+#include "results/ActivityChart.h"
 #include "results/DatePeriods.h"
 #include "results/DateTimeText.h"
 #include "results/ReadingProblems.h"
@@ -40,6 +41,8 @@ public:
     forms::TImage* imgNotFound;
     forms::TLabel* lblNotFound;
     forms::TPanel* PanelMain;
+    // Over the tree: the entries by day of last access; a bar clicked narrows the rows to its days.
+    TActivityChart* Activity;
     TGroupedVirtualStringTree* GVST;
     // Everything the focused entry's record holds, read again from its file when the focus moves.
     forms::TMemo* memDetails;
@@ -57,7 +60,9 @@ public:
     forms::TPopupMenu* PopupMenuFilter;
     // The tree's context menu, and the dialog "Save list as..." opens.
     forms::TPopupMenu* PopupMenuList;
-    forms::TMenuItem *Copy1, *Copyaddress1, *Selectall1, *N1, *Savelistas1;
+    forms::TMenuItem *Copy1, *Copyaddress1, *Selectall1, *N1, *Savelistas1, *Showalldays1;
+    // The View menu's item that hides and shows the activity strip; made by AddViewItems.
+    forms::TMenuItem* Activity1 = nullptr;
     forms::TSaveDialog* SaveDialog;
 
     // Reads Folder (empty: the user's own folders) and, when given, File as well, whatever its name.
@@ -83,6 +88,14 @@ public:
     // The details pane under the list: shown at first.
     bool DetailsVisible() const { return memDetails->Visible(); }
     void SetDetailsVisible(bool Value);
+    // The activity strip over the list: shown at first.
+    bool ActivityVisible() const { return Activity->Visible(); }
+    void SetActivityVisible(bool Value);
+    // Adds the window's own items to the main window's View menu.
+    void AddViewItems(forms::TMenuItem& View);
+    // Narrows the rows to the days of the strip's bar Index, or shows all days again when they are
+    // the ones chosen, as a click on the bar does.
+    void ClickActivityBar(int Index);
     void PopulateTree();
 
     // The entries of the last finished reading, in the tree's order (tests read them).
@@ -116,6 +129,9 @@ private:
     void BuildListMenu();
     void PopupMenuListPopup(forms::TObject* Sender);
     void ApplyFilter();
+    // Applies the text and the strip's chosen days again after either has changed.
+    void Refilter();
+    void ActivityChoiceChange(forms::TObject* Sender);
     void FitTimeColumns();
     void BuildLayout();
     void BuildHiddenControls();
@@ -147,6 +163,8 @@ private:
     uint32_t FCodePage = 0;
     // The details pane's height when the window has room for it: eight lines of its font.
     int FDetailsHeight = 0;
+    // The activity strip's height when the window has room for it.
+    int FActivityHeight = 56;
     // Whether the pane shows an entry's details (and not the word on what to do without one).
     bool FDetailsOfEntry = false;
     TRowFilter FRowFilter;

@@ -32,8 +32,10 @@ fi
 exported=$(dirname "$prefix")
 wine "$export_exe" --format csv </dev/null >"$exported/exported.csv" 2>/dev/null || true
 wine "$export_exe" --format tsv </dev/null >"$exported/exported.tsv" 2>/dev/null || true
+wine "$export_exe" --format jsonl </dev/null >"$exported/exported.jsonl" 2>/dev/null || true
 export E2E_EXPORTED_CSV=$(windows_path "$exported/exported.csv")
 export E2E_EXPORTED_TSV=$(windows_path "$exported/exported.tsv")
+export E2E_EXPORTED_JSONL=$(windows_path "$exported/exported.jsonl")
 wine "$driver" --gtest_filter='-LongReading.*' </dev/null || status=1
 
 export E2E_LONG_ENTRIES=$(wine "$demo_files" 1000000 </dev/null | tr -d '\r')

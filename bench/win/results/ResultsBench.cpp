@@ -1,7 +1,8 @@
 // The results window with a reading of 100,000 and of 1,000,000 entries held in memory: the hand-over
-// (sort and population) with the first paint, a rebuild, filter keystrokes matching none, about 10%,
-// about half and all of the entries, clearing the filter, a repaint and a page scrolled, and the memory
-// an entry costs. The phases of a population are then timed one by one.
+// (sort, population and the activity strip's counts) with the first paint, a rebuild, filter keystrokes
+// matching none, about 10%, about half and all of the entries, clearing the filter, a click on a bar of
+// the activity strip and on it again (alone and with a filter text), a repaint and a page scrolled, and the
+// memory an entry costs. The phases of a population are then timed one by one.
 // Usage: results_bench [--cyrillic-user] [entry count ...]   (default: 100000 1000000)
 // With --cyrillic-user the user's name in the addresses that hold it is Cyrillic, so that the texts of
 // those addresses take two bytes a unit, and each Cyrillic letter two bytes in the filter's lowered copy.
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "cli/ExportFormat.h"
+#include "results/ActivityStrip.h"
 #include "results/CellText.h"
 #include "results/DatePeriods.h"
 #include "results/RowFilter.h"
@@ -145,6 +147,12 @@ void Phases(const TOrdanel2& Window) {
     TRowFilter Filter;
     Filter.Reset(Window.UrlEntries());
     std::printf("    the filter's copy         %8.1f ms\n", Ms(T));
+
+    T = Clock::now();
+    TActivityStrip Strip;
+    Strip.Count(Window.UrlEntries());
+    Strip.Layout(585);
+    std::printf("    the activity strip        %8.1f ms   %zu bars\n", Ms(T), Strip.Bars().size());
     if (Sum == 0 && Length == 0 && Found == 0)
         std::printf("\n");
 }
@@ -217,6 +225,22 @@ void Run(int Count) {
     T = Clock::now();
     Window->SetFilterText(L"");
     std::printf("  clearing the filter         %8.1f ms   %lld rows shown\n", Ms(T), ShownRows(*Window->GVST));
+
+    // The newest day's bar: a click narrows the rows to it, a second shows all again; then the same
+    // with a filter text.
+    const int Newest = static_cast<int>(Window->Activity->Strip().Bars().size()) - 1;
+    for (const wchar_t* Text : {L"", L"host3."}) {
+        Window->SetFilterText(Text);
+        T = Clock::now();
+        Window->ClickActivityBar(Newest);
+        std::printf("  bar click%-9s          %8.1f ms   %lld rows shown\n", *Text ? ", host3." : "", Ms(T),
+                    ShownRows(*Window->GVST));
+        T = Clock::now();
+        Window->ClickActivityBar(Newest);
+        std::printf("  bar clicked again%-9s  %8.1f ms   %lld rows shown\n", *Text ? ", host3." : "", Ms(T),
+                    ShownRows(*Window->GVST));
+    }
+    Window->SetFilterText(L"");
     std::printf("  repaint                     %8.1f ms\n", PaintMs(*Window->GVST));
     T = Clock::now();
     Window->GVST->SetOffsetY(Window->GVST->OffsetY() + 409);
