@@ -7,7 +7,7 @@
 #include "forms/Placement.h"
 #include "forms/Pictures.h"
 #include "reader/FileSystem.h"
-#include "reader/UrlOrder.h"
+#include "reader/AsciiFold.h"
 #include "results/frmOrdanel.h"
 
 using namespace forms;

@@ -25,7 +25,7 @@
 #include "reader/HelperThread.h"
 #include "reader/IndexTime.h"
 #include "reader/RecordDetails.h"
-#include "reader/UrlOrder.h"
+#include "reader/AsciiFold.h"
 
 namespace {
 

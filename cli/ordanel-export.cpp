@@ -18,7 +18,7 @@
 #include "reader/FileSystem.h"
 #include "reader/IndexDatReading.h"
 #include "reader/NativePath.h"
-#include "reader/UrlOrder.h"
+#include "reader/AsciiFold.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -91,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     TFuzzReading Reading, Split;
     Reading.KeepDetails = Split.KeepDetails = true;
-    Reading.RemoveDuplicates = Size % 2 == 1;
     Reading.SumFileSize(Utf8ToUtf16(Path));
     Reading.ReadIndexDatFile(Utf8ToUtf16(Path));
     Split.SecondStart = static_cast<uint32_t>(Size > 0 ? Data[Size - 1] % (Bytes.size() / 128 + 2) * 128 : 0);
@@ -112,8 +111,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::remove(Path.c_str()); // each input's file goes before the next, and none stays behind
     if (!SameEntries(Reading, Split))
         __builtin_trap(); // the split walk found other records than the one walk
-    Reading.SortResults();
-    if (Reading.RemoveDuplicates)
-        Reading.RemoveDuplicateUrls();
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "FileSystem.h"
 
 #include "AnsiText.h"
+#include "AsciiFold.h"
 #include "NativePath.h"
-#include "UrlOrder.h"
 
 #ifdef _WIN32
 #include <windows.h>

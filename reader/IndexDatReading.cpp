@@ -13,7 +13,7 @@
 #include "FileSystem.h"
 #include "HelperThread.h"
 #include "RecordWalker.h"
-#include "UrlOrder.h"
+#include "AsciiFold.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -501,25 +501,6 @@ void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
         for (const std::wstring& Path : Folders)
             ReadFolder(Path);
     }
-    SortResults();
-    if (RemoveDuplicates)
-        RemoveDuplicateUrls();
-}
-
-void TIndexDatReading::SortResults() {
-    GatherEntries();
-    std::vector<TUrlText> Texts;
-    Texts.reserve(FEntries.size());
-    for (const TUrlEntry& Entry : FEntries)
-        Texts.push_back(Entry.Url);
-    FEntries.Reorder(UrlSortOrder(Texts));
-}
-
-void TIndexDatReading::RemoveDuplicateUrls() {
-    GatherEntries();
-    // Each run of equal neighbours keeps its first member.
-    FEntries.RemoveAdjacent(
-        [](const TUrlEntry& A, const TUrlEntry& B) { return SameTextAsciiFold(A.Url, B.Url); });
 }
 
 std::vector<std::wstring> TIndexDatReading::Urls() const {

@@ -30,14 +30,12 @@ class TPercentOf {
     int64_t FFrom = 1, FUntil = 0; // FPercent is the answer for every Done in [FFrom, FUntil) of FTotal
 };
 
-// One whole reading of index.dat files: the measuring walk, the record scan of each file, the sort and
-// the optional removal of duplicates. Portable; the reader thread runs it on Windows and the exporter
+// One whole reading of index.dat files: the measuring walk and the record scan of each file. Portable; the reader thread runs it on Windows and the exporter
 // runs it directly. Progress goes through DoProgress, which a subclass routes where it needs.
 class TIndexDatReading {
   public:
     virtual ~TIndexDatReading() = default;
 
-    bool RemoveDuplicates = false;
     std::wstring Folder;   // empty: the default folders
     // With Folder, a file read as well, first, whatever its name (a renamed copy chosen by hand).
     std::wstring File;
@@ -46,19 +44,17 @@ class TIndexDatReading {
     // expiry, last checked, title), for an export that lists it.
     bool KeepDetails = false;
 
-    // Resets the counters and lists, reads Folder (or the default folders) and sorts what was found.
+    // Resets the counters and lists and reads Folder (or the default folders). The entries are in the
+    // order they were found: whoever shows them puts them in the order shown.
     void Read(const TSpecialFolders& Defaults);
 
     void ReadIndexDatFile(const std::wstring& Path);
     void SumFileSize(const std::wstring& Path);
     void SumFolderSizes(const std::wstring& Folder);
     void ReadFolder(const std::wstring& Folder);
-    void SortResults();
-    void RemoveDuplicateUrls();
 
-    // The address texts found, in the entries' order. Every text is its entry's address from the moment
-    // it is found through sorting and thinning (both lists always ordered and thinned alike), so the
-    // list is made from the entries when it is asked for instead of being kept twice.
+    // The address texts found, in the entries' order: made from the entries when asked for, instead of
+    // being kept twice.
     std::vector<std::wstring> Urls() const;
     // The entries, in one store: those that lie in parts of their own are gathered into it first.
     TUrlEntryStore& Entries() {

@@ -18,7 +18,7 @@ using TUrlListDoneEvent =
 using TUrlEntriesDoneEvent =
     std::function<void(TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed)>;
 
-// One reading in the background. Created suspended; the creator sets Folder, RemoveDuplicates and the
+// One reading in the background. Created suspended; the creator sets Folder and the
 // events, then calls Start and forgets the thread, which frees itself when it has reported.
 class TRecordedUrlThread : public forms::TThread, public TIndexDatReading {
 public:

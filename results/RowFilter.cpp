@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "reader/UrlOrder.h"
+#include "reader/AsciiFold.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "forms/Clipboard.h"
 #include "reader/FileSystem.h"
 #include "reader/IndexTime.h"
-#include "reader/UrlOrder.h"
+#include "reader/AsciiFold.h"
 #include "reader/uIndexDatReaderThreaded.h"
 #include "results/CellText.h"
 #include "results/CopiedRows.h"
@@ -484,7 +484,6 @@ void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& Fil
     FUrlStrings.clear();
     try {
         auto Thread = std::make_unique<TWindowReading>();
-        Thread->RemoveDuplicates = false;
         Thread->Folder = Folder;
         Thread->File = File;
         // A reading that outlives the window reports to nobody; its entries are then freed with it.

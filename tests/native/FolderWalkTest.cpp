@@ -47,7 +47,7 @@ TEST(FolderWalk, ReadsTheFoldersOwnFileFirstThenEverySubfolder) {
     EXPECT_EQ(R.TotalBlocks(), 3u);
     EXPECT_EQ(R.ProcessedBlocks(), 3);
     EXPECT_EQ(R.Reports.front(), (TReport{0, 0, L""}));
-    EXPECT_EQ(R.Urls(), (std::vector<std::wstring>{L"http://deep/", L"http://mid/", L"http://top/"}));
+    EXPECT_EQ(R.Urls(), (std::vector<std::wstring>{L"http://top/", L"http://mid/", L"http://deep/"}));
 }
 
 TEST(FolderWalk, AFolderNamedIndexDatIsMeasuredByItsOwnSizeButEntered) {
@@ -132,22 +132,6 @@ TEST(FolderWalk, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
     TReadingProbe Nothing;
     Nothing.Read({});
     EXPECT_EQ(Nothing.Reports, (std::vector<TReport>{{0, 0, L""}}));
-}
-
-TEST(FolderWalk, RemovesDuplicatesFoldingAsciiLettersOnly) {
-    TTempFolder T;
-    W().Url("http://Example.com/").Url("http://\xC9t\xE9/").Url("").Save((T / "index.dat").string());
-    W().Url("http://example.COM/").Url("http://\xE9t\xE9/").Save((T.MakeFolder("x") / "index.dat").string());
-
-    for (const bool Remove : {false, true}) {
-        TReadingProbe R;
-        R.Folder = Wide(T.Path().string());
-        R.RemoveDuplicates = Remove;
-        R.Read({});
-        EXPECT_EQ(R.EntryCount(), 4) << "counts every entry made";
-        EXPECT_EQ(R.Entries().size(), Remove ? 3u : 4u);
-        EXPECT_EQ(R.Urls().size(), Remove ? 3u : 4u);
-    }
 }
 
 TEST(FolderWalk, NamesAreTheSystemsBytesFromTheWalkToTheFile) {

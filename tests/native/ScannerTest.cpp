@@ -242,8 +242,8 @@ TEST(Scanner, RecordsLargerThanAMebibyteOneAfterAnother) {
     std::copy(Latin.begin(), Latin.begin() + 9, Wide.begin());
     const std::vector<std::wstring> Urls = UrlsOf(S.Reading);
     ASSERT_EQ(Urls.size(), 3u);
-    EXPECT_TRUE(Urls[0] == Wide && Urls[1] == Wide + L"x" &&
-                Urls[2] == std::wstring(Plain.begin(), Plain.end()));
+    EXPECT_TRUE(Urls[0] == Wide && Urls[1] == std::wstring(Plain.begin(), Plain.end()) &&
+                Urls[2] == Wide + L"x");
 }
 
 TEST(Scanner, TakesTimesFromUrlRecordsOnly) {
@@ -294,7 +294,7 @@ TEST(Scanner, RecordsAcrossAndBeyondTheReadAheadWindow) {
     Huge.LastAccessed = W::Time(2014, 1, 1) + 1;
     TScan S(W().Empty(8190).Url("http://straddles/" + std::string(300, 'x')).Url(Huge).Url("http://after/"));
     EXPECT_EQ(UrlsOf(S.Reading),
-              (std::vector<std::wstring>{L"http://after/", L"http://huge/", L"http://straddles/" + std::wstring(300, L'x')}));
+              (std::vector<std::wstring>{L"http://straddles/" + std::wstring(300, L'x'), L"http://huge/", L"http://after/"}));
     EXPECT_EQ(S.Reading.Entries()[1].LastAccessed, IndexTimeToDateTime(W::Time(2014, 1, 1) + 1));
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "reader/UrlEntry.h"
-#include "reader/UrlOrder.h"
+#include "reader/AsciiFold.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // A whole reading under Wine: a folder of ten index.dat files holding 1,000,000 entries in all,
-// read by the reader thread's Execute (measuring, scanning, sorting, hand-over), with where the time goes.
+// read by the reader thread's Execute (measuring, scanning, hand-over), with where the time goes.
 #include <windows.h>
 
 #include <chrono>
@@ -17,7 +17,7 @@ double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(
 // Times the phases of one reading from inside the thread's own steps.
 class TTimedReading : public TIndexDatReading {
 public:
-    double Measure = 0, Scan = 0, Sort = 0;
+    double Measure = 0, Scan = 0;
     void Run(const std::wstring& Path) {
         Folder = Path;
         auto t0 = Clock::now();
@@ -25,9 +25,7 @@ public:
         auto t1 = Clock::now();
         ReadFolder(Folder);
         auto t2 = Clock::now();
-        SortResults();
-        auto t3 = Clock::now();
-        Measure = Ms(t1 - t0), Scan = Ms(t2 - t1), Sort = Ms(t3 - t2);
+        Measure = Ms(t1 - t0), Scan = Ms(t2 - t1);
     }
 };
 
@@ -45,22 +43,8 @@ int main() {
 
     TTimedReading Phases;
     Phases.Run(Root.wstring());
-    std::printf("phases: measuring %.0f ms, scanning %.0f ms (%zu entries), sorting %.0f ms\n", Phases.Measure,
-                Phases.Scan, Phases.Entries().size(), Phases.Sort);
-
-    {
-        // How the sort's time divides: making the sort keys, and ordering by them.
-        auto t0 = Clock::now();
-        size_t KeyBytes = 0;
-        std::wstring Wide;
-        for (const TUrlEntry& E : Phases.Entries()) {
-            const std::wstring_view Url = E.Url.View(Wide);
-            KeyBytes +=
-                static_cast<size_t>(LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE,
-                                                 Url.data(), static_cast<int>(Url.size()), nullptr, 0));
-        }
-        std::printf("sort keys alone (sizes only): %.0f ms, %zu key bytes\n", Ms(Clock::now() - t0), KeyBytes);
-    }
+    std::printf("phases: measuring %.0f ms, scanning %.0f ms (%zu entries)\n", Phases.Measure, Phases.Scan,
+                Phases.Entries().size());
 
     auto* Thread = new TRecordedUrlThread;
     Thread->Folder = Root.wstring();

@@ -8,7 +8,7 @@
 #include "reader/BlockFile.h"
 #include "reader/IndexTime.h"
 #include "reader/SpecialFolders.h"
-#include "reader/UrlOrder.h"
+#include "reader/AsciiFold.h"
 #include "reader/uIndexDatReaderThreaded.h"
 #include "support/IndexDatWriter.h"
 #include "support/TempFolder.h"
@@ -226,57 +226,6 @@ TEST(ReaderThread, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
         EXPECT_EQ(Run.Entries.size(), C.Read.size()) << C.Layout;
         // The Low folders' sizes join the work total before any file is read.
         EXPECT_EQ(Run.Reports.back().Percent, C.Read.empty() ? 0 : 100) << C.Layout;
-    }
-}
-
-TEST(ReaderThread, SortKeysOrderExactlyAsTheLocaleComparison) {
-    // Hard cases first: hyphens and apostrophes (which the comparison weighs apart), digits, case,
-    // letters beyond ASCII, texts equal to the comparison but not alike, and long shared beginnings.
-    std::vector<std::wstring> Texts = {
-        L"co-op", L"coop", L"co'op", L"Coop", L"COOP", L"co-op", L"a-b", L"ab", L"a'b", L"a", L"A", L"",
-        L"file10", L"file2", L"file1", L"\u00e9t\u00e9", L"ete", L"\u00c9T\u00c9", L"stra\u00dfe", L"strasse",
-        L"http://www.example.com/a", L"http://www.example.com/a", L"HTTP://WWW.EXAMPLE.COM/A",
-        L"http://www.example.com/path/to/a/very/long/page-1.html", L"http://www.example.com/path/to/a/very/long/page-1.htm",
-        L"http://www.example.com/path/to/a/very/long/page-1.html?", L"http://www.example.com/path/to/a/very/long/Page-1.html"};
-    std::mt19937 Random(7);
-    // Every printable ASCII character, and so many texts that the sort takes its quicker way for them.
-    std::wstring Alphabet = L"aAbBzZ09-_./:?=&%~ \u00e9\u00c9\u00df\u00e6\u0153'";
-    for (wchar_t c = 0x20; c < 0x7f; ++c)
-        Alphabet += c;
-    for (int i = 0; i < 12000; ++i) {
-        std::wstring T = i % 3 ? L"http://" : L"";
-        const int Length = static_cast<int>(Random() % 12);
-        for (int j = 0; j < Length; ++j)
-            T += Alphabet[Random() % Alphabet.size()];
-        Texts.push_back(T);
-    }
-    // With letters beyond ASCII among them, and with only the ASCII texts (which the sort can key in
-    // fewer bytes).
-    std::vector<std::wstring> AsciiTexts;
-    std::copy_if(Texts.begin(), Texts.end(), std::back_inserter(AsciiTexts), [](const std::wstring& T) {
-        return std::all_of(T.begin(), T.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7f; });
-    });
-    for (const std::vector<std::wstring>* Set : {&Texts, &AsciiTexts}) {
-        const std::vector<std::wstring>& S = *Set;
-        const std::vector<size_t> Order = UrlSortOrder(std::vector<std::wstring_view>(S.begin(), S.end()));
-        ASSERT_EQ(Order.size(), S.size());
-        // The same texts as a reading keeps them, a byte a unit where they can be, sort the same way.
-        TUrlEntryStore Store;
-        for (const std::wstring& T : S)
-            Store.Add(T);
-        std::vector<TUrlText> Kept;
-        for (const TUrlEntry& Entry : Store)
-            Kept.push_back(Entry.Url);
-        EXPECT_EQ(UrlSortOrder(Kept), Order);
-        for (size_t i = 1; i < Order.size(); ++i) {
-            const int Compared = CompareUrlText(S[Order[i - 1]], S[Order[i]]);
-            ASSERT_LE(Compared, 0) << i << ": '" << std::string(S[Order[i - 1]].begin(), S[Order[i - 1]].end())
-                                   << "'";
-            // Texts the comparison holds equal keep the order they were found in.
-            if (Compared == 0) {
-                ASSERT_LT(Order[i - 1], Order[i]) << i;
-            }
-        }
     }
 }
 
