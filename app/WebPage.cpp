@@ -1,5 +1,6 @@
 #include "app/WebPage.h"
 
+#include "forms/Handles.h"
 #include "support/ShellCall.h"
 #include "support/VersionInfo.h"
 
@@ -10,10 +11,6 @@
 
 namespace {
 
-struct KeyCloser {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 } // namespace
 
@@ -22,7 +19,7 @@ std::wstring ReadBrowserCommand() {
     // Read access is all that is needed; asking for more fails for accounts that may not write the key.
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return L"";
-    UniqueKey key(opened);
+    const forms::TRegistryKey key(opened);
     DWORD type = 0;
     DWORD size = 0;
     if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)

@@ -1,4 +1,5 @@
 #include "frmMain.h"
+#include "forms/Handles.h"
 
 #include <windows.h>
 
@@ -22,14 +23,6 @@ void SetFont(TControl* Control, int Height, TFontStyles Style, TColor Color) {
     Control->Font().SetStyle(Style);
     Control->Font().SetColor(Color);
 }
-
-struct TRegistryKey {
-    HKEY Key = nullptr;
-    ~TRegistryKey() {
-        if (Key)
-            RegCloseKey(Key);
-    }
-};
 
 // A value that is missing or not text reads as empty.
 std::wstring ReadText(HKEY Key, const wchar_t* Name) {
@@ -58,13 +51,14 @@ TSystemVersion WindowsVersion() {
 }
 
 std::wstring InternetExplorerVersionText() {
-    TRegistryKey Key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Internet Explorer", 0, KEY_READ, &Key.Key) !=
+    HKEY Opened = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Internet Explorer", 0, KEY_READ, &Opened) !=
         ERROR_SUCCESS)
         return L"";
-    if (RegQueryValueExW(Key.Key, L"svcVersion", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-        return ReadText(Key.Key, L"svcVersion");
-    return ReadText(Key.Key, L"Version");
+    const forms::TRegistryKey Key(Opened);
+    if (RegQueryValueExW(Key.get(), L"svcVersion", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+        return ReadText(Key.get(), L"svcVersion");
+    return ReadText(Key.get(), L"Version");
 }
 
 int MajorVersionOf(const std::wstring& VersionText) {

@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/forms/Handles.h"
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,14 +40,6 @@ std::wstring LongPathForm(const std::wstring& Path) {
 }
 
 namespace {
-
-struct TFindHandle {
-    HANDLE H;
-    ~TFindHandle() {
-        if (H != INVALID_HANDLE_VALUE)
-            FindClose(H);
-    }
-};
 
 // Errors that only say the path leads nowhere; any other error hides what is there.
 bool MeansMissing(DWORD Error) {
@@ -111,8 +105,8 @@ TPathKind KindOfPath(const std::wstring& Path, std::wstring* Why) {
 
 bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow) {
     WIN32_FIND_DATAW Data;
-    TFindHandle Find{FindFirstFileW(LongPathForm(Path).c_str(), &Data)};
-    if (Find.H == INVALID_HANDLE_VALUE)
+    const forms::TSearchHandle Find(FindFirstFileW(LongPathForm(Path).c_str(), &Data));
+    if (!Find)
         return false;
     SizeLow = Data.nFileSizeLow;
     return true;
@@ -121,8 +115,8 @@ bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow) {
 bool ListFolder(const std::wstring& Folder, const std::function<void(const TFolderEntry&)>& Visit,
                 std::wstring* Why) {
     WIN32_FIND_DATAW Data;
-    TFindHandle Find{FindFirstFileW(LongPathForm(Folder + L"\\*.*").c_str(), &Data)};
-    if (Find.H == INVALID_HANDLE_VALUE) {
+    const forms::TSearchHandle Find(FindFirstFileW(LongPathForm(Folder + L"\\*.*").c_str(), &Data));
+    if (!Find) {
         const DWORD Error = GetLastError();
         if (Why)
             *Why = MeansMissing(Error) ? L"" : SystemErrorText(static_cast<int>(Error));
@@ -134,7 +128,7 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
         const bool Reparse = (Data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         TFolderEntry Entry{Data.cFileName, Folder && !Reparse, Data.nFileSizeLow, Folder && Reparse, {}};
         Visit(Entry);
-    } while (FindNextFileW(Find.H, &Data));
+    } while (FindNextFileW(Find.get(), &Data));
     const DWORD Error = GetLastError();
     if (Error == ERROR_NO_MORE_FILES)
         return true;

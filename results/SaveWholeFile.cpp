@@ -2,23 +2,9 @@
 
 #include <algorithm>
 
+#include "forms/Handles.h"
+
 namespace {
-
-class TFileHandle {
-  public:
-    explicit TFileHandle(HANDLE Handle) : FHandle(Handle) {}
-    ~TFileHandle() {
-        if (FHandle != INVALID_HANDLE_VALUE)
-            CloseHandle(FHandle);
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    HANDLE Get() const { return FHandle; }
-    explicit operator bool() const { return FHandle != INVALID_HANDLE_VALUE; }
-
-  private:
-    HANDLE FHandle;
-};
 
 std::wstring FolderOf(const std::wstring& Path) {
     const size_t Slash = Path.find_last_of(L"\\/");
@@ -46,7 +32,7 @@ DWORD SaveWholeFile(const std::wstring& Path, const std::function<void(const TWr
     }
     DWORD Error = 0;
     {
-        TFileHandle File(
+        forms::TFileHandle File(
             CreateFileW(Temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!File)
             Error = GetLastError();
@@ -56,14 +42,14 @@ DWORD SaveWholeFile(const std::wstring& Path, const std::function<void(const TWr
                 for (size_t Done = 0; Error == 0 && Done < Piece.size();) {
                     const DWORD Chunk = static_cast<DWORD>(std::min<size_t>(Piece.size() - Done, 1u << 24));
                     DWORD Written = 0;
-                    if (!WriteFile(File.Get(), Piece.data() + Done, Chunk, &Written, nullptr))
+                    if (!WriteFile(File.get(), Piece.data() + Done, Chunk, &Written, nullptr))
                         Error = GetLastError();
                     else if (Written == 0)
                         Error = ERROR_WRITE_FAULT;
                     Done += Written;
                 }
             });
-        if (Error == 0 && !FlushFileBuffers(File.Get()))
+        if (Error == 0 && !FlushFileBuffers(File.get()))
             Error = GetLastError();
     }
     if (Error == 0 &&

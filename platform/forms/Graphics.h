@@ -104,10 +104,10 @@ public:
 
 private:
     // Anyone holding the old handle (a DC, a window) lets go of it in OnChange; it is deleted afterwards.
-    void Changed(UniqueFont NewHandle = nullptr);
-    LOGFONTW FLogFont{};
-    TColor FColor = clWindowText;
-    mutable UniqueFont FHandle;
+  void Changed(UniqueFont NewHandle = UniqueFont());
+  LOGFONTW FLogFont{};
+  TColor FColor = clWindowText;
+  mutable UniqueFont FHandle;
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };

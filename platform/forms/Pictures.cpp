@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "Handles.h"
 #include "SysUtils.h"
 
 namespace forms {
@@ -15,20 +16,18 @@ TMemoryStream::TMemoryStream(const void* Data, size_t Size)
     : FBytes(static_cast<const uint8_t*>(Data), static_cast<const uint8_t*>(Data) + Size) {}
 
 void TMemoryStream::LoadFromFile(const std::wstring& FileName) {
-    HANDLE File = CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (File == INVALID_HANDLE_VALUE)
+    // Closed on every way out, a failure to make room for the bytes among them.
+    const TFileHandle File(CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!File)
         RaiseLastOSError();
     LARGE_INTEGER Size{};
-    GetFileSizeEx(File, &Size);
+    GetFileSizeEx(File.get(), &Size);
     FBytes.resize(static_cast<size_t>(Size.QuadPart));
     DWORD Read = 0;
-    BOOL Ok = FBytes.empty() ||
-              ReadFile(File, FBytes.data(), static_cast<DWORD>(FBytes.size()), &Read, nullptr);
-    DWORD Error = GetLastError();
-    CloseHandle(File);
-    if (!Ok)
-        RaiseLastOSError(Error);
+    if (!FBytes.empty() &&
+        !ReadFile(File.get(), FBytes.data(), static_cast<DWORD>(FBytes.size()), &Read, nullptr))
+        RaiseLastOSError();
     FBytes.resize(Read);
 }
 
