@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "MessageText.h"
+#include "export/MessageText.h"
 #include "reader/AnsiText.h"
 
 TExportProgress::TExportProgress(TProgressStyle Style, std::function<void(const std::string&)> Write)

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "ExportFormat.h"
 #include "ExportProgress.h"
-#include "MessageText.h"
 #include "StandardError.h"
+#include "export/ExportFormat.h"
+#include "export/MessageText.h"
 #include "reader/AnsiText.h"
+#include "reader/AsciiFold.h"
 #include "reader/FileClock.h"
 #include "reader/FileSystem.h"
 #include "reader/IndexDatReading.h"
 #include "reader/NativePath.h"
-#include "reader/AsciiFold.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

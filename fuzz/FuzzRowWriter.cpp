@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/ExportFormat.h"
-#include "cli/MessageText.h"
+#include "export/ExportFormat.h"
+#include "export/MessageText.h"
 #include "reader/AnsiText.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/ExportFormat.h"
 #include "components/GroupedVirtualStringTree.h"
+#include "export/ExportFormat.h"
 #include "forms/ComCtrls.h"
 #include "forms/Dialogs.h"
 #include "forms/ExtCtrls.h"

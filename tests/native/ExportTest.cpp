@@ -13,9 +13,9 @@
 
 #include "ExporterRun.h"
 #include "ReadingProbe.h"
-#include "cli/ExportFormat.h"
 #include "cli/ExportProgress.h"
-#include "cli/MessageText.h"
+#include "export/ExportFormat.h"
+#include "export/MessageText.h"
 #include "support/IndexDatWriter.h"
 #include "support/TempFolder.h"
 

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "ReadingProbe.h"
-#include "cli/ExportFormat.h"
+#include "export/ExportFormat.h"
 #include "reader/AnsiText.h"
 #include "reader/IndexTime.h"
 #include "reader/RecordDetails.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/ExportFormat.h"
+#include "export/ExportFormat.h"
 #include "results/ActivityStrip.h"
 #include "results/CellText.h"
 #include "results/DatePeriods.h"
