@@ -19,7 +19,6 @@ TGroupedVirtualStringTree::TGroupedVirtualStringTree(forms::TComponent* AOwner)
     TreeOptions.SelectionOptions.Include(toMultiSelect);
     TreeOptions.PaintOptions.Include(toHideFocusRect);
     TreeOptions.PaintOptions.Exclude(toShowRoot);
-    TreeOptions.PaintOptions.Exclude(toShowTreeLines);
 }
 
 void TGroupedVirtualStringTree::SetGroupFontColor(forms::TColor Value)

@@ -117,11 +117,8 @@ void TOrdanel2::BuildLayout() {
     GVST->Header.FontName = L"Tahoma";
     GVST->Header.FontHeight = -11;
     GVST->IncrementalSearch = vtree::isVisibleOnly;
-    GVST->TreeOptions.MiscOptions = {vtree::toAcceptOLEDrop, vtree::toCheckSupport, vtree::toFullRepaintOnResize,
-                                     vtree::toInitOnSave,    vtree::toToggleOnDblClick, vtree::toWheelPanning,
-                                     vtree::toEditOnClick};
-    GVST->TreeOptions.PaintOptions = {vtree::toHideFocusRect, vtree::toShowButtons, vtree::toShowDropmark,
-                                      vtree::toThemeAware, vtree::toUseBlendedImages};
+    GVST->TreeOptions.MiscOptions = {vtree::toCheckSupport, vtree::toToggleOnDblClick};
+    GVST->TreeOptions.PaintOptions = {vtree::toHideFocusRect, vtree::toShowButtons};
     // Several rows can be selected to copy them, and a right-click selects the row it opens the menu on.
     GVST->TreeOptions.SelectionOptions = {vtree::toFullRowSelect, vtree::toMultiSelect, vtree::toRightClickSelect};
     GVST->SetGroupOptions({goGroupCountShow, goGroupCloseable, goGroupHeaderFocusable, goDrawGroupSelection,

@@ -38,21 +38,16 @@ enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRig
 using enum TBiDiMode;
 
 enum class TVTMiscOption {
-    toAcceptOLEDrop,
     toCheckSupport,
     toEditable,
-    toFullRepaintOnResize,
     toGridExtensions,
-    toInitOnSave,
     toReportMode,
     toToggleOnDblClick,
-    toWheelPanning,
     toReadOnly,
     toVariableNodeHeight,
     toFullRowDrag,
     toNodeHeightResize,
     toNodeHeightDblClickResize,
-    toEditOnClick,
     toEditOnDblClick,
 };
 using enum TVTMiscOption;
@@ -65,13 +60,9 @@ enum class TVTPaintOption {
     toPopupMode,
     toShowBackground,
     toShowButtons,
-    toShowDropmark,
     toShowHorzGridLines,
     toShowRoot,
-    toShowTreeLines,
     toShowVertGridLines,
-    toThemeAware,
-    toUseBlendedImages,
     toGhostedIfUnfocused,
     toFullVertGridLines,
     toAlwaysHideSelection,
@@ -96,10 +87,8 @@ using enum TVTSelectionOption;
 using TVTSelectionOptions = TOptionSet<TVTSelectionOption>;
 
 struct TVirtualTreeOptions {
-    TVTMiscOptions MiscOptions{toAcceptOLEDrop, toFullRepaintOnResize, toInitOnSave, toToggleOnDblClick,
-                               toWheelPanning, toEditOnClick};
-    TVTPaintOptions PaintOptions{toShowButtons, toShowDropmark, toShowRoot, toShowTreeLines, toThemeAware,
-                                 toUseBlendedImages};
+    TVTMiscOptions MiscOptions{toToggleOnDblClick};
+    TVTPaintOptions PaintOptions{toShowButtons, toShowRoot};
     TVTSelectionOptions SelectionOptions;
 };
 
