@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 
 #include "AppDriver.h"
 #include "support/IndexDatWriter.h"
@@ -296,11 +295,19 @@ TEST_P(VersionGate, ShowsTheNoticeAndReadsNothing) {
     // The notice lies on the white container panel, below the header: the panel must be painted.
     const RECT Panel = Find(Shown, L"ContainerPanel").Screen;
     EXPECT_EQ(ScreenPixel({Panel.left + 4, Notice.Screen.top - 8}), RGB(255, 255, 255)) << "container not painted";
-    Sleep(1000);
-    for (const auto& [Path, Control] : App.ReadMain())
-        EXPECT_NE(Control.Text, L"Items Found:") << "a results window at " << testing::PrintToString(Path);
     if (std::string(Case.Name) == "Windows10")
         Screenshot(L"notice");
+    // The one command that starts a reading by hand finds nothing to read with either. Once its dialog
+    // has closed the program has handled the choice, and a results window would be listed by now.
+    App.ChooseMenu(L"Browseindexdat1");
+    HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
+    ASSERT_NE(Dialog, nullptr) << "no open dialog";
+    ChooseInOpenDialog(Dialog, (WriteCustomFolder() / L"index.dat").wstring());
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }, 10s));
+    const TListing After = App.ReadMain();
+    ASSERT_FALSE(After.empty()) << "the main window stopped answering";
+    for (const auto& [Path, Control] : After)
+        EXPECT_NE(Control.Text, L"Items Found:") << "a results window at " << testing::PrintToString(Path);
     CloseAndExpectCleanExit(App);
 }
 
@@ -372,16 +379,6 @@ TEST(LongReading, TypingAFilterOverAMillionRowsKeepsTheWindowAnsweringAndTheCoun
     EXPECT_EQ(ItemsFound(After).Text, std::to_wstring(Expected));
     EXPECT_EQ(Occurrences(ResultsWindow(After).Text, FoundSuffix), 1u);
     CloseAndExpectCleanExit(App);
-}
-
-TEST(Listing, DISABLED_Print) {
-    TApp App;
-    ASSERT_NE(App.MainWindow(), nullptr);
-    Sleep(3000);
-    for (const auto& [Path, Control] : App.ReadMain())
-        std::wcout << Path << L" = [" << Control.Text << L"] visible=" << Control.Visible << L" command="
-                   << Control.Command << L"\n";
-    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
 }
 
 } // namespace

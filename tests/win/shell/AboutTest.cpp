@@ -4,7 +4,6 @@
 #include "app/WebPage.h"
 #include "app/frmAbout.h"
 #include "support/BuildDate.h"
-#include "support/ModulePath.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +33,21 @@ TEST(AboutDate, IsTheLongMonthNameTheDayAndTheYear) {
     }
 }
 
+// The day this test program was linked, read from its image header by the system's own calendar
+// routines, not by the program's.
+std::wstring LinkDay() {
+    const auto* Image = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+    const auto* Dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(Image);
+    const auto* Nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(Image + Dos->e_lfanew);
+    const ULONGLONG Ticks = (ULONGLONG{Nt->FileHeader.TimeDateStamp} + 11644473600ull) * 10000000ull;
+    const FILETIME Time{static_cast<DWORD>(Ticks), static_cast<DWORD>(Ticks >> 32)};
+    SYSTEMTIME Day{};
+    FileTimeToSystemTime(&Time, &Day);
+    return MonthName(Day.wMonth) + L" " + std::to_wstring(Day.wDay) + L", " + std::to_wstring(Day.wYear);
+}
+
 std::wstring ExpectedVersionLabel(const std::wstring& Version) {
-    return L"Version " + Version + L" (" + FormatLongBuildDate(GetFileBuildDate(ProgramFileName())) + L")";
+    return L"Version " + Version + L" (" + LinkDay() + L")";
 }
 
 TEST(About, ShowsVersionWithBuildLetterAndTheProgramsBuildDate) {

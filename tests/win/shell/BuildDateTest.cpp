@@ -23,7 +23,8 @@ TEST(BuildDate, StampsAboveTwoToTheThirtyOneAreUnsigned) {
     std::wstring copy = folder.Path() + L"late.exe";
     CopyFileOrThrow(ProbePath(L"probe_v4_0_0_51"), copy);
     PatchTimeDateStamp(copy, 0xFFFFFFFFu);
-    EXPECT_NEAR(GetFileBuildDate(copy), 4294967295.0 / 86400.0 + 25569.0, 1e-9);
+    // 7 February 2106, 06:28:15 UTC: day 75279 counted from 30 December 1899.
+    EXPECT_NEAR(GetFileBuildDate(copy), 75279.0 + (6 * 3600 + 28 * 60 + 15) / 86400.0, 1e-9);
 }
 
 // A path the ANSI code page cannot express must be read like any other.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 struct TVersionTextCase {
@@ -37,12 +39,33 @@ TEST(VersionText, FollowsTheFlagsAndTheFileVersion) {
     }
 }
 
-TEST(VersionText, FileVersionStringJoinsAllFourNumbers) {
-    EXPECT_EQ(GetFileVersionString(ProbePath(L"probe_v4_0_0_51")), L"4.0.0.51");
-    EXPECT_EQ(GetFileVersionString(ProbePath(L"probe_v4_0_0_50")), L"4.0.0.50");
-    EXPECT_EQ(GetFileVersionString(ProbePath(L"probe_v4_10_2_9")), L"4.10.2.9");
-    EXPECT_EQ(GetFileVersionString(ProbePath(L"probe_noversion")), L"");
-    EXPECT_EQ(GetFileVersionString(TestProgramFolder() + L"no such file.exe"), L"");
+// The four numbers of the fixed block, and the string that joins them all, for files with and without
+// version information.
+TEST(VersionText, ReadsTheFourNumbersFromTheFixedBlockAndJoinsThem) {
+    const struct {
+        std::wstring File;
+        bool HasNumbers;
+        int Major, Minor, Release, Build;
+        const wchar_t* Joined;
+    } cases[] = {
+        {ProbePath(L"probe_v4_0_0_51"), true, 4, 0, 0, 51, L"4.0.0.51"},
+        {ProbePath(L"probe_v4_0_0_50"), true, 4, 0, 0, 50, L"4.0.0.50"},
+        {ProbePath(L"probe_v4_10_2_9"), true, 4, 10, 2, 9, L"4.10.2.9"},
+        {ProbePath(L"probe_noversion"), false, 0, 0, 0, 0, L""},
+        {TestProgramFolder() + L"no such file.exe", false, 0, 0, 0, 0, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.File));
+        TFileVersionNumbers v;
+        ASSERT_EQ(ReadFileVersionNumbers(c.File, v), c.HasNumbers);
+        if (c.HasNumbers) {
+            EXPECT_EQ(v.Major, c.Major);
+            EXPECT_EQ(v.Minor, c.Minor);
+            EXPECT_EQ(v.Release, c.Release);
+            EXPECT_EQ(v.Build, c.Build);
+        }
+        EXPECT_EQ(GetFileVersionString(c.File), c.Joined);
+    }
 }
 
 TEST(VersionText, BuildSuffixIsTheLastDigitsLetter) {
@@ -52,53 +75,45 @@ TEST(VersionText, BuildSuffixIsTheLastDigitsLetter) {
         EXPECT_EQ(GetBuildSuffix(build), suffix) << build;
 }
 
-TEST(VersionText, ReadsTheFourNumbersFromTheFixedBlock) {
-    TFileVersionNumbers v;
-    ASSERT_TRUE(ReadFileVersionNumbers(ProbePath(L"probe_v4_10_2_9"), v));
-    EXPECT_EQ(v.Major, 4);
-    EXPECT_EQ(v.Minor, 10);
-    EXPECT_EQ(v.Release, 2);
-    EXPECT_EQ(v.Build, 9);
-    EXPECT_FALSE(ReadFileVersionNumbers(ProbePath(L"probe_noversion"), v));
-}
+// What lies beside the program as version.exe decides which file speaks for the program's version. The
+// test program carries the program's own version resource, 4.0.0.51.
+enum class TBeside { Nothing, Copy, Folder };
 
-// The test program carries the program's own version resource, 4.0.0.51.
-class DefaultFileRule : public testing::Test {
-protected:
-    std::wstring VersionExe = TestProgramFolder() + L"version.exe";
+struct TDefaultFileCase {
+    const char* Name;
+    TBeside Beside;
+    const wchar_t* Probe; // the program copied as version.exe
+    bool ProgramSpeaks;   // the default file is the program itself, not version.exe
+    const wchar_t *FileVersion, *VersionText, *BuildText;
 };
 
-TEST_F(DefaultFileRule, IsTheProgramItselfWithoutVersionExe) {
-    ASSERT_EQ(GetFileAttributesW(VersionExe.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(DefaultVersionFile(), ProgramFileName());
-    EXPECT_EQ(GetFileVersionString(L""), L"4.0.0.51");
-    EXPECT_EQ(GetVersionText(true, false, true, L""), L"4.00c");
-    EXPECT_EQ(UpdateCheckAddress(),
-              std::wstring(WebSiteAddress) + L"/go/check-for-update/?product=ordanel&version=4.0.0.51");
-}
-
-TEST_F(DefaultFileRule, VersionExeBesideTheProgramSpeaksForIt) {
-    CopyFileOrThrow(ProbePath(L"probe_v4_10_2_9"), VersionExe);
-    TScopedPath remove(VersionExe);
-    EXPECT_EQ(GetFileVersionString(L""), L"4.10.2.9");
-    EXPECT_EQ(GetVersionText(true, false, true, L""), L"4.102k");
-    EXPECT_EQ(GetVersionText(true, true, true, L""), L"Build 9");
-    EXPECT_EQ(UpdateCheckAddress(),
-              std::wstring(WebSiteAddress) + L"/go/check-for-update/?product=ordanel&version=4.10.2.9");
-}
-
-TEST_F(DefaultFileRule, VersionExeWithoutVersionInformationLeavesTheUpdateCheckVersionEmpty) {
-    CopyFileOrThrow(ProbePath(L"probe_noversion"), VersionExe);
-    TScopedPath remove(VersionExe);
-    EXPECT_EQ(GetFileVersionString(L""), L"");
-    EXPECT_EQ(UpdateCheckAddress(), std::wstring(WebSiteAddress) + L"/go/check-for-update/?product=ordanel&version=");
-}
-
-TEST_F(DefaultFileRule, AFolderNamedVersionExeDoesNotCount) {
-    ASSERT_TRUE(CreateDirectoryW(VersionExe.c_str(), nullptr));
-    TScopedPath remove(VersionExe);
-    EXPECT_EQ(DefaultVersionFile(), ProgramFileName());
-    EXPECT_EQ(GetFileVersionString(L""), L"4.0.0.51");
+TEST(DefaultFileRule, VersionExeBesideTheProgramSpeaksForItWhenItIsAFile) {
+    const TDefaultFileCase cases[] = {
+        {"nothing beside", TBeside::Nothing, nullptr, true, L"4.0.0.51", L"4.00c", L"Build 51"},
+        {"a newer version.exe", TBeside::Copy, L"probe_v4_10_2_9", false, L"4.10.2.9", L"4.102k", L"Build 9"},
+        // Without version information the update check still goes out, with an empty version.
+        {"version.exe without version", TBeside::Copy, L"probe_noversion", false, L"", L"", L""},
+        {"a folder named version.exe", TBeside::Folder, nullptr, true, L"4.0.0.51", L"4.00c", L"Build 51"},
+    };
+    const std::wstring VersionExe = TestProgramFolder() + L"version.exe";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(GetFileAttributesW(VersionExe.c_str()), INVALID_FILE_ATTRIBUTES);
+        if (c.Beside == TBeside::Copy)
+            CopyFileOrThrow(ProbePath(c.Probe), VersionExe);
+        if (c.Beside == TBeside::Folder)
+            ASSERT_TRUE(CreateDirectoryW(VersionExe.c_str(), nullptr));
+        std::optional<TScopedPath> remove;
+        if (c.Beside != TBeside::Nothing)
+            remove.emplace(VersionExe);
+        EXPECT_EQ(DefaultVersionFile(), c.ProgramSpeaks ? ProgramFileName() : VersionExe);
+        EXPECT_EQ(GetFileVersionString(L""), c.FileVersion);
+        EXPECT_EQ(GetVersionText(true, false, true, L""), c.VersionText);
+        EXPECT_EQ(GetVersionText(true, true, true, L""), c.BuildText);
+        EXPECT_EQ(UpdateCheckAddress(), std::wstring(WebSiteAddress) +
+                                            L"/go/check-for-update/?product=ordanel&version=" +
+                                            c.FileVersion);
+    }
 }
 
 } // namespace

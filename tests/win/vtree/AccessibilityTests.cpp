@@ -114,6 +114,7 @@ TEST_F(GroupedTreeTest, AssistiveToolsSeeTheShownRowsAsAnOutline)
     Fill({2, 1, 1});
     Tree->SetExpanded(Group(1), false);
     Tree->SetFocus();
+    ASSERT_TRUE(Tree->HasFocus()) << "the shown form's tree takes the keyboard focus";
     PVirtualNode second = Tree->GetNextSibling(Group(0)->FirstChild);
     Tree->SetFocusedNode(second);
     Tree->SetSelected(second, true);
@@ -138,13 +139,11 @@ TEST_F(GroupedTreeTest, AssistiveToolsSeeTheShownRowsAsAnOutline)
     EXPECT_TRUE(client.State(1) & STATE_SYSTEM_EXPANDED);
     EXPECT_TRUE(client.State(4) & STATE_SYSTEM_COLLAPSED);
     EXPECT_FALSE(client.State(2) & (STATE_SYSTEM_EXPANDED | STATE_SYSTEM_COLLAPSED)) << "an item has no children";
-    if (Tree->HasFocus()) {
-        EXPECT_TRUE(client.State(3) & STATE_SYSTEM_FOCUSED);
-        VARIANT focus;
-        VariantInit(&focus);
-        EXPECT_EQ(client.Object->get_accFocus(&focus), S_OK);
-        EXPECT_EQ(focus.lVal, 3);
-    }
+    EXPECT_TRUE(client.State(3) & STATE_SYSTEM_FOCUSED);
+    VARIANT focus;
+    VariantInit(&focus);
+    EXPECT_EQ(client.Object->get_accFocus(&focus), S_OK);
+    EXPECT_EQ(focus.lVal, 3);
     VARIANT selection;
     VariantInit(&selection);
     EXPECT_EQ(client.Object->get_accSelection(&selection), S_OK);
@@ -185,25 +184,35 @@ TEST_F(GroupedTreeTest, RowsScrolledOutOfViewAreToldAsOffscreen)
     EXPECT_EQ(client.Object->get_accName(Child(202), &name), E_INVALIDARG) << "no such row";
 }
 
-// Focus and selection moves are told to whoever listens for them, with the row's child id.
+// Focus and selection moves are told to whoever listens for them, with the row's child id. The focus
+// moves only while the tree has the keyboard focus: without it no row is the focus a tool should follow.
 TEST_F(GroupedTreeTest, FocusAndSelectionMovesAreToldToListeners)
 {
+    using TTold = std::vector<std::pair<DWORD, long>>;
+    const struct {
+        bool TreeFocused;
+        TTold Expected;
+    } cases[] = {
+        {true,
+         {{EVENT_OBJECT_FOCUS, 3},
+          {EVENT_OBJECT_SELECTION, 3},
+          {EVENT_OBJECT_SELECTIONWITHIN, CHILDID_SELF}}},
+        {false, {{EVENT_OBJECT_SELECTION, 3}, {EVENT_OBJECT_SELECTIONWITHIN, CHILDID_SELF}}},
+    };
     Fill({3});
-    bool focused = false;
-    const auto told = ToldWhile(Tree->Handle(), EVENT_OBJECT_FOCUS, EVENT_OBJECT_SELECTIONWITHIN, [&] {
-        Tree->SetFocus();
-        focused = Tree->HasFocus();
-        PVirtualNode item = Tree->GetFirstChild(Group(0));
-        Tree->SetFocusedNode(Tree->GetNextSibling(item));
-        Tree->SetSelected(Tree->GetNextSibling(item), true);
-        Tree->ClearSelection();
-    });
-    std::vector<std::pair<DWORD, long>> expected;
-    if (focused)
-        expected.emplace_back(EVENT_OBJECT_FOCUS, 3);
-    expected.emplace_back(EVENT_OBJECT_SELECTION, 3);
-    expected.emplace_back(EVENT_OBJECT_SELECTIONWITHIN, CHILDID_SELF);
-    EXPECT_EQ(told, expected);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.TreeFocused ? "focused" : "not focused");
+        Tree->SetFocusedNode(nullptr);
+        SetFocus(c.TreeFocused ? Tree->Handle() : nullptr);
+        ASSERT_EQ(Tree->HasFocus(), c.TreeFocused);
+        const TTold told = ToldWhile(Tree->Handle(), EVENT_OBJECT_FOCUS, EVENT_OBJECT_SELECTIONWITHIN, [&] {
+            PVirtualNode item = Tree->GetFirstChild(Group(0));
+            Tree->SetFocusedNode(Tree->GetNextSibling(item));
+            Tree->SetSelected(Tree->GetNextSibling(item), true);
+            Tree->ClearSelection();
+        });
+        EXPECT_EQ(told, c.Expected);
+    }
 }
 
 // Selecting many rows at once (all of them, or inside an update bracket) is told once, not row by row:
