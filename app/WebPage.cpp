@@ -9,15 +9,13 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 std::wstring ReadBrowserCommand() {
     HKEY opened = nullptr;
     // Read access is all that is needed; asking for more fails for accounts that may not write the key.
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", 0, KEY_READ, &opened) !=
+        ERROR_SUCCESS)
         return L"";
     const forms::TRegistryKey key(opened);
     DWORD type = 0;
@@ -46,7 +44,8 @@ std::wstring BrowserProgramOf(const std::wstring& Command) {
 void OpenWebPage(const std::wstring& Address) {
     std::wstring program = BrowserProgramOf(ReadBrowserCommand());
     if (!program.empty())
-        ShellExecuteCall(GetDesktopWindow(), L"open", program.c_str(), Address.c_str(), nullptr, SW_SHOWNORMAL);
+        ShellExecuteCall(GetDesktopWindow(), L"open", program.c_str(), Address.c_str(), nullptr,
+                         SW_SHOWNORMAL);
     else
         ShellExecuteCall(GetDesktopWindow(), L"open", Address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -56,6 +55,12 @@ std::wstring UpdateCheckAddress() {
            GetFileVersionString(L"");
 }
 
-std::wstring SupportAddress() { return std::wstring(WebSiteAddress) + L"/support/"; }
-std::wstring ProductAddress() { return std::wstring(WebSiteAddress) + L"/products/Ordanel/"; }
-std::wstring SweepsteadAddress() { return std::wstring(WebSiteAddress) + L"/products/Sweepstead/"; }
+std::wstring SupportAddress() {
+    return std::wstring(WebSiteAddress) + L"/support/";
+}
+std::wstring ProductAddress() {
+    return std::wstring(WebSiteAddress) + L"/products/Ordanel/";
+}
+std::wstring SweepsteadAddress() {
+    return std::wstring(WebSiteAddress) + L"/products/Sweepstead/";
+}

@@ -9,7 +9,7 @@
 // The About box: product name, version with build letter and build date, the maker's links and the legal
 // notice. Shown modally; a new one is built for every showing.
 class TAbout : public forms::TForm {
-public:
+  public:
     explicit TAbout(forms::TComponent* AOwner);
 
     forms::TLabel* Label3;

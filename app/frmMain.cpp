@@ -5,10 +5,10 @@
 
 #include "app/WebPage.h"
 #include "app/frmAbout.h"
-#include "forms/Placement.h"
 #include "forms/Pictures.h"
-#include "reader/FileSystem.h"
+#include "forms/Placement.h"
 #include "reader/AsciiFold.h"
+#include "reader/FileSystem.h"
 #include "results/frmOrdanel.h"
 
 using namespace forms;
@@ -31,7 +31,8 @@ std::wstring ReadText(HKEY Key, const wchar_t* Name) {
         (Type != REG_SZ && Type != REG_EXPAND_SZ))
         return L"";
     std::wstring Text(Size / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(Key, Name, nullptr, nullptr, reinterpret_cast<BYTE*>(Text.data()), &Size) != ERROR_SUCCESS)
+    if (RegQueryValueExW(Key, Name, nullptr, nullptr, reinterpret_cast<BYTE*>(Text.data()), &Size) !=
+        ERROR_SUCCESS)
         return L"";
     Text.resize(wcsnlen(Text.c_str(), Size / sizeof(wchar_t)));
     return Text;
@@ -116,8 +117,9 @@ void TfrmOrdanelMain::BuildLayout() {
 
     Label1 = Place<TLabel>(pnlBottom, pnlBottom, 8, 4, 494, 13);
     Label1->SetAnchors(akLeft | akBottom);
-    Label1->SetCaption(L"Want to erase all the index.dat files contents? Download Sweepstead and protect your "
-                       L"privacy today!");
+    Label1->SetCaption(
+        L"Want to erase all the index.dat files contents? Download Sweepstead and protect your "
+        L"privacy today!");
     SetFont(Label1, -11, fsUnderline, clSilver);
     Label1->SetTransparent(true);
     Label1->SetCursor(crHandPoint);
@@ -146,10 +148,11 @@ void TfrmOrdanelMain::BuildLayout() {
     lblIndexDatNotAvailble->SetAutoSize(false);
     lblIndexDatNotAvailble->SetWordWrap(true);
     SetFont(lblIndexDatNotAvailble, -12, 0, clWindowText);
-    lblIndexDatNotAvailble->SetCaption(
-        L"No index.dat files where found on your PC. The most likely reason is because you are using Windows 8 or "
-        L"newer and/or Internet Explorer 10 or newer which no longer create and store information on index.dat "
-        L"files.");
+    lblIndexDatNotAvailble->SetCaption(L"No index.dat files where found on your PC. The most likely reason "
+                                       L"is because you are using Windows 8 or "
+                                       L"newer and/or Internet Explorer 10 or newer which no longer create "
+                                       L"and store information on index.dat "
+                                       L"files.");
 
     MwHeader1 = Place<TMwHeader>(this, ContainerPanel, 0, 0, 722, 65);
     MwHeader1->SetAlign(alTop);
@@ -200,7 +203,8 @@ void TfrmOrdanelMain::BuildLayout() {
 
 void TfrmOrdanelMain::BuildMenu() {
     MainMenu1 = new TMainMenu(this);
-    auto Item = [this](TMenuItem& Under, const wchar_t* Caption, bool Visible, void (TfrmOrdanelMain::*Handler)(TObject*)) {
+    auto Item = [this](TMenuItem& Under, const wchar_t* Caption, bool Visible,
+                       void (TfrmOrdanelMain::*Handler)(TObject*)) {
         auto* New = new TMenuItem(this);
         New->SetCaption(Caption);
         New->SetVisible(Visible);
@@ -212,7 +216,8 @@ void TfrmOrdanelMain::BuildMenu() {
     TMenuItem& Bar = MainMenu1->Items();
     File1 = Item(Bar, L"File", true, nullptr);
     Advanced1 = Item(*File1, L"Advanced", true, nullptr);
-    Browseindexdat1 = Item(*Advanced1, L"&Browse Custom index.dat folder", true, &TfrmOrdanelMain::Browseindexdat1Click);
+    Browseindexdat1 =
+        Item(*Advanced1, L"&Browse Custom index.dat folder", true, &TfrmOrdanelMain::Browseindexdat1Click);
     // Saving needs a finished reading; the results window enables it then.
     Savelistas1 = Item(*File1, L"&Save list as...", true, &TfrmOrdanelMain::Savelistas1Click);
     Savelistas1->SetShortCut(ShortCut('S', ssCtrl));
@@ -231,8 +236,8 @@ void TfrmOrdanelMain::BuildMenu() {
     MerrowindSoftwareWebSite1 =
         Item(*Help1, L"Merrowind Software Web Site", true, &TfrmOrdanelMain::MerrowindSoftwareWebSite1Click);
     OrdanelWebSite1 = Item(*Help1, L"Ordanel Web Site", true, &TfrmOrdanelMain::OrdanelWebSite1Click);
-    FindoutmoreaboutSweepstead1 =
-        Item(*Help1, L"Find out more about Sweepstead", true, &TfrmOrdanelMain::FindoutmoreaboutSweepstead1Click);
+    FindoutmoreaboutSweepstead1 = Item(*Help1, L"Find out more about Sweepstead", true,
+                                       &TfrmOrdanelMain::FindoutmoreaboutSweepstead1Click);
     N2 = Item(*Help1, L"-", true, nullptr);
     About1 = Item(*Help1, L"About", true, &TfrmOrdanelMain::About1Click);
     Browseindexdat1->SetName(L"Browseindexdat1");
@@ -252,7 +257,9 @@ void TfrmOrdanelMain::FormCreate(TObject*) {
     }
     FResultsWindow = new TOrdanel2(this);
     FResultsWindow->SetName(L"Ordanel2");
-    FResultsWindow->OnClose = [this](TObject* Sender, TCloseAction& Action) { ResultsWindowClose(Sender, Action); };
+    FResultsWindow->OnClose = [this](TObject* Sender, TCloseAction& Action) {
+        ResultsWindowClose(Sender, Action);
+    };
     FResultsWindow->OnReadingFinished = [this](TObject*) { Savelistas1->SetEnabled(true); };
     Details1->SetEnabled(true);
     Details1->SetChecked(FResultsWindow->DetailsVisible());
@@ -269,9 +276,13 @@ void TfrmOrdanelMain::FormShow(TObject*) {
     Label2->Font().SetColor(ContrastTextColor(Color()));
 }
 
-void TfrmOrdanelMain::ResultsWindowClose(TObject*, TCloseAction&) { Close(); }
+void TfrmOrdanelMain::ResultsWindowClose(TObject*, TCloseAction&) {
+    Close();
+}
 
-void TfrmOrdanelMain::Close1Click(TObject*) { Close(); }
+void TfrmOrdanelMain::Close1Click(TObject*) {
+    Close();
+}
 
 void TfrmOrdanelMain::Savelistas1Click(TObject*) {
     if (FResultsWindow)
@@ -292,7 +303,8 @@ void TfrmOrdanelMain::Browseindexdat1Click(TObject*) {
     const size_t Slash = Chosen.find_last_of(L"\\/");
     // A file at a drive's root lies in "C:\", not in "C:" (which names the drive's current folder).
     const bool AtRoot = Slash != std::wstring::npos && Slash > 0 && Chosen[Slash - 1] == L':';
-    const std::wstring Folder = Slash == std::wstring::npos ? L"" : Chosen.substr(0, AtRoot ? Slash + 1 : Slash);
+    const std::wstring Folder =
+        Slash == std::wstring::npos ? L"" : Chosen.substr(0, AtRoot ? Slash + 1 : Slash);
     // The walk reads every file named index.dat in the folder and below it; a file chosen under another
     // name is read as well.
     const std::wstring Name = Chosen.substr(Slash == std::wstring::npos ? 0 : Slash + 1);
@@ -306,8 +318,18 @@ void TfrmOrdanelMain::About1Click(TObject*) {
     About->ShowModal();
 }
 
-void TfrmOrdanelMain::CheckforUpdates1Click(TObject*) { OpenWebPage(UpdateCheckAddress()); }
-void TfrmOrdanelMain::Help2Click(TObject*) { OpenWebPage(SupportAddress()); }
-void TfrmOrdanelMain::MerrowindSoftwareWebSite1Click(TObject*) { OpenWebPage(WebSiteAddress); }
-void TfrmOrdanelMain::OrdanelWebSite1Click(TObject*) { OpenWebPage(ProductAddress()); }
-void TfrmOrdanelMain::FindoutmoreaboutSweepstead1Click(TObject*) { OpenWebPage(SweepsteadAddress()); }
+void TfrmOrdanelMain::CheckforUpdates1Click(TObject*) {
+    OpenWebPage(UpdateCheckAddress());
+}
+void TfrmOrdanelMain::Help2Click(TObject*) {
+    OpenWebPage(SupportAddress());
+}
+void TfrmOrdanelMain::MerrowindSoftwareWebSite1Click(TObject*) {
+    OpenWebPage(WebSiteAddress);
+}
+void TfrmOrdanelMain::OrdanelWebSite1Click(TObject*) {
+    OpenWebPage(ProductAddress());
+}
+void TfrmOrdanelMain::FindoutmoreaboutSweepstead1Click(TObject*) {
+    OpenWebPage(SweepsteadAddress());
+}

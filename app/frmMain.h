@@ -28,7 +28,7 @@ forms::TColor ContrastTextColor(forms::TColor Color);
 
 // The main window: header, the docked results window (or the notice), bottom links and the menu.
 class TfrmOrdanelMain : public forms::TForm {
-public:
+  public:
     explicit TfrmOrdanelMain(forms::TComponent* AOwner);
 
     forms::TPanel* pnlBottom;
@@ -51,7 +51,7 @@ public:
     void Browseindexdat1Click(forms::TObject* Sender);
     void About1Click(forms::TObject* Sender);
 
-private:
+  private:
     void FormCreate(forms::TObject* Sender);
     void FormShow(forms::TObject* Sender);
     void ResultsWindowClose(forms::TObject* Sender, forms::TCloseAction& Action);

@@ -34,6 +34,8 @@ inline TIndexDatWriter MakeBenchFile(bool Dense, size_t Bytes) {
             File.Empty(62);
         ++i;
     }
-    File.FinishHeader(128 * W::Block).CacheFolders({"0AB1CD2E", "3FG4HI5J", "6KL7MN8O", "9PQ0RS1T"}).AllocationTable();
+    File.FinishHeader(128 * W::Block)
+        .CacheFolders({"0AB1CD2E", "3FG4HI5J", "6KL7MN8O", "9PQ0RS1T"})
+        .AllocationTable();
     return File;
 }

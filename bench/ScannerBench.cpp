@@ -33,8 +33,12 @@ void Scan(benchmark::State& State, bool Dense) {
     State.counters["entries"] = static_cast<double>(Entries);
 }
 
-void BM_ScanDense(benchmark::State& State) { Scan(State, true); }
-void BM_ScanSparse(benchmark::State& State) { Scan(State, false); }
+void BM_ScanDense(benchmark::State& State) {
+    Scan(State, true);
+}
+void BM_ScanSparse(benchmark::State& State) {
+    Scan(State, false);
+}
 BENCHMARK(BM_ScanDense)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_ScanSparse)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 

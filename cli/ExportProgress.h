@@ -11,13 +11,13 @@ enum class TProgressStyle { None, Plain, Escapes };
 // A one-line progress bar: a bar, the percentage and the file being read, redrawn in place. The line
 // stays within 80 columns, since a wrapped line could not be redrawn.
 class TExportProgress {
-public:
+  public:
     TExportProgress(TProgressStyle Style, std::function<void(const std::string&)> Write);
     void Show(int32_t Percent, const std::wstring& FileName);
     // Clears the line, so that a message or the end of the run starts on an empty line.
     void Finish();
 
-private:
+  private:
     TProgressStyle FStyle;
     std::function<void(const std::string&)> FWrite;
     size_t FShownLength = 0; // in characters, for the plain style's blanking

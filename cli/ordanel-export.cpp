@@ -175,7 +175,8 @@ class TExportReading : public TIndexDatReading {
     }
     // Not a failure: the folder it leads to is read where it lies, if it lies in what is read.
     void DoLinkSkipped(const std::wstring& Path) override {
-        WriteStandardError("ordanel-export: note: a linked folder is not followed: " + MessageText(Path) + "\n");
+        WriteStandardError("ordanel-export: note: a linked folder is not followed: " + MessageText(Path) +
+                           "\n");
     }
     // A file that neither begins as an index.dat file nor holds a single record is something else; a
     // damaged one, or one another program wrote, still counts by its records.

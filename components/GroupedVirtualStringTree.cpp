@@ -9,11 +9,10 @@
 using namespace vtree;
 
 TGroupedVirtualStringTree::TGroupedVirtualStringTree(forms::TComponent* AOwner)
-    : TVirtualStringTree(AOwner),
-      FGroupOptions{goGroupCountShow, goGroupCloseable, goGroupSelectItems, goGroupHeaderFocusable,
-                    goDrawGroupSelection, goShowGroups},
-      FMultiLineItems(true), FGroupFontColor(forms::clNavy), FItemHeightGrowth(2)
-{
+    : TVirtualStringTree(AOwner), FGroupOptions{goGroupCountShow,     goGroupCloseable,
+                                                goGroupSelectItems,   goGroupHeaderFocusable,
+                                                goDrawGroupSelection, goShowGroups},
+      FMultiLineItems(true), FGroupFontColor(forms::clNavy), FItemHeightGrowth(2) {
     TreeOptions.MiscOptions.Include(toCheckSupport);
     TreeOptions.SelectionOptions.Include(toFullRowSelect);
     TreeOptions.SelectionOptions.Include(toMultiSelect);
@@ -21,16 +20,14 @@ TGroupedVirtualStringTree::TGroupedVirtualStringTree(forms::TComponent* AOwner)
     TreeOptions.PaintOptions.Exclude(toShowRoot);
 }
 
-void TGroupedVirtualStringTree::SetGroupFontColor(forms::TColor Value)
-{
+void TGroupedVirtualStringTree::SetGroupFontColor(forms::TColor Value) {
     if (Value == FGroupFontColor)
         return;
     FGroupFontColor = Value;
     Repaint();
 }
 
-void TGroupedVirtualStringTree::SetGroupOptions(TGroupOptions Value)
-{
+void TGroupedVirtualStringTree::SetGroupOptions(TGroupOptions Value) {
     if (Value != FGroupOptions)
         FGroupOptions = Value;
     if (Value.Contains(goGroupCloseable) && !Value.Contains(goSingleGroupExpanded))
@@ -39,8 +36,7 @@ void TGroupedVirtualStringTree::SetGroupOptions(TGroupOptions Value)
         TreeOptions.MiscOptions.Exclude(toToggleOnDblClick);
 }
 
-void TGroupedVirtualStringTree::SetMultiLineItems(bool Value)
-{
+void TGroupedVirtualStringTree::SetMultiLineItems(bool Value) {
     if (Value == FMultiLineItems)
         return;
     FMultiLineItems = Value;
@@ -50,21 +46,19 @@ void TGroupedVirtualStringTree::SetMultiLineItems(bool Value)
     Repaint();
 }
 
-void TGroupedVirtualStringTree::SetItemHeightGrowth(int Value)
-{
+void TGroupedVirtualStringTree::SetItemHeightGrowth(int Value) {
     if (Value == FItemHeightGrowth)
         return;
     FItemHeightGrowth = Value;
     Repaint();
 }
 
-TColumnIndex TGroupedVirtualStringTree::GetGroupColumn() const
-{
+TColumnIndex TGroupedVirtualStringTree::GetGroupColumn() const {
     return Header.Columns.Count() > 0 ? 0 : NoColumn;
 }
 
-void TGroupedVirtualStringTree::ForEachDescendant(PVirtualNode Node, const std::function<void(PVirtualNode)>& Routine)
-{
+void TGroupedVirtualStringTree::ForEachDescendant(PVirtualNode Node,
+                                                  const std::function<void(PVirtualNode)>& Routine) {
     // Post-order without recursion: a group may hold a million items, and deep trees must not
     // exhaust the stack.
     std::vector<PVirtualNode> pending;
@@ -87,25 +81,23 @@ void TGroupedVirtualStringTree::ForEachDescendant(PVirtualNode Node, const std::
     }
 }
 
-int TGroupedVirtualStringTree::GetCheckedChildCount(PVirtualNode Node)
-{
+int TGroupedVirtualStringTree::GetCheckedChildCount(PVirtualNode Node) {
     int count = 0;
     for (PVirtualNode c = Node->FirstChild; c; c = c->NextSibling)
-        if ((c->CheckType == ctTriStateCheckBox || c->CheckType == ctCheckBox) && c->CheckState == csCheckedNormal)
+        if ((c->CheckType == ctTriStateCheckBox || c->CheckType == ctCheckBox) &&
+            c->CheckState == csCheckedNormal)
             ++count;
     return count;
 }
 
-void TGroupedVirtualStringTree::CollapseOtherGroups(PVirtualNode Node)
-{
+void TGroupedVirtualStringTree::CollapseOtherGroups(PVirtualNode Node) {
     for (PVirtualNode t = GetFirst(); t; t = GetNextSibling(t))
         if (t != Node && Expanded(t))
             SetExpanded(t, false);
 }
 
 void TGroupedVirtualStringTree::DoGetText(PVirtualNode Node, TColumnIndex Column, TVSTTextType TextType,
-                                          std::wstring& Text)
-{
+                                          std::wstring& Text) {
     TVirtualStringTree::DoGetText(Node, Column, TextType, Text);
     if (!Node || GetNodeLevel(Node) != 0 || Column > 0)
         return;
@@ -120,8 +112,7 @@ void TGroupedVirtualStringTree::DoGetText(PVirtualNode Node, TColumnIndex Column
         Text += L" (" + std::to_wstring(GetCheckedChildCount(Node)) + L")";
 }
 
-void TGroupedVirtualStringTree::DoStructureChange(PVirtualNode Node, TChangeReason Reason)
-{
+void TGroupedVirtualStringTree::DoStructureChange(PVirtualNode Node, TChangeReason Reason) {
     TVirtualStringTree::DoStructureChange(Node, Reason);
     if ((Reason != crChildAdded && Reason != crNodeAdded) || !Node || !FMultiLineItems)
         return;
@@ -134,16 +125,15 @@ void TGroupedVirtualStringTree::DoStructureChange(PVirtualNode Node, TChangeReas
     SetMultiLine(child, FMultiLineItems);
 }
 
-bool TGroupedVirtualStringTree::DoFocusChanging(PVirtualNode OldNode, PVirtualNode NewNode, TColumnIndex OldColumn,
-                                                TColumnIndex NewColumn)
-{
-    if (FGroupOptions.Contains(goGroupHeaderFocusable) || Level(NewNode) > 0 || !FGroupOptions.Contains(goShowGroups))
+bool TGroupedVirtualStringTree::DoFocusChanging(PVirtualNode OldNode, PVirtualNode NewNode,
+                                                TColumnIndex OldColumn, TColumnIndex NewColumn) {
+    if (FGroupOptions.Contains(goGroupHeaderFocusable) || Level(NewNode) > 0 ||
+        !FGroupOptions.Contains(goShowGroups))
         return TVirtualStringTree::DoFocusChanging(OldNode, NewNode, OldColumn, NewColumn);
     return false;
 }
 
-void TGroupedVirtualStringTree::HandleMouseDown(TWMMouse& Message, THitInfo& HitInfo)
-{
+void TGroupedVirtualStringTree::HandleMouseDown(TWMMouse& Message, THitInfo& HitInfo) {
     PVirtualNode node = GetNodeAt(Message.XPos, Message.YPos);
     if (!HasFocus() && HandleAllocated() && IsWindowVisible(WindowHandle()))
         SetFocus();
@@ -191,25 +181,23 @@ void TGroupedVirtualStringTree::HandleMouseDown(TWMMouse& Message, THitInfo& Hit
     }
 }
 
-void TGroupedVirtualStringTree::WMKeyDown(TWMKey& Message)
-{
+void TGroupedVirtualStringTree::WMKeyDown(TWMKey& Message) {
     if (Level(FocusedNode()) == 0 && !FGroupOptions.Contains(goGroupCloseable) &&
         (Message.CharCode == VK_LEFT || Message.CharCode == VK_RIGHT))
         return;
     TVirtualStringTree::WMKeyDown(Message);
 }
 
-void TGroupedVirtualStringTree::WMKillFocus(TWMKillFocus& Message)
-{
+void TGroupedVirtualStringTree::WMKillFocus(TWMKillFocus& Message) {
     TVirtualStringTree::WMKillFocus(Message);
     Repaint();
 }
 
-void TGroupedVirtualStringTree::DoMeasureItem(TCanvas* TargetCanvas, PVirtualNode Node, int& NodeHeight)
-{
+void TGroupedVirtualStringTree::DoMeasureItem(TCanvas* TargetCanvas, PVirtualNode Node, int& NodeHeight) {
     if (Node->States.Contains(vsMultiline)) {
         AssignKeepingHandle(TargetCanvas->Font(), Font());
-        NodeHeight = ComputeNodeHeight(TargetCanvas, Node, GetGroupColumn(), std::wstring()) + FItemHeightGrowth;
+        NodeHeight =
+            ComputeNodeHeight(TargetCanvas, Node, GetGroupColumn(), std::wstring()) + FItemHeightGrowth;
     } else {
         NodeHeight = std::max(NodeHeight, TargetCanvas->TextHeight(L"fg") + FItemHeightGrowth);
     }
@@ -217,8 +205,8 @@ void TGroupedVirtualStringTree::DoMeasureItem(TCanvas* TargetCanvas, PVirtualNod
 }
 
 void TGroupedVirtualStringTree::DoBeforeCellPaint(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column,
-                                                  TVTCellPaintMode CellPaintMode, RECT CellRect, RECT& ContentRect)
-{
+                                                  TVTCellPaintMode CellPaintMode, RECT CellRect,
+                                                  RECT& ContentRect) {
     if (GetNodeLevel(Node) == 0 || Node->States.Contains(vsMultiline)) {
         ContentRect.top += FItemHeightGrowth / 2;
         ContentRect.bottom += FItemHeightGrowth / 2;
@@ -230,28 +218,24 @@ namespace {
 
 // Puts the canvas's brush, font colour and pen colour back, also when drawing throws.
 class TCanvasStateGuard {
-public:
+  public:
     explicit TCanvasStateGuard(TCanvas* Canvas)
         : FCanvas(Canvas), FBrushColor(Canvas->Brush().Color()), FBrushStyle(Canvas->Brush().Style()),
-          FFontColor(Canvas->Font().Color()), FPenColor(Canvas->Pen().Color())
-    {
-    }
+          FFontColor(Canvas->Font().Color()), FPenColor(Canvas->Pen().Color()) {}
     ~TCanvasStateGuard() { Restore(); }
     TCanvasStateGuard(const TCanvasStateGuard&) = delete;
     TCanvasStateGuard& operator=(const TCanvasStateGuard&) = delete;
-    void RestoreColours()
-    {
+    void RestoreColours() {
         FCanvas->Font().SetColor(FFontColor);
         FCanvas->Pen().SetColor(FPenColor);
     }
-    void Restore()
-    {
+    void Restore() {
         FCanvas->Brush().SetColor(FBrushColor);
         FCanvas->Brush().SetStyle(FBrushStyle);
         RestoreColours();
     }
 
-private:
+  private:
     TCanvas* FCanvas;
     forms::TColor FBrushColor;
     forms::TBrushStyle FBrushStyle;
@@ -261,10 +245,10 @@ private:
 
 // Puts a pen's colour, width and style back.
 class TPenGuard {
-public:
-    explicit TPenGuard(forms::TPen& Pen) : FPen(Pen), FColor(Pen.Color()), FWidth(Pen.Width()), FStyle(Pen.Style()) {}
-    ~TPenGuard()
-    {
+  public:
+    explicit TPenGuard(forms::TPen& Pen)
+        : FPen(Pen), FColor(Pen.Color()), FWidth(Pen.Width()), FStyle(Pen.Style()) {}
+    ~TPenGuard() {
         FPen.SetColor(FColor);
         FPen.SetWidth(FWidth);
         FPen.SetStyle(FStyle);
@@ -272,7 +256,7 @@ public:
     TPenGuard(const TPenGuard&) = delete;
     TPenGuard& operator=(const TPenGuard&) = delete;
 
-private:
+  private:
     forms::TPen& FPen;
     forms::TColor FColor;
     int FWidth;
@@ -281,8 +265,7 @@ private:
 
 } // namespace
 
-void TGroupedVirtualStringTree::DoAfterItemPaint(TCanvas* Canvas, PVirtualNode Node, const RECT& ItemRect)
-{
+void TGroupedVirtualStringTree::DoAfterItemPaint(TCanvas* Canvas, PVirtualNode Node, const RECT& ItemRect) {
     if (GetNodeLevel(Node) != 0 || !FGroupOptions.Contains(goShowGroups))
         return;
     RECT band = ItemRect;
@@ -344,8 +327,7 @@ void TGroupedVirtualStringTree::DoAfterItemPaint(TCanvas* Canvas, PVirtualNode N
     TVirtualStringTree::DoAfterItemPaint(Canvas, Node, ItemRect);
 }
 
-void TGroupedVirtualStringTree::DoPaintNode(TVTPaintInfo& PaintInfo)
-{
+void TGroupedVirtualStringTree::DoPaintNode(TVTPaintInfo& PaintInfo) {
     TVirtualStringTree::DoPaintNode(PaintInfo);
     if (!FOnGetNodeColor || !PaintInfo.Node->States.Contains(vsMultiline))
         return;
@@ -375,18 +357,17 @@ void TGroupedVirtualStringTree::DoPaintNode(TVTPaintInfo& PaintInfo)
     DoTextDrawing(PaintInfo, firstLine, r, flags);
 }
 
-void TGroupedVirtualStringTree::DrawGroupBackground(TCanvas* Canvas, const RECT& Rect)
-{
+void TGroupedVirtualStringTree::DrawGroupBackground(TCanvas* Canvas, const RECT& Rect) {
     TPenGuard pen(Canvas->Pen());
     Canvas->Brush().SetColor(Colors.FocusedSelectionColor);
     Canvas->Brush().SetStyle(forms::bsSolid);
     Canvas->Pen().SetColor(Colors.FocusedSelectionBorderColor);
     if (Rect.right > Rect.left && Rect.bottom > Rect.top)
-        Canvas->RoundRect(Rect.left, Rect.top, Rect.right, Rect.bottom, SelectionCurveRadius, SelectionCurveRadius);
+        Canvas->RoundRect(Rect.left, Rect.top, Rect.right, Rect.bottom, SelectionCurveRadius,
+                          SelectionCurveRadius);
 }
 
-void TGroupedVirtualStringTree::DrawGroupArrow(TCanvas* Canvas, const RECT& Rect, bool Expanded)
-{
+void TGroupedVirtualStringTree::DrawGroupArrow(TCanvas* Canvas, const RECT& Rect, bool Expanded) {
     const int h = Rect.bottom - Rect.top;
     const int s = static_cast<int>(std::lround((h + 1) / 5.0));
     const int d = Expanded ? 1 : -1;
@@ -400,8 +381,7 @@ void TGroupedVirtualStringTree::DrawGroupArrow(TCanvas* Canvas, const RECT& Rect
     Canvas->LineTo(x0 + 2 * s, y0);
 }
 
-void TGroupedVirtualStringTree::DrawGroupLine(TCanvas* Canvas, const RECT& Rect)
-{
+void TGroupedVirtualStringTree::DrawGroupLine(TCanvas* Canvas, const RECT& Rect) {
     const int y = Rect.top + (Rect.bottom - Rect.top) / 2;
     TPenGuard pen(Canvas->Pen());
     Canvas->Pen().SetStyle(forms::psSolid);
@@ -410,8 +390,7 @@ void TGroupedVirtualStringTree::DrawGroupLine(TCanvas* Canvas, const RECT& Rect)
     Canvas->LineTo(Rect.right, y);
 }
 
-void TGroupedVirtualStringTree::DrawFocusDots(TCanvas* Canvas, const RECT& Rect)
-{
+void TGroupedVirtualStringTree::DrawFocusDots(TCanvas* Canvas, const RECT& Rect) {
     for (int x = Rect.left; x < Rect.right; ++x)
         if (x % 2 == 0) {
             Canvas->SetPixel(x, Rect.top, forms::clBlack);
@@ -424,8 +403,7 @@ void TGroupedVirtualStringTree::DrawFocusDots(TCanvas* Canvas, const RECT& Rect)
         }
 }
 
-std::wstring TGroupedVirtualStringTree::CutCellText(PVirtualNode Node, TColumnIndex Column)
-{
+std::wstring TGroupedVirtualStringTree::CutCellText(PVirtualNode Node, TColumnIndex Column) {
     // A group row draws its caption across the whole row: there is nothing cut to show.
     if (Level(Node) == 0 && FGroupOptions.Contains(goShowGroups))
         return {};

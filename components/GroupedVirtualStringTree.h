@@ -24,7 +24,7 @@ using TGetTextColorEvent = std::function<void(const vtree::TBaseVirtualTree* Sen
 
 // A string tree whose top-level nodes are group header rows over the items below them.
 class TGroupedVirtualStringTree : public vtree::TVirtualStringTree {
-public:
+  public:
     explicit TGroupedVirtualStringTree(forms::TComponent* AOwner);
 
     forms::TColor GroupFontColor() const { return FGroupFontColor; }
@@ -40,12 +40,12 @@ public:
     const TGetTextColorEvent& OnGetNodeColor() const { return FOnGetNodeColor; }
     void SetOnGetNodeColor(TGetTextColorEvent Value) { FOnGetNodeColor = std::move(Value); }
 
-protected:
+  protected:
     void DoAfterItemPaint(vtree::TCanvas* Canvas, vtree::PVirtualNode Node, const RECT& ItemRect) override;
     void DoBeforeCellPaint(vtree::TCanvas* Canvas, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
                            vtree::TVTCellPaintMode CellPaintMode, RECT CellRect, RECT& ContentRect) override;
-    bool DoFocusChanging(vtree::PVirtualNode OldNode, vtree::PVirtualNode NewNode, vtree::TColumnIndex OldColumn,
-                         vtree::TColumnIndex NewColumn) override;
+    bool DoFocusChanging(vtree::PVirtualNode OldNode, vtree::PVirtualNode NewNode,
+                         vtree::TColumnIndex OldColumn, vtree::TColumnIndex NewColumn) override;
     void DoMeasureItem(vtree::TCanvas* TargetCanvas, vtree::PVirtualNode Node, int& NodeHeight) override;
     void DoPaintNode(vtree::TVTPaintInfo& PaintInfo) override;
     void DoStructureChange(vtree::PVirtualNode Node, vtree::TChangeReason Reason) override;
@@ -56,7 +56,7 @@ protected:
     void WMKillFocus(vtree::TWMKillFocus& Message) override;
     std::wstring CutCellText(vtree::PVirtualNode Node, vtree::TColumnIndex Column) override;
 
-private:
+  private:
     vtree::TColumnIndex GetGroupColumn() const;
     void ForEachDescendant(vtree::PVirtualNode Node, const std::function<void(vtree::PVirtualNode)>& Routine);
     int GetCheckedChildCount(vtree::PVirtualNode Node);

@@ -173,7 +173,9 @@ void TMwHeader::Paint() {
         canvas.Draw(-100, height - FSeparatorImage->Height(), *FSeparatorImage);
 }
 
-void TMwHeader::EraseBackground(HDC DC) { (void)DC; }
+void TMwHeader::EraseBackground(HDC DC) {
+    (void)DC;
+}
 
 LRESULT TMwHeader::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_ERASEBKGND)

@@ -28,7 +28,7 @@ enum THeaderSeparator : uint8_t { hspNone, hspShadow };
 // an optional tiled texture and an optional shadow along the bottom edge, in that order. The panel's
 // caption and bevels are never drawn.
 class TMwHeader : public forms::TPanel {
-public:
+  public:
     explicit TMwHeader(forms::TComponent* AOwner);
     ~TMwHeader() override;
 
@@ -53,12 +53,12 @@ public:
     const forms::TPngImage& BackgroundImage() const { return *FBackgroundImage; }
     const forms::TPngImage& TextureImage() const { return *FTextureImage; }
 
-protected:
+  protected:
     void Paint() override;
     // Paint covers the whole client area; erasing first would only flicker.
     void EraseBackground(HDC DC) override;
 
-private:
+  private:
     static std::unique_ptr<forms::TBitmap> LoadBitmap(const std::wstring& Name);
 
     std::unique_ptr<forms::TPngImage> FSeparatorImage;

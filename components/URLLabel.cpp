@@ -25,9 +25,13 @@ void TAutoURLLabel::MouseMove(forms::TShiftState Shift, int X, int Y) {
         SetCursor(crAutoURLLabel);
 }
 
-long TAutoURLLabel::AccessibleRole() const { return ROLE_SYSTEM_LINK; }
+long TAutoURLLabel::AccessibleRole() const {
+    return ROLE_SYSTEM_LINK;
+}
 
-void TAutoURLLabel::AccessibleDefaultAction() { MouseDown(forms::mbLeft, 0, 0, 0); }
+void TAutoURLLabel::AccessibleDefaultAction() {
+    MouseDown(forms::mbLeft, 0, 0, 0);
+}
 
 void TAutoURLLabel::MouseDown(forms::TMouseButton Button, forms::TShiftState Shift, int X, int Y) {
     forms::TCustomLabel::MouseDown(Button, Shift, X, Y);

@@ -9,7 +9,7 @@ constexpr int crAutoURLLabel = -1101;
 // A label that is a web link: blue and underlined, a hand cursor over it, and a press of any mouse button
 // asks the shell to open its URL. The URL follows the caption until it is given a different value.
 class TAutoURLLabel : public forms::TCustomLabel {
-public:
+  public:
     explicit TAutoURLLabel(forms::TComponent* AOwner);
 
     const std::wstring& URL() const { return FURL; }
@@ -21,10 +21,10 @@ public:
     // Opens the URL, as a press on it does.
     void AccessibleDefaultAction() override;
 
-protected:
+  protected:
     void TextChanged() override;
 
-private:
+  private:
     std::wstring FLastCaption;
     std::wstring FURL;
 };
@@ -32,7 +32,7 @@ private:
 // Puts the hand cursor "AUTOURLLABELCURSOR" of the program's resources into the screen's cursor table for
 // as long as it lives. The entry point keeps one for the whole run, after the application object exists.
 class TAutoURLLabelCursor {
-public:
+  public:
     TAutoURLLabelCursor();
     ~TAutoURLLabelCursor();
     TAutoURLLabelCursor(const TAutoURLLabelCursor&) = delete;

@@ -34,7 +34,9 @@ struct TSite {
 };
 
 const TSite Sites[] = {
-    {"http://search.example.net/results?q=how+to+read+internet+explorer+index.dat+files+by+hand&lang=en&page=2", 0.2},
+    {"http://search.example.net/"
+     "results?q=how+to+read+internet+explorer+index.dat+files+by+hand&lang=en&page=2",
+     0.2},
     {"http://www.example.com/", 0.5},
     {"http://www.example.org/news/today.html", 1.5},
     {"http://search.example.net/?q=index.dat+viewer", 3},
@@ -119,7 +121,8 @@ int wmain(int argc, wchar_t** argv) {
     for (const TSite& S : Sites) {
         if (S.HoursAgo >= 24)
             continue;
-        Daily.Url(std::string(":2026121420261215: demo@") + S.Address, HoursAgo(S.HoursAgo), HoursAgo(S.HoursAgo));
+        Daily.Url(std::string(":2026121420261215: demo@") + S.Address, HoursAgo(S.HoursAgo),
+                  HoursAgo(S.HoursAgo));
         ++Count;
     }
     Write(fs::path(F.History) / "History.IE5" / DailyHistoryFolder, Daily);

@@ -22,10 +22,10 @@
 
 #include "MessageText.h"
 #include "reader/AnsiText.h"
+#include "reader/AsciiFold.h"
 #include "reader/HelperThread.h"
 #include "reader/IndexTime.h"
 #include "reader/RecordDetails.h"
-#include "reader/AsciiFold.h"
 
 namespace {
 

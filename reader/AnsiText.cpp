@@ -42,13 +42,20 @@ void FromCp1252(const char* Bytes, size_t Length, std::wstring& Out) {
 // iconv's name for a Windows code page number: most are "CP" and the number, a few go by a name.
 std::string IconvName(uint32_t CodePage) {
     switch (CodePage) {
-    case 65001: return "UTF-8";
-    case 20127: return "ASCII";
-    case 20866: return "KOI8-R";
-    case 21866: return "KOI8-U";
-    case 10000: return "MACINTOSH";
-    case 51932: return "EUC-JP";
-    case 54936: return "GB18030";
+    case 65001:
+        return "UTF-8";
+    case 20127:
+        return "ASCII";
+    case 20866:
+        return "KOI8-R";
+    case 21866:
+        return "KOI8-U";
+    case 10000:
+        return "MACINTOSH";
+    case 51932:
+        return "EUC-JP";
+    case 54936:
+        return "GB18030";
     default:
         if (CodePage >= 28591 && CodePage <= 28599)
             return "ISO-8859-" + std::to_string(CodePage - 28590);
@@ -60,7 +67,7 @@ std::string IconvName(uint32_t CodePage) {
 
 // One converter for the code page last asked for, kept open between the texts of a reading.
 class TConverter {
-public:
+  public:
     ~TConverter() { Close(); }
     iconv_t For(uint32_t CodePage) {
         if (CodePage != FCodePage) {
@@ -74,7 +81,7 @@ public:
     }
     static inline const iconv_t Invalid = reinterpret_cast<iconv_t>(-1);
 
-private:
+  private:
     void Close() {
         if (FHandle != Invalid)
             iconv_close(FHandle);
@@ -130,7 +137,8 @@ bool CanDecodeCodePage(uint32_t CodePage) {
 #ifdef _WIN32
     // Some valid code pages (UTF-16, for one) are not single- or multi-byte text the system converts.
     wchar_t Unit;
-    return CodePage != 0 && IsValidCodePage(CodePage) && MultiByteToWideChar(CodePage, 0, "a", 1, &Unit, 1) == 1;
+    return CodePage != 0 && IsValidCodePage(CodePage) &&
+           MultiByteToWideChar(CodePage, 0, "a", 1, &Unit, 1) == 1;
 #else
     return CodePage == 1252 || (CodePage != 0 && Converter.For(CodePage) != TConverter::Invalid);
 #endif
@@ -150,8 +158,10 @@ bool AsciiStandsForItself(uint32_t CodePage) {
     case 21866:
     case 51932:
     case 54936:
-    case 65001: return true;
-    default: return (CodePage >= 1250 && CodePage <= 1258) || (CodePage >= 28591 && CodePage <= 28605);
+    case 65001:
+        return true;
+    default:
+        return (CodePage >= 1250 && CodePage <= 1258) || (CodePage >= 28591 && CodePage <= 28605);
     }
 }
 

@@ -70,7 +70,8 @@ DWORD TargetAttributes(const std::wstring& Path) {
     if (H == INVALID_HANDLE_VALUE)
         return INVALID_FILE_ATTRIBUTES;
     BY_HANDLE_FILE_INFORMATION Info;
-    const DWORD Result = GetFileInformationByHandle(H, &Info) ? Info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+    const DWORD Result =
+        GetFileInformationByHandle(H, &Info) ? Info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
     const DWORD Error = GetLastError();
     CloseHandle(H);
     SetLastError(Error);
@@ -137,7 +138,9 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
     return false;
 }
 
-std::wstring ChildPath(const std::wstring& Folder, const std::wstring& Name) { return Folder + L"\\" + Name; }
+std::wstring ChildPath(const std::wstring& Folder, const std::wstring& Name) {
+    return Folder + L"\\" + Name;
+}
 
 bool FolderIdentity(const std::wstring& Path, uint64_t& Device, uint64_t& Number) {
     HANDLE H =
@@ -174,7 +177,9 @@ bool StatPath(const std::wstring& Path, struct stat& St) {
     return !Path.empty() && ::stat(WidePathToNative(Path).c_str(), &St) == 0;
 }
 
-bool MeansMissing(int Error) { return Error == ENOENT || Error == ENOTDIR; }
+bool MeansMissing(int Error) {
+    return Error == ENOENT || Error == ENOTDIR;
+}
 
 } // namespace
 
@@ -229,7 +234,8 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFold
         // Each entry is examined by its name in the open folder, however long the path to it is.
         const char* Name = Entry->d_name;
         TFolderEntry Found{NativePathToWide(Name), false, 0, false, {}};
-        struct stat Own {}, Target {};
+        struct stat Own {
+        }, Target{};
         if (::fstatat(Descriptor, Name, &Own, AT_SYMLINK_NOFOLLOW) != 0) {
             Found.Unexamined = SystemErrorText(errno);
         } else if (S_ISDIR(Own.st_mode)) {
@@ -273,6 +279,8 @@ bool FolderIdentity(const std::wstring& Path, uint64_t& Device, uint64_t& Number
     return true;
 }
 
-std::wstring SystemErrorText(int Code) { return Utf8ToUtf16(std::strerror(Code)); }
+std::wstring SystemErrorText(int Code) {
+    return Utf8ToUtf16(std::strerror(Code));
+}
 
 #endif

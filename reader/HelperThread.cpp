@@ -20,7 +20,9 @@ THelperThread& THelperThread::operator=(THelperThread&& Other) noexcept {
     return *this;
 }
 
-bool THelperThread::Joinable() const { return FThread.joinable(); }
+bool THelperThread::Joinable() const {
+    return FThread.joinable();
+}
 
 void THelperThread::Join() {
     if (FThread.joinable())
@@ -33,7 +35,7 @@ namespace {
 
 struct TStart {
     std::function<void()> Work;
-    cpu_set_t Anywhere; // the processors the process may run on
+    cpu_set_t Anywhere;     // the processors the process may run on
     bool Elsewhere = false; // whether the thread was started away from its creator's processor
 };
 
@@ -87,7 +89,9 @@ THelperThread& THelperThread::operator=(THelperThread&& Other) noexcept {
     return *this;
 }
 
-bool THelperThread::Joinable() const { return FRunning; }
+bool THelperThread::Joinable() const {
+    return FRunning;
+}
 
 void THelperThread::Join() {
     if (FRunning)

@@ -12,7 +12,7 @@
 // same one, a new thread runs first and holds its creator up, often a millisecond or more, until the
 // system moves one of them. Once started it may run anywhere.
 class THelperThread {
-public:
+  public:
     THelperThread() = default;
     // Starts Work, which must not throw. Throws std::system_error when no thread can be had.
     explicit THelperThread(std::function<void()> Work);
@@ -25,7 +25,7 @@ public:
     // Waits for the work to end; nothing when there is no thread.
     void Join();
 
-private:
+  private:
 #ifdef _WIN32
     std::thread FThread;
 #else

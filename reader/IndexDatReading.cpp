@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "AnsiText.h"
+#include "AsciiFold.h"
 #include "BlockFile.h"
 #include "FileHeader.h"
 #include "FileSystem.h"
 #include "HelperThread.h"
 #include "RecordWalker.h"
-#include "AsciiFold.h"
 
 #ifdef _WIN32
 #include <windows.h>

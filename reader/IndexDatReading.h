@@ -30,13 +30,14 @@ class TPercentOf {
     int64_t FFrom = 1, FUntil = 0; // FPercent is the answer for every Done in [FFrom, FUntil) of FTotal
 };
 
-// One whole reading of index.dat files: the measuring walk and the record scan of each file. Portable; the reader thread runs it on Windows and the exporter
-// runs it directly. Progress goes through DoProgress, which a subclass routes where it needs.
+// One whole reading of index.dat files: the measuring walk and the record scan of each file. Portable; the
+// reader thread runs it on Windows and the exporter runs it directly. Progress goes through DoProgress, which
+// a subclass routes where it needs.
 class TIndexDatReading {
   public:
     virtual ~TIndexDatReading() = default;
 
-    std::wstring Folder;   // empty: the default folders
+    std::wstring Folder; // empty: the default folders
     // With Folder, a file read as well, first, whatever its name (a renamed copy chosen by hand).
     std::wstring File;
     uint32_t CodePage = 0; // of the address texts; 0: the system's ANSI code page (Windows-1252 elsewhere)

@@ -1,7 +1,7 @@
 #include "SpecialFolders.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 namespace {
 

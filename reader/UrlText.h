@@ -15,7 +15,7 @@ using TWideUnit = std::conditional_t<sizeof(wchar_t) == 2, wchar_t, char16_t>;
 // (plain ASCII and Latin-1, nearly every address), two bytes a unit otherwise. Which of the two is kept
 // changes nothing in what the text is: its size, its units and their order are those of the UTF-16 text.
 class TUrlText {
-public:
+  public:
     using TNarrow = std::basic_string_view<unsigned char>;
     using TWide = std::basic_string_view<TWideUnit>;
 
@@ -88,7 +88,7 @@ public:
         });
     }
 
-private:
+  private:
     const void* FData = nullptr;
     uint32_t FSize = 0;
     bool FNarrow = true;

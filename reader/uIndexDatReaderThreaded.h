@@ -9,8 +9,8 @@
 
 class TRecordedUrlThread;
 
-using TUrlProgressEvent =
-    std::function<void(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount, const std::wstring& FileName)>;
+using TUrlProgressEvent = std::function<void(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount,
+                                             const std::wstring& FileName)>;
 using TUrlListDoneEvent =
     std::function<void(TRecordedUrlThread* Sender, std::vector<std::wstring>& Urls, uint32_t Elapsed)>;
 // The receiver may take the whole store (std::move) to keep it; whatever is left in it when the thread
@@ -21,7 +21,7 @@ using TUrlEntriesDoneEvent =
 // One reading in the background. Created suspended; the creator sets Folder and the
 // events, then calls Start and forgets the thread, which frees itself when it has reported.
 class TRecordedUrlThread : public forms::TThread, public TIndexDatReading {
-public:
+  public:
     TRecordedUrlThread();
     ~TRecordedUrlThread() override;
 
@@ -34,11 +34,11 @@ public:
     // Where the user's folders come from; tests may replace it.
     std::function<TSpecialFolders()> LookUpFolders;
 
-protected:
+  protected:
     void Execute() override;
     void DoProgress() override;
     void DoDone();
 
-private:
+  private:
     uint32_t FElapsed = 0;
 };

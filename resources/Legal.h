@@ -1,7 +1,8 @@
 #pragma once
 
 // The maker's words in the About box.
-inline constexpr wchar_t CopyrightNotice[] = L"Copyright \u00A9 2008-2014 Merrowind Software.\r\nAll rights reserved.";
+inline constexpr wchar_t CopyrightNotice[] =
+    L"Copyright \u00A9 2008-2014 Merrowind Software.\r\nAll rights reserved.";
 
 inline constexpr wchar_t LegalWarning[] =
     L"Warning: this computer program is protected by copyright law and international treaties. "

@@ -14,17 +14,21 @@ std::string ToAnsiShort(std::wstring_view Text, size_t MaxBytes) {
     if (Ascii) {
         Out.assign(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(Units));
     } else {
-        const int Need = WideCharToMultiByte(CP_ACP, 0, Text.data(), static_cast<int>(Units), nullptr, 0, nullptr, nullptr);
+        const int Need = WideCharToMultiByte(CP_ACP, 0, Text.data(), static_cast<int>(Units), nullptr, 0,
+                                             nullptr, nullptr);
         Out.resize(static_cast<size_t>(Need > 0 ? Need : 0));
         if (Need > 0)
-            WideCharToMultiByte(CP_ACP, 0, Text.data(), static_cast<int>(Units), Out.data(), Need, nullptr, nullptr);
+            WideCharToMultiByte(CP_ACP, 0, Text.data(), static_cast<int>(Units), Out.data(), Need, nullptr,
+                                nullptr);
     }
     if (Out.size() > MaxBytes)
         Out.resize(MaxBytes);
     return Out;
 }
 
-std::wstring FromAnsi(const char* Bytes, size_t Length) { return AnsiToUtf16(Bytes, Length); }
+std::wstring FromAnsi(const char* Bytes, size_t Length) {
+    return AnsiToUtf16(Bytes, Length);
+}
 
 std::wstring NameCellText(std::wstring_view Url) {
     // Plain ASCII, nearly every address, comes back from the code page as it went in.

@@ -4,7 +4,6 @@
 
 #include "reader/UrlText.h"
 
-
 // The texts of the results list's cells, made when a cell is drawn, from the entry itself.
 
 // An address as its cell shows it: its first 255 UTF-16 units through the ANSI code page.

@@ -12,7 +12,9 @@ const wchar_t* const DatePeriodCaptions[8] = {L"ERROR",     L"Today",      L"Yes
 namespace {
 
 // The day of a date value: its whole part, toward zero, as the run-time library takes it.
-double DayOf(double Value) { return std::trunc(Value); }
+double DayOf(double Value) {
+    return std::trunc(Value);
+}
 
 // Monday 00:00 of the value's week: the day minus (ISO weekday - 1). Day 0 (30 December 1899) was a
 // Saturday.
@@ -55,7 +57,9 @@ TDatePeriod TDatePeriodClassifier::Classify(double Value) const {
     return dpOlder;
 }
 
-TDatePeriod GetDatePeriodAt(double Value, double Now) { return TDatePeriodClassifier(Now).Classify(Value); }
+TDatePeriod GetDatePeriodAt(double Value, double Now) {
+    return TDatePeriodClassifier(Now).Classify(Value);
+}
 
 double NowDateValue() {
     SYSTEMTIME St;
@@ -63,6 +67,10 @@ double NowDateValue() {
     return EncodeDateTime({St.wYear, St.wMonth, St.wDay, St.wHour, St.wMinute, St.wSecond, St.wMilliseconds});
 }
 
-TDatePeriod GetDatePeriod(double Value) { return GetDatePeriodAt(Value, NowDateValue()); }
+TDatePeriod GetDatePeriod(double Value) {
+    return GetDatePeriodAt(Value, NowDateValue());
+}
 
-std::wstring GetDatePeriodCaption(TDatePeriod Period) { return DatePeriodCaptions[Period]; }
+std::wstring GetDatePeriodCaption(TDatePeriod Period) {
+    return DatePeriodCaptions[Period];
+}

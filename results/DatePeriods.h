@@ -3,7 +3,16 @@
 #include <string>
 
 // The date periods that group the results, newest first.
-enum TDatePeriod : uint8_t { dpError, dpToday, dpYesterday, dpThisWeek, dpLastWeek, dpThisMonth, dpLastMonth, dpOlder };
+enum TDatePeriod : uint8_t {
+    dpError,
+    dpToday,
+    dpYesterday,
+    dpThisWeek,
+    dpLastWeek,
+    dpThisMonth,
+    dpLastMonth,
+    dpOlder
+};
 
 extern const wchar_t* const DatePeriodCaptions[8];
 
@@ -15,11 +24,11 @@ std::wstring GetDatePeriodCaption(TDatePeriod Period);
 
 // Classifies many times against one moment: the period boundaries are worked out once.
 class TDatePeriodClassifier {
-public:
+  public:
     explicit TDatePeriodClassifier(double Now);
     TDatePeriod Classify(double Value) const;
 
-private:
+  private:
     double FToday, FWeekStart, FMonthStart, FPreviousMonthStart;
 };
 

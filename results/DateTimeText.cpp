@@ -31,7 +31,9 @@ std::wstring ShortDate(const SYSTEMTIME& St) {
     return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &St, nullptr, Buffer, 128) > 0 ? Buffer : L"";
 }
 
-bool IsMidnight(const TCalendarTime& T) { return T.Hour == 0 && T.Minute == 0 && T.Second == 0 && T.Millisecond == 0; }
+bool IsMidnight(const TCalendarTime& T) {
+    return T.Hour == 0 && T.Minute == 0 && T.Second == 0 && T.Millisecond == 0;
+}
 
 std::wstring LongTime(const SYSTEMTIME& St) {
     wchar_t Buffer[128] = {};

@@ -39,7 +39,9 @@ std::wstring LowerCase(const std::wstring& Text) {
 namespace {
 
 // The bytes unit c takes in the lowered block: as UTF-8 writes it, a zero as 0xC0 0x80.
-size_t EncodedSize(uint32_t c) { return 1 + (c == 0) + (c >= 0x80) + (c >= 0x800); }
+size_t EncodedSize(uint32_t c) {
+    return 1 + (c == 0) + (c >= 0x80) + (c >= 0x800);
+}
 
 size_t EncodedSize(const wchar_t* From, const wchar_t* To) {
     size_t Size = 0;
@@ -78,7 +80,7 @@ bool IsAscii(const TUrlText& Url) {
 // U+0080 on is lower-cased once, all of them in one call, and looked up from then on. A text holding
 // half of a surrogate pair goes through the locale's lower-casing whole.
 class TAddressLowering {
-public:
+  public:
     // Writes Url lowered at Out, which has room for three bytes a unit, and returns the end.
     char* Write(const TUrlText& Url, char* Out) {
         return Url.Visit([&](auto Units) -> char* {
@@ -96,7 +98,7 @@ public:
         });
     }
 
-private:
+  private:
     void MakeTable() {
         FUnits.reset(new wchar_t[0x10000]);
         for (unsigned c = 0; c < 0x10000; ++c) // halves of pairs stand apart: they are never looked up

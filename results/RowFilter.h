@@ -17,7 +17,7 @@
 // one pass over the addresses at most; typing that extends the text searches only the addresses it
 // matched before; clearing it shows every row without searching.
 class TRowFilter {
-public:
+  public:
     // The lowered addresses go in blocks of BlockBytes, or of one address's own where it takes more.
     explicit TRowFilter(size_t BlockBytes = size_t{4} << 20) : FBlockBytes(BlockBytes) {}
     // Starts over with the entries of Rows, entry i shown as row i, every row shown.
@@ -32,7 +32,7 @@ public:
     // of every row whose state changes, with its index and whether it is now shown.
     void Apply(const std::wstring& LowerText, const std::function<void(size_t Row, bool Shown)>& Change);
 
-private:
+  private:
     // A matched row and where its lowered address lies.
     struct TMatch {
         const char* Start;
@@ -51,8 +51,8 @@ private:
                 std::vector<uint8_t>& Shown) const;
 
     size_t FBlockBytes;
-    std::vector<TBlock> FBlocks; // every row's lowered address and its zero, in order
-    std::vector<uint8_t> FShown; // by row
+    std::vector<TBlock> FBlocks;  // every row's lowered address and its zero, in order
+    std::vector<uint8_t> FShown;  // by row
     std::vector<TMatch> FMatches; // the rows matched, while the text is not empty
     std::wstring FText;
     TWithin FWithin;

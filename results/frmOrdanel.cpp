@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "forms/Clipboard.h"
+#include "reader/AsciiFold.h"
 #include "reader/FileSystem.h"
 #include "reader/IndexTime.h"
-#include "reader/AsciiFold.h"
 #include "reader/uIndexDatReaderThreaded.h"
 #include "results/CellText.h"
 #include "results/CopiedRows.h"
@@ -58,7 +58,9 @@ TOrdanel2::TOrdanel2(TComponent* AOwner) : TForm(AOwner), FAlive(std::make_share
     DoCreate();
 }
 
-TOrdanel2::~TOrdanel2() { *FAlive = nullptr; }
+TOrdanel2::~TOrdanel2() {
+    *FAlive = nullptr;
+}
 
 void TOrdanel2::BuildLayout() {
     PanelTop = Place<TPanel>(this, this, 0, 0, 600, 64);
@@ -73,8 +75,9 @@ void TOrdanel2::BuildLayout() {
     Label8->SetAutoSize(false);
     Label8->SetWordWrap(true);
     Label8->SetTransparent(true);
-    Label8->SetCaption(L"Ordanel reads the index.dat files directly. This ensures that the data you get is exactly "
-                       L"what's stored inside the index.dat files.");
+    Label8->SetCaption(
+        L"Ordanel reads the index.dat files directly. This ensures that the data you get is exactly "
+        L"what's stored inside the index.dat files.");
 
     Bevel2 = Place<TBevel>(this, PanelTop, 0, 56, 600, 8);
     Bevel2->SetAlign(alBottom);
@@ -110,8 +113,8 @@ void TOrdanel2::BuildLayout() {
         Column->Width = C.Width;
     }
     GVST->Header.Columns.Items(0)->Options.Include(vtree::coSmartResize);
-    GVST->Header.Options = {vtree::hoColumnResize, vtree::hoDblClickResize, vtree::hoDrag, vtree::hoShowSortGlyphs,
-                            vtree::hoVisible};
+    GVST->Header.Options = {vtree::hoColumnResize, vtree::hoDblClickResize, vtree::hoDrag,
+                            vtree::hoShowSortGlyphs, vtree::hoVisible};
     GVST->Header.SortColumn = 0;
     GVST->Header.AutoSizeIndex = 0;
     GVST->Header.FontName = L"Tahoma";
@@ -120,16 +123,19 @@ void TOrdanel2::BuildLayout() {
     GVST->TreeOptions.MiscOptions = {vtree::toCheckSupport, vtree::toToggleOnDblClick};
     GVST->TreeOptions.PaintOptions = {vtree::toHideFocusRect, vtree::toShowButtons};
     // Several rows can be selected to copy them, and a right-click selects the row it opens the menu on.
-    GVST->TreeOptions.SelectionOptions = {vtree::toFullRowSelect, vtree::toMultiSelect, vtree::toRightClickSelect};
-    GVST->SetGroupOptions({goGroupCountShow, goGroupCloseable, goGroupHeaderFocusable, goDrawGroupSelection,
-                           goShowGroups});
+    GVST->TreeOptions.SelectionOptions = {vtree::toFullRowSelect, vtree::toMultiSelect,
+                                          vtree::toRightClickSelect};
+    GVST->SetGroupOptions(
+        {goGroupCountShow, goGroupCloseable, goGroupHeaderFocusable, goDrawGroupSelection, goShowGroups});
     GVST->SetGroupsEnabled(false);
-    GVST->OnCompareNodes = [](vtree::TBaseVirtualTree*, vtree::PVirtualNode, vtree::PVirtualNode, vtree::TColumnIndex,
-                              int&) {};
+    GVST->OnCompareNodes = [](vtree::TBaseVirtualTree*, vtree::PVirtualNode, vtree::PVirtualNode,
+                              vtree::TColumnIndex, int&) {};
     GVST->OnFreeNode = [](vtree::TBaseVirtualTree*, vtree::PVirtualNode) {};
-    GVST->OnGetText = [this](vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
-                             vtree::TVSTTextType TextType,
-                             std::wstring& CellText) { GVSTGetText(Sender, Node, Column, TextType, CellText); };
+    GVST->OnGetText = [this](vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node,
+                             vtree::TColumnIndex Column, vtree::TVSTTextType TextType,
+                             std::wstring& CellText) {
+        GVSTGetText(Sender, Node, Column, TextType, CellText);
+    };
     // The hint of a cut cell shows the whole address, also past the cell's 255 characters, and the
     // whole time text.
     GVST->OnGetHintText = [this](vtree::TBaseVirtualTree*, vtree::PVirtualNode Node,
@@ -214,11 +220,20 @@ void TOrdanel2::BuildLayout() {
     btnClose->ModalResult = mrOk;
     btnClose->OnClick = [this](TObject* Sender) { btnCloseClick(Sender); };
 
-    for (auto [Control, Name] : std::initializer_list<std::pair<TControl*, const wchar_t*>>{
-             {PanelTop, L"PanelTop"}, {Label8, L"Label8"}, {txtFilter, L"txtFilter"}, {PanelMain, L"PanelMain"},
-             {GVST, L"GVST"}, {PanelReading, L"PanelReading"}, {Label5, L"Label5"}, {ProgressBar1, L"ProgressBar1"},
-             {Label1, L"Label1"}, {Label2, L"Label2"}, {Label3, L"Label3"}, {lblProblems, L"lblProblems"},
-             {btnClose, L"btnClose"}})
+    for (auto [Control, Name] :
+         std::initializer_list<std::pair<TControl*, const wchar_t*>>{{PanelTop, L"PanelTop"},
+                                                                     {Label8, L"Label8"},
+                                                                     {txtFilter, L"txtFilter"},
+                                                                     {PanelMain, L"PanelMain"},
+                                                                     {GVST, L"GVST"},
+                                                                     {PanelReading, L"PanelReading"},
+                                                                     {Label5, L"Label5"},
+                                                                     {ProgressBar1, L"ProgressBar1"},
+                                                                     {Label1, L"Label1"},
+                                                                     {Label2, L"Label2"},
+                                                                     {Label3, L"Label3"},
+                                                                     {lblProblems, L"lblProblems"},
+                                                                     {btnClose, L"btnClose"}})
         Control->SetName(Name);
 
     BuildListMenu();
@@ -282,7 +297,8 @@ std::wstring DocumentsFolder() {
 }
 
 // The types the save dialog offers, in the order of its filter.
-constexpr TExportFormat SavedFormats[] = {TExportFormat::Csv, TExportFormat::JsonLines, TExportFormat::TabSeparated};
+constexpr TExportFormat SavedFormats[] = {TExportFormat::Csv, TExportFormat::JsonLines,
+                                          TExportFormat::TabSeparated};
 
 // The type a saved file is written in: the one its extension names, else the one chosen in the dialog.
 TExportFormat SavedFormatOf(const std::wstring& Path, int FilterIndex) {
@@ -306,7 +322,8 @@ TExportFormat SavedFormatOf(const std::wstring& Path, int FilterIndex) {
 void TOrdanel2::BuildListMenu() {
     PopupMenuList = new TPopupMenu(this);
     PopupMenuList->SetName(L"PopupMenuList");
-    auto Item = [this](const wchar_t* Name, const wchar_t* Caption, TShortCut Keys, std::function<void()> Action) {
+    auto Item = [this](const wchar_t* Name, const wchar_t* Caption, TShortCut Keys,
+                       std::function<void()> Action) {
         auto* New = new TMenuItem(this);
         New->SetName(Name);
         New->SetCaption(Caption);
@@ -331,7 +348,8 @@ void TOrdanel2::BuildListMenu() {
     GVST->SetPopupMenu(PopupMenuList);
 
     SaveDialog = new TSaveDialog(this);
-    SaveDialog->Filter = L"CSV files (*.csv)|*.csv|JSON lines (*.jsonl)|*.jsonl|Tab-separated text (*.txt)|*.txt";
+    SaveDialog->Filter =
+        L"CSV files (*.csv)|*.csv|JSON lines (*.jsonl)|*.jsonl|Tab-separated text (*.txt)|*.txt";
     SaveDialog->DefaultExt = L"csv";
     // The program's own working folder is no place for a list: the dialog opens in the user's
     // documents, and later in the folder saved to last. It leaves the working folder as it was.
@@ -454,7 +472,8 @@ void TOrdanel2::FitTimeColumns() {
     int Widest = 0;
     for (int Month = 1; Month <= 12; ++Month)
         for (const int Hour : {0, 10, 12, 22})
-            Widest = std::max(Widest, Canvas.TextWidth(TimeCellText(EncodeDateTime({2026, Month, 28, Hour, 58, 58, 0}))));
+            Widest = std::max(
+                Widest, Canvas.TextWidth(TimeCellText(EncodeDateTime({2026, Month, 28, Hour, 58, 58, 0}))));
     for (const vtree::TColumnIndex Column : {1, 2}) {
         vtree::TVirtualTreeColumn* Item = GVST->Header.Columns.Items(Column);
         Item->Width = std::max(Item->Width, Widest + 2 * GVST->TextMargin + 4);
@@ -501,7 +520,8 @@ void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& Fil
     }
 }
 
-void TOrdanel2::ThreadProgress(TRecordedUrlThread*, int32_t Percent, int32_t EntryCount, const std::wstring& FileName) {
+void TOrdanel2::ThreadProgress(TRecordedUrlThread*, int32_t Percent, int32_t EntryCount,
+                               const std::wstring& FileName) {
     // Progress is only shown: a report that cannot be shown is dropped, not turned into an error.
     try {
         ProgressBar1->SetPosition(std::clamp(Percent, 0, 100));
@@ -721,7 +741,9 @@ void TOrdanel2::Refilter() {
     CompleteReading();
 }
 
-void TOrdanel2::txtFilterChange(TObject*) { SetFilterText(txtFilter->Text()); }
+void TOrdanel2::txtFilterChange(TObject*) {
+    SetFilterText(txtFilter->Text());
+}
 
 // A row counts when the filter shows it and it, or its group row, is selected.
 std::vector<const TUrlEntry*> TOrdanel2::SelectedEntries() const {
@@ -760,7 +782,8 @@ void TOrdanel2::SaveListAs() {
 
 bool TOrdanel2::SaveList(const std::wstring& Path, TExportFormat Format) {
     const std::vector<const TUrlEntry*> Entries = ShownEntries();
-    const DWORD Error = SaveWholeFile(Path, [&](const TWritePiece& Write) { WriteRows(Entries, Format, Write); });
+    const DWORD Error =
+        SaveWholeFile(Path, [&](const TWritePiece& Write) { WriteRows(Entries, Format, Write); });
     if (Error == 0) {
         // The next save starts in this folder, with this name offered.
         const size_t Slash = Path.find_last_of(L"\\/");
@@ -776,15 +799,17 @@ bool TOrdanel2::SaveList(const std::wstring& Path, TExportFormat Format) {
     return false;
 }
 
-void TOrdanel2::btnCloseClick(TObject*) { Close(); }
+void TOrdanel2::btnCloseClick(TObject*) {
+    Close();
+}
 
 void TOrdanel2::ListBoxIndexdatContentsData(TWinControl*, int Index, std::wstring& Data) {
     if (Index >= 0 && static_cast<size_t>(Index) < FUrlStrings.size())
         Data = FUrlStrings[static_cast<size_t>(Index)];
 }
 
-void TOrdanel2::GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
-                            vtree::TVSTTextType, std::wstring& CellText) {
+void TOrdanel2::GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node,
+                            vtree::TColumnIndex Column, vtree::TVSTTextType, std::wstring& CellText) {
     if (Node && Node->Parent == Sender->RootNode()) {
         if (Column == 0 && Node->Index < FGroups.size())
             CellText = NameCellText(GetDatePeriodCaption(FGroups[Node->Index].Period));
@@ -803,7 +828,8 @@ void TOrdanel2::GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode
     case 2:
         CellText = TimeCellText(Entry->LastAccessed);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -823,7 +849,9 @@ void TOrdanel2::ResetFindState() {
     btnFindPrevious->SetEnabled(true);
 }
 
-void TOrdanel2::txtFindChange(TObject*) { ResetFindState(); }
+void TOrdanel2::txtFindChange(TObject*) {
+    ResetFindState();
+}
 
 void TOrdanel2::FindFrom(int First, int Last, int Step, TButton* Pressed) {
     ResetFindState();

@@ -24,7 +24,7 @@ class TRecordedUrlThread;
 // The results window: starts readings, shows their progress, then the entries grouped by date period
 // with the filter. The main window docks it as its body.
 class TOrdanel2 : public forms::TForm {
-public:
+  public:
     explicit TOrdanel2(forms::TComponent* AOwner);
     ~TOrdanel2() override;
 
@@ -104,10 +104,11 @@ public:
     // How often the window has ended a reading (or a filter change) and become usable again.
     int Completions() const { return FCompletions; }
 
-    void ThreadProgress(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount, const std::wstring& FileName);
+    void ThreadProgress(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount,
+                        const std::wstring& FileName);
     void ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed);
 
-private:
+  private:
     void FormCreate(forms::TObject* Sender);
     void FormDestroy(forms::TObject* Sender);
     void FormShow(forms::TObject* Sender);

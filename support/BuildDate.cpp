@@ -14,8 +14,9 @@ namespace {
 // Opens the file through its wide-character path, so that names the ANSI code page cannot express are
 // read like any other.
 forms::TMappedView MapWholeFile(const std::wstring& FileName, uint64_t& Size) {
-    HANDLE file = CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         forms::RaiseLastOSError();
     const forms::TFileHandle fileGuard(file);

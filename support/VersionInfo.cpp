@@ -8,7 +8,9 @@
 
 namespace {
 
-std::wstring ChooseFile(const std::wstring& FileName) { return FileName.empty() ? DefaultVersionFile() : FileName; }
+std::wstring ChooseFile(const std::wstring& FileName) {
+    return FileName.empty() ? DefaultVersionFile() : FileName;
+}
 
 bool ReadFixedInfo(const std::wstring& FileName, VS_FIXEDFILEINFO& Info) {
     DWORD handle = 0;
@@ -61,7 +63,8 @@ std::wstring GetVersionText(bool ShowBuild, bool BuildOnly, bool UseSuffix, cons
         return L"";
     if (BuildOnly)
         return L"Build " + std::to_wstring(v.Build);
-    std::wstring text = std::to_wstring(v.Major) + L"." + std::to_wstring(v.Minor) + std::to_wstring(v.Release);
+    std::wstring text =
+        std::to_wstring(v.Major) + L"." + std::to_wstring(v.Minor) + std::to_wstring(v.Release);
     if (ShowBuild)
         text += UseSuffix ? GetBuildSuffix(v.Build) : L" Build " + std::to_wstring(v.Build);
     return text;
@@ -72,6 +75,6 @@ std::wstring GetFileVersionString(const std::wstring& FileName) {
     if (!ReadFixedInfo(ChooseFile(FileName), info))
         return L"";
     TFileVersionNumbers v = NumbersOf(info);
-    return std::to_wstring(v.Major) + L"." + std::to_wstring(v.Minor) + L"." + std::to_wstring(v.Release) + L"." +
-           std::to_wstring(v.Build);
+    return std::to_wstring(v.Major) + L"." + std::to_wstring(v.Minor) + L"." + std::to_wstring(v.Release) +
+           L"." + std::to_wstring(v.Build);
 }

@@ -17,7 +17,8 @@ struct TFileVersionNumbers {
 };
 
 // Index 0 is never used: a build number ending in 0 carries no letter.
-inline constexpr const wchar_t* BuildSuffixes[10] = {L"", L"c", L"d", L"e", L"f", L"g", L"h", L"i", L"j", L"k"};
+inline constexpr const wchar_t* BuildSuffixes[10] = {L"",  L"c", L"d", L"e", L"f",
+                                                     L"g", L"h", L"i", L"j", L"k"};
 
 std::wstring GetBuildSuffix(int Build);
 // False, with all numbers 0, when the file has no readable version information.

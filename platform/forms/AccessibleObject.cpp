@@ -38,7 +38,9 @@ HRESULT TAccessibleObject::QueryInterface(REFIID Iid, void** Object) {
     return E_NOINTERFACE;
 }
 
-ULONG TAccessibleObject::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&FReferences)); }
+ULONG TAccessibleObject::AddRef() {
+    return static_cast<ULONG>(InterlockedIncrement(&FReferences));
+}
 
 ULONG TAccessibleObject::Release() {
     const LONG Left = InterlockedDecrement(&FReferences);
@@ -53,8 +55,12 @@ HRESULT TAccessibleObject::GetTypeInfoCount(UINT* Count) {
     *Count = 0;
     return S_OK;
 }
-HRESULT TAccessibleObject::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-HRESULT TAccessibleObject::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
+HRESULT TAccessibleObject::GetTypeInfo(UINT, LCID, ITypeInfo**) {
+    return E_NOTIMPL;
+}
+HRESULT TAccessibleObject::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+    return E_NOTIMPL;
+}
 HRESULT TAccessibleObject::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
     return E_NOTIMPL;
 }
@@ -90,7 +96,11 @@ HRESULT TAccessibleObject::get_accKeyboardShortcut(VARIANT Child, BSTR* Shortcut
     return Std ? Std->get_accKeyboardShortcut(Child, Shortcut) : S_FALSE;
 }
 
-HRESULT TAccessibleObject::put_accName(VARIANT, BSTR) { return E_NOTIMPL; }
-HRESULT TAccessibleObject::put_accValue(VARIANT, BSTR) { return E_NOTIMPL; }
+HRESULT TAccessibleObject::put_accName(VARIANT, BSTR) {
+    return E_NOTIMPL;
+}
+HRESULT TAccessibleObject::put_accValue(VARIANT, BSTR) {
+    return E_NOTIMPL;
+}
 
 } // namespace forms

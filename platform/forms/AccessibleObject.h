@@ -12,7 +12,7 @@ namespace forms {
 // of the window's client area, and disconnection: a tool may hold the object longer than the control
 // lives, and every call after the control has gone answers CO_E_OBJNOTCONNECTED.
 class TAccessibleObject : public IAccessible {
-public:
+  public:
     // The control goes.
     void Disconnect();
 
@@ -22,7 +22,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* Count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override;
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** Parent) override;
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT Child, BSTR* Help) override;
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* File, VARIANT Child, long* Topic) override;
@@ -30,7 +31,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override;
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override;
 
-protected:
+  protected:
     TAccessibleObject() = default;
     virtual ~TAccessibleObject();
     // The window whose client area the object stands for; null once the control has gone.
@@ -49,7 +50,7 @@ protected:
         Out->lVal = Id;
     }
 
-private:
+  private:
     LONG FReferences = 1;
     IAccessible* FStandard = nullptr;
 };

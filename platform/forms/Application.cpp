@@ -123,7 +123,9 @@ void TApplication::ProcessMessages() {
     }
 }
 
-void TApplication::ShowException(const std::exception& E) { ShowException(Utf8ToWide(E.what())); }
+void TApplication::ShowException(const std::exception& E) {
+    ShowException(Utf8ToWide(E.what()));
+}
 
 void TApplication::ShowException(const std::wstring& Message) {
     HWND Owner = ActiveWindowHandle();

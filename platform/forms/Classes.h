@@ -8,7 +8,7 @@ namespace forms {
 
 // A list of strings. TStringList keeps them; other kinds (a list box's items) mirror a window.
 class TStrings : public TObject {
-public:
+  public:
     virtual int Count() const = 0;
     virtual std::wstring Get(int Index) const = 0;
     virtual void Put(int Index, const std::wstring& Value) = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class TStringList : public TStrings {
-public:
+  public:
     int Count() const override { return static_cast<int>(FItems.size()); }
     std::wstring Get(int Index) const override { return FItems.at(static_cast<size_t>(Index)); }
     void Put(int Index, const std::wstring& Value) override;
@@ -30,7 +30,7 @@ public:
     void Clear() override;
     TNotifyEvent OnChange;
 
-private:
+  private:
     void Changed();
     std::vector<std::wstring> FItems;
 };

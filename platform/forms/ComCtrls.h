@@ -4,7 +4,7 @@
 namespace forms {
 
 class TProgressBar : public TWinControl {
-public:
+  public:
     explicit TProgressBar(TComponent* AOwner);
     int Min() const { return FMin; }
     int Max() const { return FMax; }
@@ -15,11 +15,11 @@ public:
     // Kept within Min..Max.
     void SetPosition(int Value);
 
-protected:
+  protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
 
-private:
+  private:
     int FMin = 0;
     int FMax = 100;
     int FPosition = 0;

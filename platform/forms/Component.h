@@ -7,7 +7,7 @@
 namespace forms {
 
 class TObject {
-public:
+  public:
     virtual ~TObject() = default;
 };
 
@@ -17,7 +17,7 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 // A component is owned by the component it was created with and freed by it, last created first.
 // Deleting an owned component yourself is fine: it leaves its owner's list first.
 class TComponent : public TObject {
-public:
+  public:
     explicit TComponent(TComponent* AOwner);
     ~TComponent() override;
     TComponent(const TComponent&) = delete;
@@ -41,10 +41,10 @@ public:
     // BeforeDestruction, then delete.
     static void Free(TComponent* Component);
 
-protected:
+  protected:
     bool FDestroying = false;
 
-private:
+  private:
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
     std::wstring FName;

@@ -112,7 +112,9 @@ void TControl::SetEnabled(bool Value) {
     EnabledChanged();
 }
 
-void TControl::EnabledChanged() { Invalidate(); }
+void TControl::EnabledChanged() {
+    Invalidate();
+}
 
 void TControl::SetText(const std::wstring& Value) {
     if (Value == GetText())
@@ -126,7 +128,9 @@ void TControl::SetText(const std::wstring& Value) {
     TextChanged();
 }
 
-void TControl::TextChanged() { Invalidate(); }
+void TControl::TextChanged() {
+    Invalidate();
+}
 
 void TControl::SetHint(const std::wstring& Value) {
     if (Value == FHint)
@@ -141,7 +145,9 @@ void TControl::FontChanged() {
     Invalidate();
 }
 
-void TControl::ColorChanged() { Invalidate(); }
+void TControl::ColorChanged() {
+    Invalidate();
+}
 
 void TControl::SetParentFont(bool Value) {
     FParentFont = Value;

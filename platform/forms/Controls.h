@@ -13,9 +13,11 @@ namespace forms {
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TShiftState = unsigned;
-constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64;
+constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32,
+                      ssDouble = 64;
 
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 // The Shift, Ctrl and Alt keys as they were held when the message being handled was sent.
@@ -41,7 +43,7 @@ class TWinControl;
 class TPopupMenu;
 
 class TControl : public TComponent {
-public:
+  public:
     explicit TControl(TComponent* AOwner);
     ~TControl() override;
 
@@ -144,7 +146,7 @@ public:
     // Re-measures an auto-sized control.
     virtual void AdjustSize() {}
 
-protected:
+  protected:
     friend class TWinControl;
     virtual std::wstring GetText() const { return FCaption; }
     // The text has changed (after the window, if any, was given it). Repaints by default.
@@ -195,7 +197,7 @@ protected:
 class TControlsAccessible;
 
 class TWinControl : public TControl {
-public:
+  public:
     explicit TWinControl(TComponent* AOwner);
     ~TWinControl() override;
 
@@ -241,7 +243,7 @@ public:
     // The control whose window has the focus (one of ours), or null.
     static TWinControl* FocusedControl();
 
-protected:
+  protected:
     friend class TControl;
     struct TCreateParams {
         std::wstring Caption;
@@ -290,7 +292,7 @@ protected:
     void ApplyFontToWindow();
     int ControlId() const { return FControlId; }
 
-private:
+  private:
     friend LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
     void InsertControl(TControl* Control);
     void RemoveControl(TControl* Control);
@@ -317,9 +319,9 @@ private:
     bool FDoubleBuffered = false;
     bool FAligning = false;
     int FControlId = 0;
-    TControl* FMouseControl = nullptr;   // graphic child that holds the mouse capture
-    TControl* FHoverControl = nullptr;   // control the mouse is over (a graphic child or this)
-    TControl* FClickControl = nullptr;   // control the left button went down on
+    TControl* FMouseControl = nullptr; // graphic child that holds the mouse capture
+    TControl* FHoverControl = nullptr; // control the mouse is over (a graphic child or this)
+    TControl* FClickControl = nullptr; // control the left button went down on
     bool FTrackingLeave = false;
     HWND FHintWindow = nullptr;       // the system's tooltip for the graphic children's hints
     TControl* FHintControl = nullptr; // the graphic child whose hint it shows
@@ -327,32 +329,32 @@ private:
 
 // A windowed control that paints itself on a canvas (override Paint).
 class TCustomControl : public TWinControl {
-public:
+  public:
     explicit TCustomControl(TComponent* AOwner);
     TCanvas& Canvas() { return FCanvas; }
 
-protected:
+  protected:
     virtual void Paint() {}
     void PaintWindow(HDC DC) override;
     void CreateParams(TCreateParams& Params) override;
 
-private:
+  private:
     TCanvas FCanvas;
 };
 
 // A control without a window, painted by its parent on the parent's DC (moved to the control's
 // origin and clipped to it). Canvas() is usable inside Paint.
 class TGraphicControl : public TControl {
-public:
+  public:
     explicit TGraphicControl(TComponent* AOwner);
     TCanvas& Canvas() { return FCanvas; }
     // Called by the parent: paints the control on DC, already offset and clipped.
     void PaintTo(HDC DC);
 
-protected:
+  protected:
     virtual void Paint() {}
 
-private:
+  private:
     TCanvas FCanvas;
 };
 

@@ -11,7 +11,7 @@ class TControl;
 // then those controls as simple children with their caption as name, their role, state and place.
 // Everything else about the client area comes from the system's standard object.
 class TControlsAccessible final : public TAccessibleObject {
-public:
+  public:
     explicit TControlsAccessible(TWinControl& Control);
 
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* Count) override;
@@ -25,12 +25,13 @@ public:
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* Selection) override;
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT Child, BSTR* Action) override;
     HRESULT STDMETHODCALLTYPE accSelect(long Flags, VARIANT Child) override;
-    HRESULT STDMETHODCALLTYPE accLocation(long* Left, long* Top, long* Width, long* Height, VARIANT Child) override;
+    HRESULT STDMETHODCALLTYPE accLocation(long* Left, long* Top, long* Width, long* Height,
+                                          VARIANT Child) override;
     HRESULT STDMETHODCALLTYPE accNavigate(long Direction, VARIANT Start, VARIANT* End) override;
     HRESULT STDMETHODCALLTYPE accHitTest(long X, long Y, VARIANT* Child) override;
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT Child) override;
 
-private:
+  private:
     HWND ClientWindow() const override;
     void Forget() override { FControl = nullptr; }
     long WindowCount() const;

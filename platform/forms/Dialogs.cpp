@@ -58,11 +58,15 @@ std::wstring TOpenDialog::FilterBuffer() const {
     return Buffer;
 }
 
-bool TOpenDialog::Execute(HWND Owner) { return Run(Owner, GetOpenFileNameW); }
+bool TOpenDialog::Execute(HWND Owner) {
+    return Run(Owner, GetOpenFileNameW);
+}
 
 TSaveDialog::TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
 
-bool TSaveDialog::Execute(HWND Owner) { return Run(Owner, GetSaveFileNameW); }
+bool TSaveDialog::Execute(HWND Owner) {
+    return Run(Owner, GetSaveFileNameW);
+}
 
 bool TOpenDialog::Run(HWND Owner, BOOL(WINAPI* Show)(OPENFILENAMEW*)) {
     std::vector<wchar_t> File(32768, L'\0');

@@ -38,7 +38,7 @@ using TOpenOptions = unsigned;
 // The system's open-file dialog. Filter: "text|pattern" pairs joined by "|"
 // ("index.dat files|index.dat").
 class TOpenDialog : public TComponent {
-public:
+  public:
     explicit TOpenDialog(TComponent* AOwner);
     std::wstring Filter;
     int FilterIndex = 1;
@@ -54,14 +54,14 @@ public:
     // The filter as the dialog wants it: pairs separated and ended by NUL characters.
     std::wstring FilterBuffer() const;
 
-protected:
+  protected:
     // Runs the system's dialog through Show (GetOpenFileNameW or GetSaveFileNameW).
     bool Run(HWND Owner, BOOL(WINAPI* Show)(OPENFILENAMEW*));
 };
 
 // The system's save-file dialog: the same settings; DefaultExt is added to a name typed without one.
 class TSaveDialog : public TOpenDialog {
-public:
+  public:
     explicit TSaveDialog(TComponent* AOwner);
     bool Execute(HWND Owner = nullptr) override;
 };

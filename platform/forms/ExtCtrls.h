@@ -11,7 +11,7 @@ enum TPanelBevel { bvNone, bvLowered, bvRaised, bvSpace };
 // A container that paints its colour (or, with ParentBackground, its parent's colour), its bevel
 // and, when ShowCaption, its caption centred.
 class TCustomPanel : public TCustomControl {
-public:
+  public:
     explicit TCustomPanel(TComponent* AOwner);
     TPanelBevel BevelOuter() const { return FBevelOuter; }
     void SetBevelOuter(TPanelBevel Value);
@@ -24,13 +24,13 @@ public:
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
 
-protected:
+  protected:
     void Paint() override;
     void EraseBackground(HDC DC) override;
     // The colour the panel's surface shows.
     TColor BackgroundColor() const;
 
-private:
+  private:
     TPanelBevel FBevelOuter = bvRaised;
     TPanelBevel FBevelInner = bvNone;
     bool FParentBackground = false;
@@ -39,7 +39,7 @@ private:
 };
 
 class TPanel : public TCustomPanel {
-public:
+  public:
     using TCustomPanel::TCustomPanel;
 };
 
@@ -47,17 +47,17 @@ enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightL
 enum TBevelStyle { bsLowered, bsRaised };
 
 class TBevel : public TGraphicControl {
-public:
+  public:
     explicit TBevel(TComponent* AOwner);
     TBevelShape Shape() const { return FShape; }
     void SetShape(TBevelShape Value);
     TBevelStyle Style() const { return FStyle; }
     void SetStyle(TBevelStyle Value);
 
-protected:
+  protected:
     void Paint() override;
 
-private:
+  private:
     TBevelShape FShape = bsBox;
     TBevelStyle FStyle = bsLowered;
 };
@@ -65,7 +65,7 @@ private:
 // Shows a picture it owns. AutoSize fits the control to the picture; Stretch fills the control.
 // Transparent matters only for pictures without alpha: then the control's colour is not painted.
 class TImage : public TGraphicControl {
-public:
+  public:
     explicit TImage(TComponent* AOwner);
     TGraphic* Picture() const { return FPicture.get(); }
     void SetPicture(std::unique_ptr<TGraphic> Value);
@@ -79,10 +79,10 @@ public:
     void SetTransparent(bool Value);
     void AdjustSize() override;
 
-protected:
+  protected:
     void Paint() override;
 
-private:
+  private:
     std::unique_ptr<TGraphic> FPicture;
     bool FAutoSize = false;
     bool FStretch = false;

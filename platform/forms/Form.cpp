@@ -24,7 +24,9 @@ TCustomForm::~TCustomForm() {
         Application->SetMainForm(nullptr);
 }
 
-void TCustomForm::BeforeDestruction() { DoDestroy(); }
+void TCustomForm::BeforeDestruction() {
+    DoDestroy();
+}
 
 void TCustomForm::DoCreate() {
     // A failing creation handler is reported and the form is still usable.
@@ -374,7 +376,8 @@ bool TCustomForm::HandleDialogKey(WORD Key) {
         }
         return false;
     case VK_RETURN: {
-        if (auto* Focused = dynamic_cast<TButton*>(FocusedControl()); Focused && GetParentForm(Focused) == this) {
+        if (auto* Focused = dynamic_cast<TButton*>(FocusedControl());
+            Focused && GetParentForm(Focused) == this) {
             Focused->Click();
             return true;
         }

@@ -17,7 +17,14 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-enum TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 
 // A window of the program. A derived form builds its controls in its constructor, in the order of
 // its layout table (each control: create with the form as owner, set its parent, place it, then its
@@ -39,7 +46,7 @@ enum TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainF
 // TComponent::BeforeDestruction). A form without a parent is a top-level window; with BorderStyle
 // bsNone and a parent it becomes a borderless child window docked in that parent.
 class TCustomForm : public TWinControl {
-public:
+  public:
     explicit TCustomForm(TComponent* AOwner);
     ~TCustomForm() override;
 
@@ -85,7 +92,7 @@ public:
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
     void BeforeDestruction() override;
 
-protected:
+  protected:
     void DoCreate();
     void DoDestroy();
     virtual void DoShow();
@@ -94,7 +101,7 @@ protected:
     void CreateWnd() override;
     void PlaceOnFirstShow();
 
-private:
+  private:
     TBorderStyle FBorderStyle = bsSizeable;
     TPosition FPosition = poDesigned;
     bool FScaled = true;
@@ -108,13 +115,13 @@ private:
 };
 
 class TForm : public TCustomForm {
-public:
+  public:
     using TCustomForm::TCustomForm;
 };
 
 // The program: its title, its main form (the first made with CreateForm) and its message loop.
 class TApplication : public TComponent {
-public:
+  public:
     TApplication();
     ~TApplication() override;
 
@@ -148,13 +155,14 @@ public:
     // the stop icon. ErrorBox replaces the message box (tests).
     void ShowException(const std::exception& E);
     void ShowException(const std::wstring& Message);
-    std::function<void(HWND Owner, const std::wstring& Text, const std::wstring& Caption, UINT Flags)> ErrorBox;
+    std::function<void(HWND Owner, const std::wstring& Text, const std::wstring& Caption, UINT Flags)>
+        ErrorBox;
 
     // The window that should own new dialogs.
     HWND ActiveWindowHandle() const;
     HINSTANCE Instance() const { return GetModuleHandleW(nullptr); }
 
-private:
+  private:
     bool DispatchDialogKeys(MSG& Msg);
     // Clicks the menu item whose shortcut the key press makes, where one applies.
     bool DispatchShortCut(MSG& Msg);
@@ -168,7 +176,7 @@ extern TApplication* Application;
 // The cursor table, indexed by the cr* constants; negative indices below the built-in ones are free
 // for components (a link label registers its hand under its own index).
 class TScreen {
-public:
+  public:
     HCURSOR Cursor(int Index) const;
     void SetCursor(int Index, HCURSOR Handle);
     // Takes a registered cursor out of the table and returns it (the caller destroys it).

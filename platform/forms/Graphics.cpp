@@ -54,9 +54,13 @@ void TFont::SetHeight(int Value) {
     Changed();
 }
 
-int TFont::Size() const { return -MulDiv(FLogFont.lfHeight, 72, ScreenPixelsPerInch()); }
+int TFont::Size() const {
+    return -MulDiv(FLogFont.lfHeight, 72, ScreenPixelsPerInch());
+}
 
-void TFont::SetSize(int Value) { SetHeight(-MulDiv(Value, ScreenPixelsPerInch(), 72)); }
+void TFont::SetSize(int Value) {
+    SetHeight(-MulDiv(Value, ScreenPixelsPerInch(), 72));
+}
 
 TFontStyles TFont::Style() const {
     TFontStyles S = 0;
@@ -140,7 +144,8 @@ bool TFont::SameAs(const TFont& Other) const {
     return FColor == Other.FColor && FLogFont.lfHeight == Other.FLogFont.lfHeight &&
            FLogFont.lfWeight == Other.FLogFont.lfWeight && FLogFont.lfItalic == Other.FLogFont.lfItalic &&
            FLogFont.lfUnderline == Other.FLogFont.lfUnderline &&
-           FLogFont.lfStrikeOut == Other.FLogFont.lfStrikeOut && FLogFont.lfCharSet == Other.FLogFont.lfCharSet &&
+           FLogFont.lfStrikeOut == Other.FLogFont.lfStrikeOut &&
+           FLogFont.lfCharSet == Other.FLogFont.lfCharSet &&
            wcscmp(FLogFont.lfFaceName, Other.FLogFont.lfFaceName) == 0;
 }
 
@@ -245,9 +250,13 @@ TCanvas::TCanvas() {
     };
 }
 
-TCanvas::TCanvas(HDC DC) : TCanvas() { FHandle = DC; }
+TCanvas::TCanvas(HDC DC) : TCanvas() {
+    FHandle = DC;
+}
 
-TCanvas::~TCanvas() { ReleaseObjects(); }
+TCanvas::~TCanvas() {
+    ReleaseObjects();
+}
 
 void TCanvas::ReleaseObjects() {
     if (!FHandle)
@@ -329,7 +338,9 @@ void TCanvas::Ellipse(int Left, int Top, int Right, int Bottom) {
     ::Ellipse(FHandle, Left, Top, Right, Bottom);
 }
 
-void TCanvas::MoveTo(int X, int Y) { MoveToEx(FHandle, X, Y, nullptr); }
+void TCanvas::MoveTo(int X, int Y) {
+    MoveToEx(FHandle, X, Y, nullptr);
+}
 
 void TCanvas::LineTo(int X, int Y) {
     RequirePen();
@@ -375,7 +386,9 @@ TColor TCanvas::Pixels(int X, int Y) const {
     return C == CLR_INVALID ? clNone : static_cast<TColor>(C);
 }
 
-void TCanvas::SetPixel(int X, int Y, TColor Color) { ::SetPixelV(FHandle, X, Y, ColorToRGB(Color)); }
+void TCanvas::SetPixel(int X, int Y, TColor Color) {
+    ::SetPixelV(FHandle, X, Y, ColorToRGB(Color));
+}
 
 void TCanvas::Draw(int X, int Y, TGraphic& Graphic) {
     if (Graphic.Empty())

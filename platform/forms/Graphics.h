@@ -13,7 +13,9 @@ namespace forms {
 // looked up when the colour is used so it follows the user's scheme.
 using TColor = int32_t;
 
-constexpr TColor SystemColor(int Index) { return static_cast<TColor>(0xFF000000u | static_cast<uint32_t>(Index)); }
+constexpr TColor SystemColor(int Index) {
+    return static_cast<TColor>(0xFF000000u | static_cast<uint32_t>(Index));
+}
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;
@@ -71,7 +73,7 @@ enum TFontPitch { fpDefault, fpVariable, fpFixed };
 // A logical font. The handle is made on first use and remade after any change; a handle given with
 // SetHandle is adopted (owned) together with the attributes it was made from.
 class TFont : public TObject {
-public:
+  public:
     TFont();
     ~TFont() override = default;
     TFont(const TFont&) = delete;
@@ -102,18 +104,18 @@ public:
 
     TNotifyEvent OnChange;
 
-private:
+  private:
     // Anyone holding the old handle (a DC, a window) lets go of it in OnChange; it is deleted afterwards.
-  void Changed(UniqueFont NewHandle = UniqueFont());
-  LOGFONTW FLogFont{};
-  TColor FColor = clWindowText;
-  mutable UniqueFont FHandle;
+    void Changed(UniqueFont NewHandle = UniqueFont());
+    LOGFONTW FLogFont{};
+    TColor FColor = clWindowText;
+    mutable UniqueFont FHandle;
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 
 class TPen : public TObject {
-public:
+  public:
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
     int Width() const { return FWidth; }
@@ -124,7 +126,7 @@ public:
     void Assign(const TPen& Source);
     TNotifyEvent OnChange;
 
-private:
+  private:
     void Changed();
     TColor FColor = clBlack;
     int FWidth = 1;
@@ -135,7 +137,7 @@ private:
 enum TBrushStyle { bsSolid, bsClear };
 
 class TBrush : public TObject {
-public:
+  public:
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
     TBrushStyle Style() const { return FStyle; }
@@ -144,7 +146,7 @@ public:
     void Assign(const TBrush& Source);
     TNotifyEvent OnChange;
 
-private:
+  private:
     void Changed();
     TColor FColor = clWhite;
     TBrushStyle FStyle = bsSolid;
@@ -157,7 +159,7 @@ class TGraphic;
 // call needs them, and the DC's own objects are put back when the canvas lets go of the DC
 // (SetHandle(nullptr) or destruction).
 class TCanvas : public TObject {
-public:
+  public:
     TCanvas();
     explicit TCanvas(HDC DC);
     ~TCanvas() override;
@@ -199,7 +201,7 @@ public:
     void RequirePen();
     void RequireBrush();
 
-private:
+  private:
     void ReleaseObjects();
     HDC FHandle = nullptr;
     TFont FFont;

@@ -67,7 +67,7 @@ using UniqueMemoryDC = TUniqueHandle<handlekinds::TMemoryDC>;
 
 // A DC of a window (or of the screen when Window is null), released on scope exit.
 class TWindowDC {
-public:
+  public:
     explicit TWindowDC(HWND Window = nullptr) : FWindow(Window), FDC(GetDC(Window)) {}
     ~TWindowDC() {
         if (FDC)
@@ -77,7 +77,7 @@ public:
     TWindowDC& operator=(const TWindowDC&) = delete;
     HDC Handle() const { return FDC; }
 
-private:
+  private:
     HWND FWindow;
     HDC FDC;
 };

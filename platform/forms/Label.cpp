@@ -31,7 +31,8 @@ int DrawnWidth(const TFont& Font, const std::wstring& Text, UINT Flags, int Exte
     SetBkMode(DC.get(), TRANSPARENT);
     SetTextColor(DC.get(), RGB(255, 255, 255));
     RECT R{0, 0, Width, Height};
-    DrawTextW(DC.get(), Text.c_str(), static_cast<int>(Text.size()), &R, (Flags & ~(DT_RIGHT | DT_CENTER)) | DT_NOCLIP);
+    DrawTextW(DC.get(), Text.c_str(), static_cast<int>(Text.size()), &R,
+              (Flags & ~(DT_RIGHT | DT_CENTER)) | DT_NOCLIP);
     GdiFlush();
     int Reach = Extent;
     const auto* Pixels = static_cast<const uint32_t*>(Bits);
@@ -95,7 +96,9 @@ UINT TCustomLabel::DrawTextFlags() const {
     return Flags;
 }
 
-long TCustomLabel::AccessibleRole() const { return OnClick ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_STATICTEXT; }
+long TCustomLabel::AccessibleRole() const {
+    return OnClick ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_STATICTEXT;
+}
 
 void TCustomLabel::AdjustSize() {
     if (!FAutoSize)
@@ -176,7 +179,9 @@ void TCustomLabel::TextChanged() {
     Invalidate();
 }
 
-void TCustomLabel::FontChanged() { TGraphicControl::FontChanged(); }
+void TCustomLabel::FontChanged() {
+    TGraphicControl::FontChanged();
+}
 
 void TCustomLabel::SetAutoSize(bool Value) {
     FAutoSize = Value;

@@ -6,7 +6,7 @@ namespace forms {
 
 // The items of a standard list box: kept here and mirrored into the window while it exists.
 class TListBox::TListBoxStrings : public TStrings {
-public:
+  public:
     explicit TListBoxStrings(TListBox& Owner) : FOwner(Owner) {}
     int Count() const override { return static_cast<int>(FItems.size()); }
     std::wstring Get(int Index) const override { return FItems.at(static_cast<size_t>(Index)); }
@@ -19,7 +19,8 @@ public:
             throw std::out_of_range("List index out of bounds");
         FItems.insert(FItems.begin() + Index, Value);
         if (HWND Window = Window_())
-            SendMessageW(Window, LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Value.c_str()));
+            SendMessageW(Window, LB_INSERTSTRING, static_cast<WPARAM>(Index),
+                         reinterpret_cast<LPARAM>(Value.c_str()));
     }
     void Delete(int Index) override {
         if (Index < 0 || Index >= Count())
@@ -38,22 +39,27 @@ public:
             SendMessageW(Window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Item.c_str()));
     }
 
-private:
+  private:
     HWND Window_() const { return FOwner.FStyle == lbStandard ? FOwner.WindowHandle() : nullptr; }
     TListBox& FOwner;
     std::vector<std::wstring> FItems;
 };
 
-TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner), FItems(std::make_unique<TListBoxStrings>(*this)) {
+TListBox::TListBox(TComponent* AOwner)
+    : TWinControl(AOwner), FItems(std::make_unique<TListBoxStrings>(*this)) {
     SetTabStop(true);
     FColor = clWindow;
     FWidth = 121;
     FHeight = 97;
 }
 
-TListBox::~TListBox() { DestroyHandle(); }
+TListBox::~TListBox() {
+    DestroyHandle();
+}
 
-TStrings& TListBox::Items() { return *FItems; }
+TStrings& TListBox::Items() {
+    return *FItems;
+}
 
 void TListBox::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);
@@ -75,7 +81,9 @@ void TListBox::CreateWnd() {
     SendMessageW(Window, LB_SETCURSEL, static_cast<WPARAM>(FItemIndex), 0);
 }
 
-void TListBox::DestroyWnd() { FItemIndex = ItemIndex(); }
+void TListBox::DestroyWnd() {
+    FItemIndex = ItemIndex();
+}
 
 void TListBox::SetStyle(TListBoxStyle Value) {
     if (Value == FStyle)
@@ -84,7 +92,9 @@ void TListBox::SetStyle(TListBoxStyle Value) {
     RecreateWnd();
 }
 
-int TListBox::Count() const { return FStyle == lbVirtual ? FCount : FItems->Count(); }
+int TListBox::Count() const {
+    return FStyle == lbVirtual ? FCount : FItems->Count();
+}
 
 void TListBox::SetCount(int Value) {
     if (FStyle != lbVirtual)

@@ -55,8 +55,8 @@ std::wstring ShortCutToText(TShortCut Value) {
         static const struct {
             WORD Key;
             const wchar_t* Name;
-        } Names[] = {{VK_DELETE, L"Del"}, {VK_INSERT, L"Ins"}, {VK_RETURN, L"Enter"}, {VK_ESCAPE, L"Esc"},
-                     {VK_SPACE, L"Space"}, {VK_TAB, L"Tab"},   {VK_BACK, L"BkSp"},   {VK_HOME, L"Home"},
+        } Names[] = {{VK_DELETE, L"Del"},  {VK_INSERT, L"Ins"}, {VK_RETURN, L"Enter"}, {VK_ESCAPE, L"Esc"},
+                     {VK_SPACE, L"Space"}, {VK_TAB, L"Tab"},    {VK_BACK, L"BkSp"},    {VK_HOME, L"Home"},
                      {VK_END, L"End"},     {VK_PRIOR, L"PgUp"}, {VK_NEXT, L"PgDn"}};
         for (const auto& Entry : Names)
             if (Entry.Key == Key)
@@ -74,7 +74,9 @@ std::wstring ShortCutToText(TShortCut Value) {
     return Text + Name;
 }
 
-TShortCut ShortCutOfKey(WORD Key) { return ShortCut(Key, KeyShiftState()); }
+TShortCut ShortCutOfKey(WORD Key) {
+    return ShortCut(Key, KeyShiftState());
+}
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(NextCommand++) {
     Commands()[FCommand] = this;
@@ -127,7 +129,9 @@ void TMenuItem::SetShortCut(TShortCut Value) {
     Changed();
 }
 
-void TMenuItem::Add(TMenuItem* Item) { Insert(Count(), Item); }
+void TMenuItem::Add(TMenuItem* Item) {
+    Insert(Count(), Item);
+}
 
 void TMenuItem::Insert(int Index, TMenuItem* Item) {
     if (Item->FParentItem)
@@ -181,7 +185,9 @@ TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<T
     FItems->FMenu = this;
 }
 
-TMenu::~TMenu() { FItems->FMenu = nullptr; }
+TMenu::~TMenu() {
+    FItems->FMenu = nullptr;
+}
 
 HMENU TMenu::Handle() {
     if (!FHandle) {
@@ -192,9 +198,13 @@ HMENU TMenu::Handle() {
     return FHandle.get();
 }
 
-void TMenu::MenuChanged() { FHandle.reset(); }
+void TMenu::MenuChanged() {
+    FHandle.reset();
+}
 
-TMenuItem* TMenu::FindShortCut(TShortCut Value) { return Value ? FindShortCutBelow(*FItems, Value) : nullptr; }
+TMenuItem* TMenu::FindShortCut(TShortCut Value) {
+    return Value ? FindShortCutBelow(*FItems, Value) : nullptr;
+}
 
 bool TMenu::IsShortCut(TShortCut Value) {
     TMenuItem* Item = FindShortCut(Value);
@@ -211,7 +221,9 @@ TMainMenu::~TMainMenu() {
         FForm->SetMenu(nullptr);
 }
 
-HMENU TMainMenu::CreateMenuHandle() { return CreateMenu(); }
+HMENU TMainMenu::CreateMenuHandle() {
+    return CreateMenu();
+}
 
 void TMainMenu::MenuChanged() {
     HWND Window = FForm && !FForm->Parent() ? FForm->WindowHandle() : nullptr;
@@ -227,7 +239,9 @@ void TMainMenu::MenuChanged() {
 
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
-HMENU TPopupMenu::CreateMenuHandle() { return CreatePopupMenu(); }
+HMENU TPopupMenu::CreateMenuHandle() {
+    return CreatePopupMenu();
+}
 
 void TPopupMenu::Popup(int X, int Y) {
     if (OnPopup)

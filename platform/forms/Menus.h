@@ -25,7 +25,7 @@ TShortCut ShortCutOfKey(WORD Key);
 // are left out of the menu. An item with children opens a submenu. A shortcut is shown after a tab in
 // the item's line and, pressed where its menu applies, clicks the item (TMenu::IsShortCut).
 class TMenuItem : public TComponent {
-public:
+  public:
     explicit TMenuItem(TComponent* AOwner);
     ~TMenuItem() override;
 
@@ -55,7 +55,7 @@ public:
     // The item of a command identifier, if one exists.
     static TMenuItem* FindCommand(UINT Command);
 
-private:
+  private:
     friend class TMenu;
     void Changed();
     void AppendTo(HMENU Menu) const;
@@ -71,7 +71,7 @@ private:
 };
 
 class TMenu : public TComponent {
-public:
+  public:
     explicit TMenu(TComponent* AOwner);
     ~TMenu() override;
     TMenuItem& Items() { return *FItems; }
@@ -82,7 +82,7 @@ public:
     // Clicks the item with this shortcut (a disabled one does nothing); false when no item has it.
     bool IsShortCut(TShortCut Value);
 
-protected:
+  protected:
     friend class TMenuItem;
     virtual void MenuChanged();
     virtual HMENU CreateMenuHandle() = 0;
@@ -94,7 +94,7 @@ protected:
     };
     std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter> FHandle;
 
-private:
+  private:
     std::unique_ptr<TMenuItem> FItems;
 };
 
@@ -102,11 +102,11 @@ class TCustomForm;
 
 // The menu bar of a form (TCustomForm::SetMenu).
 class TMainMenu : public TMenu {
-public:
+  public:
     explicit TMainMenu(TComponent* AOwner);
     ~TMainMenu() override;
 
-protected:
+  protected:
     friend class TCustomForm;
     void MenuChanged() override;
     HMENU CreateMenuHandle() override;
@@ -114,14 +114,14 @@ protected:
 };
 
 class TPopupMenu : public TMenu {
-public:
+  public:
     explicit TPopupMenu(TComponent* AOwner);
     // Shows the menu at a screen position and runs the chosen item's click.
     void Popup(int X, int Y);
     // Raised before the menu shows, so that its items can be brought up to date.
     TNotifyEvent OnPopup;
 
-protected:
+  protected:
     HMENU CreateMenuHandle() override;
 };
 

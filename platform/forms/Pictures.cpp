@@ -175,7 +175,9 @@ void Check(HRESULT Result) {
 
 } // namespace
 
-void TPngImage::LoadFromStream(const TCustomMemoryStream& Stream) { LoadFromBytes(Stream.Memory(), Stream.Size()); }
+void TPngImage::LoadFromStream(const TCustomMemoryStream& Stream) {
+    LoadFromBytes(Stream.Memory(), Stream.Size());
+}
 
 void TPngImage::LoadFromBytes(const void* Data, size_t Size) {
     ComScope Com;
@@ -184,7 +186,8 @@ void TPngImage::LoadFromBytes(const void* Data, size_t Size) {
                            reinterpret_cast<void**>(&Factory)));
     ComPtr<IWICStream> WicStream;
     Check(Factory->CreateStream(&WicStream));
-    Check(WicStream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(Data)), static_cast<DWORD>(Size)));
+    Check(WicStream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(Data)),
+                                          static_cast<DWORD>(Size)));
     ComPtr<IWICBitmapDecoder> Decoder;
     Check(Factory->CreateDecoderFromStream(WicStream.P, nullptr, WICDecodeMetadataCacheOnDemand, &Decoder));
     ComPtr<IWICBitmapFrameDecode> Frame;

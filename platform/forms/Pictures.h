@@ -13,37 +13,37 @@ namespace forms {
 
 // A read-only block of bytes a picture can be loaded from.
 class TCustomMemoryStream : public TObject {
-public:
+  public:
     virtual const void* Memory() const = 0;
     virtual size_t Size() const = 0;
 };
 
 class TMemoryStream : public TCustomMemoryStream {
-public:
+  public:
     TMemoryStream() = default;
     TMemoryStream(const void* Data, size_t Size);
     const void* Memory() const override { return FBytes.data(); }
     size_t Size() const override { return FBytes.size(); }
     void LoadFromFile(const std::wstring& FileName);
 
-private:
+  private:
     std::vector<uint8_t> FBytes;
 };
 
 // The bytes of a resource of the module, looked up by name and type. Throws when it is missing.
 class TResourceStream : public TCustomMemoryStream {
-public:
+  public:
     TResourceStream(HINSTANCE Instance, const std::wstring& Name, const wchar_t* Type);
     const void* Memory() const override { return FMemory; }
     size_t Size() const override { return FSize; }
 
-private:
+  private:
     const void* FMemory = nullptr;
     size_t FSize = 0;
 };
 
 class TGraphic : public TObject {
-public:
+  public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     bool Empty() const { return Width() <= 0 || Height() <= 0; }
@@ -56,7 +56,7 @@ public:
 
 // A 24-bit device-independent bitmap with a canvas of its own.
 class TBitmap : public TGraphic {
-public:
+  public:
     TBitmap();
     ~TBitmap() override;
     int Width() const override { return FWidth; }
@@ -68,7 +68,7 @@ public:
     TCanvas& Canvas();
     HBITMAP Handle() const { return FBitmap.get(); }
 
-private:
+  private:
     void Reset(int Width, int Height);
     int FWidth = 0;
     int FHeight = 0;
@@ -80,7 +80,7 @@ private:
 
 // A PNG picture decoded to 32-bit premultiplied BGRA and drawn with its alpha channel.
 class TPngImage : public TGraphic {
-public:
+  public:
     TPngImage() = default;
     int Width() const override { return FWidth; }
     int Height() const override { return FHeight; }
@@ -91,7 +91,7 @@ public:
     // Premultiplied BGRA, top row first.
     const uint32_t* Pixels() const { return FPixels; }
 
-private:
+  private:
     int FWidth = 0;
     int FHeight = 0;
     UniqueBitmap FBitmap;

@@ -16,7 +16,7 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
 // A text label without a window, painted by its parent. "&" marks an accelerator unless
 // ShowAccelChar is off. AutoSize (on by default) fits the control to its text.
 class TCustomLabel : public TGraphicControl {
-public:
+  public:
     explicit TCustomLabel(TComponent* AOwner);
 
     bool AutoSize() const { return FAutoSize; }
@@ -35,13 +35,13 @@ public:
     // Static text, or a link when a click on it does something.
     long AccessibleRole() const override;
 
-protected:
+  protected:
     void Paint() override;
     void TextChanged() override;
     void FontChanged() override;
     UINT DrawTextFlags() const;
 
-private:
+  private:
     bool FAutoSize = true;
     bool FWordWrap = false;
     TAlignment FAlignment = taLeftJustify;
@@ -54,12 +54,12 @@ private:
 };
 
 class TLabel : public TCustomLabel {
-public:
+  public:
     using TCustomLabel::TCustomLabel;
 };
 
 class TButton : public TWinControl {
-public:
+  public:
     explicit TButton(TComponent* AOwner);
     TModalResult ModalResult = mrNone;
     // Esc anywhere on the form presses the cancel button; Enter presses the default button.
@@ -69,15 +69,15 @@ public:
     void Click() override;
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 
-protected:
+  protected:
     void CreateParams(TCreateParams& Params) override;
 
-private:
+  private:
     bool FDefault = false;
 };
 
 class TEdit : public TWinControl {
-public:
+  public:
     explicit TEdit(TComponent* AOwner);
     std::wstring TextHint() const { return FTextHint; }
     void SetTextHint(const std::wstring& Value);
@@ -87,13 +87,13 @@ public:
     TNotifyEvent OnChange;
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 
-protected:
+  protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void ColorChanged() override;
     virtual void Change();
 
-private:
+  private:
     std::wstring FTextHint;
     bool FReadOnly = false;
     UniqueBrush FBrush;
@@ -101,7 +101,7 @@ private:
 
 // An edit box that can carry buttons at its ends; no buttons are shown here.
 class TButtonedEdit : public TEdit {
-public:
+  public:
     using TEdit::TEdit;
 };
 
@@ -131,7 +131,7 @@ enum TListBoxStyle { lbStandard, lbVirtual };
 using TLBGetDataEvent = std::function<void(TWinControl* Control, int Index, std::wstring& Data)>;
 
 class TListBox : public TWinControl {
-public:
+  public:
     explicit TListBox(TComponent* AOwner);
     ~TListBox() override;
     TListBoxStyle Style() const { return FStyle; }
@@ -150,12 +150,12 @@ public:
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
     std::wstring ItemText(int Index);
 
-protected:
+  protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
 
-private:
+  private:
     class TListBoxStrings;
     void DrawItem(const DRAWITEMSTRUCT& Item);
     TListBoxStyle FStyle = lbStandard;

@@ -15,7 +15,9 @@ std::wstring SysErrorMessage(DWORD Code) {
     return Text;
 }
 
-void RaiseLastOSError() { RaiseLastOSError(GetLastError()); }
+void RaiseLastOSError() {
+    RaiseLastOSError(GetLastError());
+}
 
 void RaiseLastOSError(DWORD Code) {
     std::wstring Text = SysErrorMessage(Code);
@@ -44,11 +46,11 @@ std::wstring Utf8ToWide(const std::string& Text) {
 std::string WideToUtf8(const std::wstring& Text) {
     if (Text.empty())
         return {};
-    int Length =
-        WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr, nullptr);
+    int Length = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0,
+                                     nullptr, nullptr);
     std::string Narrow(static_cast<size_t>(Length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Narrow.data(), Length, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Narrow.data(), Length,
+                        nullptr, nullptr);
     return Narrow;
 }
 

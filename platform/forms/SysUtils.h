@@ -8,7 +8,7 @@ namespace forms {
 
 // An operating-system failure with its error code; the message is the system's text for the code.
 class EOSError : public std::runtime_error {
-public:
+  public:
     EOSError(DWORD Code, const std::string& Message) : std::runtime_error(Message), ErrorCode(Code) {}
     DWORD ErrorCode;
 };

@@ -9,7 +9,7 @@ namespace forms {
 // freeing itself when Execute returns, and able to run a call on the user-interface thread and wait
 // for it (Synchronize). The object must be created on the user-interface thread.
 class TThread {
-public:
+  public:
     // Fails (std::system_error) when the system cannot make the thread.
     explicit TThread(bool CreateSuspended = true);
     virtual ~TThread();
@@ -26,14 +26,14 @@ public:
     static void Synchronize(const std::function<void()>& Method);
 
     // How threads are made: the system's CreateThread; tests put in one that fails.
-    using TCreateThreadRoutine = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID,
-                                                 DWORD, LPDWORD);
+    using TCreateThreadRoutine = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE,
+                                                 LPVOID, DWORD, LPDWORD);
     static inline TCreateThreadRoutine CreateThreadRoutine = ::CreateThread;
 
-protected:
+  protected:
     virtual void Execute() = 0;
 
-private:
+  private:
     static DWORD WINAPI ThreadProc(LPVOID Param);
     HANDLE FHandle = nullptr;
     DWORD FThreadID = 0;

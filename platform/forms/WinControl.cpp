@@ -108,7 +108,9 @@ TWinControl* TWinControl::FindControl(HWND Window) {
     return Window ? static_cast<TWinControl*>(GetPropW(Window, ControlProperty)) : nullptr;
 }
 
-TWinControl* TWinControl::FocusedControl() { return FindControl(GetFocus()); }
+TWinControl* TWinControl::FocusedControl() {
+    return FindControl(GetFocus());
+}
 
 void TWinControl::InsertControl(TControl* Control) {
     FControls.push_back(Control);
@@ -219,14 +221,14 @@ void TWinControl::CreateHandle() {
     if (Params.SubclassName.empty()) {
         RegisterWindowClass(Params);
         FOwnClass = true;
-        Window = CreateWindowExW(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style,
-                                 Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, Params.Menu,
-                                 Instance, this);
+        Window = CreateWindowExW(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(),
+                                 Params.Style, Params.X, Params.Y, Params.Width, Params.Height,
+                                 Params.WndParent, Params.Menu, Instance, this);
     } else {
         FOwnClass = false;
-        Window = CreateWindowExW(Params.ExStyle, Params.SubclassName.c_str(), Params.Caption.c_str(), Params.Style,
-                                 Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, Params.Menu,
-                                 Instance, nullptr);
+        Window = CreateWindowExW(Params.ExStyle, Params.SubclassName.c_str(), Params.Caption.c_str(),
+                                 Params.Style, Params.X, Params.Y, Params.Width, Params.Height,
+                                 Params.WndParent, Params.Menu, Instance, nullptr);
         if (Window) {
             FHandle = Window;
             SetPropW(Window, ControlProperty, this);
@@ -514,13 +516,23 @@ RECT TWinControl::ClientRect() const {
                 std::max(0, FHeight - static_cast<int>(Border.cy))};
 }
 
-int TWinControl::ClientWidth() const { return ClientRect().right; }
-int TWinControl::ClientHeight() const { return ClientRect().bottom; }
+int TWinControl::ClientWidth() const {
+    return ClientRect().right;
+}
+int TWinControl::ClientHeight() const {
+    return ClientRect().bottom;
+}
 
-void TWinControl::SetClientWidth(int Value) { SetWidth(Value + NonClientSize().cx); }
-void TWinControl::SetClientHeight(int Value) { SetHeight(Value + NonClientSize().cy); }
+void TWinControl::SetClientWidth(int Value) {
+    SetWidth(Value + NonClientSize().cx);
+}
+void TWinControl::SetClientHeight(int Value) {
+    SetHeight(Value + NonClientSize().cy);
+}
 
-void TWinControl::Realign() { AlignControls(); }
+void TWinControl::Realign() {
+    AlignControls();
+}
 
 void TWinControl::AlignControls() {
     if (FAligning)
@@ -583,7 +595,9 @@ void TWinControl::AlignControls() {
     FAligning = false;
 }
 
-bool TWinControl::Focused() const { return FHandle && GetFocus() == FHandle; }
+bool TWinControl::Focused() const {
+    return FHandle && GetFocus() == FHandle;
+}
 
 bool TWinControl::CanFocus() const {
     for (const TControl* C = this; C; C = C->Parent())
@@ -592,7 +606,9 @@ bool TWinControl::CanFocus() const {
     return true;
 }
 
-void TWinControl::SetFocus() { ::SetFocus(Handle()); }
+void TWinControl::SetFocus() {
+    ::SetFocus(Handle());
+}
 
 void TWinControl::SetDoubleBuffered(bool Value) {
     FDoubleBuffered = Value;
@@ -614,7 +630,9 @@ std::wstring TWinControl::GetText() const {
     return Text;
 }
 
-void TWinControl::TextChanged() { Invalidate(); }
+void TWinControl::TextChanged() {
+    Invalidate();
+}
 
 void TWinControl::FontChanged() {
     ApplyFontToWindow();

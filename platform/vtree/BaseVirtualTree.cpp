@@ -10,7 +10,7 @@ constexpr UINT_PTR ChangeTimerId = 1;
 constexpr UINT_PTR HintTimerId = 2;
 constexpr UINT HintDelay = 500; // ms the mouse rests on a cell before its hint shows
 constexpr int ColumnEdgeGrip = 3;
-}
+} // namespace
 
 TBaseVirtualTree::TBaseVirtualTree(TComponent* AOwner)
     : TControlBase(AOwner), Header([this] {
@@ -20,42 +20,35 @@ TBaseVirtualTree::TBaseVirtualTree(TComponent* AOwner)
               UpdateScrollBars();
           }
           InvalidateTree();
-      })
-{
+      }) {
     SetTabStop(true);
     SetColor(clWindow);
 }
 
-TBaseVirtualTree::~TBaseVirtualTree()
-{
+TBaseVirtualTree::~TBaseVirtualTree() {
     FNodes.Clear([this](PVirtualNode node) { DoFreeNode(node); });
 }
 
-void TBaseVirtualTree::CreateParams(TCreateParams& Params)
-{
+void TBaseVirtualTree::CreateParams(TCreateParams& Params) {
     TControlBase::CreateParams(Params);
     Params.Style |= WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | WS_CLIPCHILDREN;
     Params.ExStyle |= WS_EX_CLIENTEDGE;
     Params.ClassStyle |= CS_DBLCLKS;
 }
 
-bool TBaseVirtualTree::HasFocus() const
-{
+bool TBaseVirtualTree::HasFocus() const {
     return WindowHandle() && GetFocus() == WindowHandle();
 }
 
-int TBaseVirtualTree::RowsClientWidth()
-{
+int TBaseVirtualTree::RowsClientWidth() {
     return std::max(0, ClientWidth());
 }
 
-int TBaseVirtualTree::RowsClientHeight()
-{
+int TBaseVirtualTree::RowsClientHeight() {
     return std::max(0, ClientHeight());
 }
 
-void TBaseVirtualTree::InvalidateTree()
-{
+void TBaseVirtualTree::InvalidateTree() {
     // Bulk operations invalidate once per node; one pending invalidation covers them all.
     if (FUpdateCount == 0 && HandleAllocated() && !FInvalidated) {
         FInvalidated = true;
@@ -63,8 +56,7 @@ void TBaseVirtualTree::InvalidateTree()
     }
 }
 
-void TBaseVirtualTree::UpdateScrollBars()
-{
+void TBaseVirtualTree::UpdateScrollBars() {
     if (FUpdateCount > 0 || !HandleAllocated())
         return;
     SCROLLINFO si{};
@@ -81,16 +73,14 @@ void TBaseVirtualTree::UpdateScrollBars()
     SetScrollInfo(WindowHandle(), SB_HORZ, &si, TRUE);
 }
 
-void TBaseVirtualTree::RowsChanged()
-{
+void TBaseVirtualTree::RowsChanged() {
     // Rows came, went or changed height: the offset must stay within them and the scroll bars must show
     // them. Inside an update bracket EndUpdate does this once for all the changes.
     if (FUpdateCount == 0)
         SetOffsetY(FOffsetY);
 }
 
-void TBaseVirtualTree::StartChangeTimer()
-{
+void TBaseVirtualTree::StartChangeTimer() {
     if (!HandleAllocated()) {
         // without a window there is nothing to time the report with: give it now
         FlushChanges();
@@ -100,15 +90,13 @@ void TBaseVirtualTree::StartChangeTimer()
     SetTimer(WindowHandle(), ChangeTimerId, ChangeDelay, nullptr);
 }
 
-void TBaseVirtualTree::StopChangeTimer()
-{
+void TBaseVirtualTree::StopChangeTimer() {
     if (FChangeTimerRunning && HandleAllocated())
         KillTimer(WindowHandle(), ChangeTimerId);
     FChangeTimerRunning = false;
 }
 
-RECT TBaseVirtualTree::HeaderWindowRect()
-{
+RECT TBaseVirtualTree::HeaderWindowRect() {
     RECT window{}, client{};
     GetWindowRect(WindowHandle(), &window);
     GetClientRect(WindowHandle(), &client);
@@ -119,8 +107,7 @@ RECT TBaseVirtualTree::HeaderWindowRect()
     return {left, top - Header.Height, left + client.right, top};
 }
 
-void TBaseVirtualTree::PaintHeader(HDC dc, const RECT& area)
-{
+void TBaseVirtualTree::PaintHeader(HDC dc, const RECT& area) {
     forms::UniqueMemoryDC memory(CreateCompatibleDC(dc));
     int width = area.right - area.left;
     int height = area.bottom - area.top;
@@ -148,7 +135,9 @@ void TBaseVirtualTree::PaintHeader(HDC dc, const RECT& area)
             if (glyph)
                 text.right -= 12;
             UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-            format |= column->Alignment == taRightJustify ? DT_RIGHT : column->Alignment == taCenter ? DT_CENTER : DT_LEFT;
+            format |= column->Alignment == taRightJustify ? DT_RIGHT
+                      : column->Alignment == taCenter     ? DT_CENTER
+                                                          : DT_LEFT;
             canvas.DrawText(column->Text, text, format);
             if (glyph && text.right > text.left) {
                 int x = text.right + 3;
@@ -172,8 +161,7 @@ void TBaseVirtualTree::PaintHeader(HDC dc, const RECT& area)
     SelectObject(memory.get(), old);
 }
 
-void TBaseVirtualTree::PaintTreeWindow()
-{
+void TBaseVirtualTree::PaintTreeWindow() {
     PAINTSTRUCT ps;
     FInvalidated = false;
     HDC dc = BeginPaint(WindowHandle(), &ps);
@@ -183,8 +171,7 @@ void TBaseVirtualTree::PaintTreeWindow()
     EndPaint(WindowHandle(), &ps);
 }
 
-void TBaseVirtualTree::HandleScroll(int Bar, WORD Code)
-{
+void TBaseVirtualTree::HandleScroll(int Bar, WORD Code) {
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_ALL;
@@ -194,15 +181,30 @@ void TBaseVirtualTree::HandleScroll(int Bar, WORD Code)
     std::int64_t current = Bar == SB_VERT ? FOffsetY : FOffsetX;
     std::int64_t target = current;
     switch (Code) {
-    case SB_LINEUP: target -= line; break;
-    case SB_LINEDOWN: target += line; break;
-    case SB_PAGEUP: target -= page; break;
-    case SB_PAGEDOWN: target += page; break;
+    case SB_LINEUP:
+        target -= line;
+        break;
+    case SB_LINEDOWN:
+        target += line;
+        break;
+    case SB_PAGEUP:
+        target -= page;
+        break;
+    case SB_PAGEDOWN:
+        target += page;
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: target = si.nTrackPos; break;
-    case SB_TOP: target = 0; break;
-    case SB_BOTTOM: target = Bar == SB_VERT ? FNodes.TotalHeight() : Header.Columns.TotalWidth(); break;
-    default: return;
+    case SB_THUMBPOSITION:
+        target = si.nTrackPos;
+        break;
+    case SB_TOP:
+        target = 0;
+        break;
+    case SB_BOTTOM:
+        target = Bar == SB_VERT ? FNodes.TotalHeight() : Header.Columns.TotalWidth();
+        break;
+    default:
+        return;
     }
     if (Bar == SB_VERT)
         SetOffsetY(target);
@@ -210,20 +212,17 @@ void TBaseVirtualTree::HandleScroll(int Bar, WORD Code)
         SetOffsetX(static_cast<int>(std::clamp<std::int64_t>(target, 0, 0x7FFFFFFF)));
 }
 
-std::int64_t TBaseVirtualTree::WheelScrollDistance(int Delta)
-{
+std::int64_t TBaseVirtualTree::WheelScrollDistance(int Delta) {
     // Pixels to scroll up for a wheel turn of Delta: the system's number of lines per notch, or a page per
     // notch when it is set to scroll by pages.
     UINT lines = 3;
     SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    const std::int64_t notch = lines == WHEEL_PAGESCROLL
-                                   ? RowsClientHeight()
-                                   : static_cast<std::int64_t>(lines) * DefaultNodeHeight;
+    const std::int64_t notch =
+        lines == WHEEL_PAGESCROLL ? RowsClientHeight() : static_cast<std::int64_t>(lines) * DefaultNodeHeight;
     return Delta * notch / WHEEL_DELTA;
 }
 
-void TBaseVirtualTree::AutoSizeColumnToContent(TColumnIndex Column)
-{
+void TBaseVirtualTree::AutoSizeColumnToContent(TColumnIndex Column) {
     TVirtualTreeColumn* column = Header.Columns.Items(Column);
     if (!column)
         return;
@@ -237,23 +236,21 @@ void TBaseVirtualTree::AutoSizeColumnToContent(TColumnIndex Column)
     for (std::int64_t y = top; node && y < FOffsetY + RowsClientHeight(); node = FNodes.NextVisible(node)) {
         RECT cell{0, 0, 0, node->NodeHeight};
         RECT content = ContentMarginRect(&canvas, node, Column, cell);
-        width = std::max<int>(width, static_cast<int>(content.left) + canvas.TextWidth(SearchText(node, Column)) +
-                                         2 * TextMargin);
+        width = std::max<int>(width, static_cast<int>(content.left) +
+                                         canvas.TextWidth(SearchText(node, Column)) + 2 * TextMargin);
         y += node->NodeHeight;
     }
     Header.SetWidthByHand(Column, width);
     Header.AutoFit(RowsClientWidth());
 }
 
-void TBaseVirtualTree::EndHeaderDrag()
-{
+void TBaseVirtualTree::EndHeaderDrag() {
     FHeaderDrag = THeaderDrag::None;
     FHeaderColumn = NoColumn;
     FHeaderMoved = false;
 }
 
-LRESULT TBaseVirtualTree::HeaderMouse(UINT Msg, int X, int Y)
-{
+LRESULT TBaseVirtualTree::HeaderMouse(UINT Msg, int X, int Y) {
     (void)Y;
     const int x = X + FOffsetX;
     auto edgeAt = [this](int treeX) -> TColumnIndex {
@@ -269,7 +266,8 @@ LRESULT TBaseVirtualTree::HeaderMouse(UINT Msg, int X, int Y)
     case WM_LBUTTONDOWN: {
         TColumnIndex edge = edgeAt(x);
         TVirtualTreeColumn* edgeColumn = Header.Columns.Items(edge);
-        if (edgeColumn && Header.Options.Contains(hoColumnResize) && edgeColumn->Options.Contains(coResizable)) {
+        if (edgeColumn && Header.Options.Contains(hoColumnResize) &&
+            edgeColumn->Options.Contains(coResizable)) {
             FHeaderDrag = THeaderDrag::Resize;
             FHeaderColumn = edge;
             FHeaderStartX = x;
@@ -298,24 +296,24 @@ LRESULT TBaseVirtualTree::HeaderMouse(UINT Msg, int X, int Y)
     }
 }
 
-std::wstring TBaseVirtualTree::CutCellText(PVirtualNode, TColumnIndex) { return {}; }
+std::wstring TBaseVirtualTree::CutCellText(PVirtualNode, TColumnIndex) {
+    return {};
+}
 
-RECT TBaseVirtualTree::CellRect(PVirtualNode Node, TColumnIndex Column, int Top)
-{
+RECT TBaseVirtualTree::CellRect(PVirtualNode Node, TColumnIndex Column, int Top) {
     const int Height = Node ? Node->NodeHeight : DefaultNodeHeight;
     if (const TVirtualTreeColumn* column = Header.Columns.Items(Column))
         return {column->Left - FOffsetX, Top, column->Left + column->Width - FOffsetX, Top + Height};
-    return {-FOffsetX, Top, std::max(RowsClientWidth(), Header.Columns.TotalWidth()) - FOffsetX, Top + Height};
+    return {-FOffsetX, Top, std::max(RowsClientWidth(), Header.Columns.TotalWidth()) - FOffsetX,
+            Top + Height};
 }
 
-TColumnIndex TBaseVirtualTree::CellAt(int X, int Y, PVirtualNode& Node)
-{
+TColumnIndex TBaseVirtualTree::CellAt(int X, int Y, PVirtualNode& Node) {
     Node = Y >= 0 ? GetNodeAt(X, Y) : nullptr;
     return Header.Columns.Count() ? Header.Columns.ColumnAt(X + FOffsetX) : NoColumn;
 }
 
-void TBaseVirtualTree::HintMouseMove(int X, int Y)
-{
+void TBaseVirtualTree::HintMouseMove(int X, int Y) {
     if (!FTrackingMouseLeave) {
         TRACKMOUSEEVENT Track{sizeof Track, TME_LEAVE, WindowHandle(), 0};
         FTrackingMouseLeave = TrackMouseEvent(&Track) != FALSE;
@@ -331,8 +329,7 @@ void TBaseVirtualTree::HintMouseMove(int X, int Y)
         SetTimer(WindowHandle(), HintTimerId, HintDelay, nullptr);
 }
 
-void TBaseVirtualTree::ShowHintForCursor()
-{
+void TBaseVirtualTree::ShowHintForCursor() {
     KillTimer(WindowHandle(), HintTimerId);
     // The cell is found again where the mouse is now: rows may have changed since it came to rest.
     POINT mouse;
@@ -348,8 +345,7 @@ void TBaseVirtualTree::ShowHintForCursor()
         FHint.Show(WindowHandle(), text, Font().Handle(), mouse);
 }
 
-void TBaseVirtualTree::HideHint()
-{
+void TBaseVirtualTree::HideHint() {
     if (HandleAllocated())
         KillTimer(WindowHandle(), HintTimerId);
     FHint.Hide();
@@ -357,8 +353,7 @@ void TBaseVirtualTree::HideHint()
     FHintColumn = NoColumn;
 }
 
-LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
-{
+LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     switch (Msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -377,7 +372,8 @@ LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_NCCALCSIZE: {
         LRESULT result = TControlBase::WndProc(Msg, WParam, LParam);
         if (Header.Visible()) {
-            RECT* r = WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(LParam)->rgrc[0] : reinterpret_cast<RECT*>(LParam);
+            RECT* r = WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(LParam)->rgrc[0]
+                             : reinterpret_cast<RECT*>(LParam);
             r->top = std::min(r->bottom, r->top + Header.Height);
         }
         return result;
@@ -501,7 +497,8 @@ LRESULT TBaseVirtualTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
             const int x = GET_X_LPARAM(LParam) + FOffsetX;
             TVirtualTreeColumn* column = Header.Columns.Items(FHeaderColumn);
             if (FHeaderDrag == THeaderDrag::Move && column) {
-                if (FHeaderMoved && Header.Options.Contains(hoDrag) && column->Options.Contains(coDraggable)) {
+                if (FHeaderMoved && Header.Options.Contains(hoDrag) &&
+                    column->Options.Contains(coDraggable)) {
                     TColumnIndex over = Header.Columns.ColumnAt(x);
                     if (over != NoColumn && over != FHeaderColumn)
                         Header.Columns.MoveToPosition(FHeaderColumn, Header.Columns.Items(over)->Position);

@@ -56,15 +56,18 @@ using TVTGetNodeDataSizeEvent = std::function<void(TBaseVirtualTree* Sender, int
 using TVTFreeNodeEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node)>;
 using TVTCompareEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node1, PVirtualNode Node2,
                                            TColumnIndex Column, int& Result)>;
-using TVTFocusChangingEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode OldNode, PVirtualNode NewNode,
-                                                 TColumnIndex OldColumn, TColumnIndex NewColumn, bool& Allowed)>;
-using TVTFocusChangeEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column)>;
-using TVTStructureChangeEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TChangeReason Reason)>;
-using TVTMeasureItemEvent = std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node,
-                                               int& NodeHeight)>;
-using TVTBeforeCellPaintEvent =
-    std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node, TColumnIndex Column,
-                       TVTCellPaintMode CellPaintMode, RECT CellRect, RECT& ContentRect)>;
+using TVTFocusChangingEvent =
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode OldNode, PVirtualNode NewNode,
+                       TColumnIndex OldColumn, TColumnIndex NewColumn, bool& Allowed)>;
+using TVTFocusChangeEvent =
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column)>;
+using TVTStructureChangeEvent =
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TChangeReason Reason)>;
+using TVTMeasureItemEvent =
+    std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node, int& NodeHeight)>;
+using TVTBeforeCellPaintEvent = std::function<void(
+    TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node, TColumnIndex Column,
+    TVTCellPaintMode CellPaintMode, RECT CellRect, RECT& ContentRect)>;
 using TVTAfterItemPaintEvent =
     std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node, RECT ItemRect)>;
 using TVTGetImageEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TVTImageKind Kind,
@@ -72,13 +75,14 @@ using TVTGetImageEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNo
 using TVTGetImageExEvent =
     std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TVTImageKind Kind, TColumnIndex Column,
                        bool& Ghosted, int& ImageIndex, TCustomImageList*& ImageList)>;
-using TVTInitNodeEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode ParentNode, PVirtualNode Node)>;
+using TVTInitNodeEvent =
+    std::function<void(TBaseVirtualTree* Sender, PVirtualNode ParentNode, PVirtualNode Node)>;
 using TVTHeaderClickEvent = std::function<void(TBaseVirtualTree* Sender, TColumnIndex Column)>;
 
 // The tree control: nodes, update bracket, header, scrolling, selection, keyboard, mouse and the paint
 // cycle with its hooks. Texts are the string tree's business (TCustomVirtualStringTree).
 class TBaseVirtualTree : public TControlBase {
-public:
+  public:
     explicit TBaseVirtualTree(TComponent* AOwner);
     ~TBaseVirtualTree() override;
 
@@ -111,13 +115,13 @@ public:
     // Selection changes made while one of these lives reach assistive tools as one change when it
     // ends, not one for each row.
     class TSelectionBatch {
-    public:
+      public:
         explicit TSelectionBatch(TBaseVirtualTree& Tree) : FTree(Tree) { ++FTree.FSelectionBatch; }
         ~TSelectionBatch();
         TSelectionBatch(const TSelectionBatch&) = delete;
         TSelectionBatch& operator=(const TSelectionBatch&) = delete;
 
-    private:
+      private:
         TBaseVirtualTree& FTree;
     };
     // A filtered node is hidden with everything below it: no row, no height, never selected or focused.
@@ -212,7 +216,7 @@ public:
 
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 
-protected:
+  protected:
     void CreateParams(TCreateParams& Params) override;
 
     virtual void DoStructureChange(PVirtualNode Node, TChangeReason Reason);
@@ -257,14 +261,13 @@ protected:
     bool MoveFocus(PVirtualNode Node, bool Extend);
     bool MoveFocus(PVirtualNode Node, bool Extend, TColumnIndex Column);
     // With extended focus and columns, Left and Right move the focus between the columns.
-    bool ExtendedFocus() const
-    {
+    bool ExtendedFocus() const {
         return TreeOptions.SelectionOptions.Contains(toExtendedFocus) && Header.Columns.Count() > 0;
     }
     bool MoveFocusedColumn(int Step);
     TColumnIndex ClickedColumn(const THitInfo& HitInfo) const;
 
-private:
+  private:
     void FlushChanges();
     void StartChangeTimer();
     void StopChangeTimer();

@@ -4,8 +4,7 @@
 
 namespace vtree {
 
-void TBaseVirtualTree::GetHitTestInfoAt(int X, int Y, THitInfo& HitInfo)
-{
+void TBaseVirtualTree::GetHitTestInfoAt(int X, int Y, THitInfo& HitInfo) {
     HitInfo = THitInfo();
     if (Y < 0) {
         HitInfo.HitPositions.Include(hiAbove);
@@ -22,7 +21,8 @@ void TBaseVirtualTree::GetHitTestInfoAt(int X, int Y, THitInfo& HitInfo)
     HitInfo.HitPositions.Include(hiOnItem);
     if (HitInfo.HitColumn != MainColumn())
         return;
-    int cellLeft = HitInfo.HitColumn == NoColumn ? -FOffsetX : Header.Columns.Items(HitInfo.HitColumn)->Left - FOffsetX;
+    int cellLeft =
+        HitInfo.HitColumn == NoColumn ? -FOffsetX : Header.Columns.Items(HitInfo.HitColumn)->Left - FOffsetX;
     int x = cellLeft + Margin + static_cast<int>(GetNodeLevel(node)) * Indent;
     if (TreeOptions.PaintOptions.Contains(toShowRoot))
         x += Indent;
@@ -42,14 +42,12 @@ void TBaseVirtualTree::GetHitTestInfoAt(int X, int Y, THitInfo& HitInfo)
     HitInfo.HitPositions.Include(hiOnItemLabel);
 }
 
-PVirtualNode TBaseVirtualTree::GetNodeAt(int X, int Y)
-{
+PVirtualNode TBaseVirtualTree::GetNodeAt(int X, int Y) {
     int top = 0;
     return GetNodeAt(X, Y, true, top);
 }
 
-PVirtualNode TBaseVirtualTree::GetNodeAt(int X, int Y, bool Relative, int& NodeTop)
-{
+PVirtualNode TBaseVirtualTree::GetNodeAt(int X, int Y, bool Relative, int& NodeTop) {
     if (Relative && (X < 0 || Y < 0))
         return nullptr;
     std::int64_t y = Relative ? FOffsetY + Y : Y;
@@ -59,8 +57,7 @@ PVirtualNode TBaseVirtualTree::GetNodeAt(int X, int Y, bool Relative, int& NodeT
     return node;
 }
 
-RECT TBaseVirtualTree::GetDisplayRect(PVirtualNode Node)
-{
+RECT TBaseVirtualTree::GetDisplayRect(PVirtualNode Node) {
     RECT r{0, 0, 0, 0};
     if (!Node || !FNodes.IsVisible(Node))
         return r;
@@ -72,8 +69,7 @@ RECT TBaseVirtualTree::GetDisplayRect(PVirtualNode Node)
     return r;
 }
 
-bool TBaseVirtualTree::ScrollIntoView(PVirtualNode Node)
-{
+bool TBaseVirtualTree::ScrollIntoView(PVirtualNode Node) {
     if (!Node || !FNodes.IsVisible(Node))
         return false;
     std::int64_t top = FNodes.NodeTop(Node);
@@ -88,8 +84,7 @@ bool TBaseVirtualTree::ScrollIntoView(PVirtualNode Node)
     return true;
 }
 
-void TBaseVirtualTree::SetOffsetY(std::int64_t Value)
-{
+void TBaseVirtualTree::SetOffsetY(std::int64_t Value) {
     std::int64_t maxOffset = std::max<std::int64_t>(0, FNodes.TotalHeight() - RowsClientHeight());
     Value = std::clamp<std::int64_t>(Value, 0, maxOffset);
     if (Value != FOffsetY) {
@@ -99,8 +94,7 @@ void TBaseVirtualTree::SetOffsetY(std::int64_t Value)
     UpdateScrollBars();
 }
 
-void TBaseVirtualTree::SetOffsetX(int Value)
-{
+void TBaseVirtualTree::SetOffsetX(int Value) {
     int maxOffset = std::max(0, Header.Columns.TotalWidth() - RowsClientWidth());
     Value = std::clamp(Value, 0, maxOffset);
     if (Value != FOffsetX) {
@@ -113,8 +107,7 @@ void TBaseVirtualTree::SetOffsetX(int Value)
     UpdateScrollBars();
 }
 
-void TBaseVirtualTree::SelectRange(PVirtualNode From, PVirtualNode To)
-{
+void TBaseVirtualTree::SelectRange(PVirtualNode From, PVirtualNode To) {
     if (!From || !To)
         return;
     if (FNodes.NodeTop(From) > FNodes.NodeTop(To))
@@ -127,13 +120,11 @@ void TBaseVirtualTree::SelectRange(PVirtualNode From, PVirtualNode To)
     }
 }
 
-bool TBaseVirtualTree::MoveFocus(PVirtualNode Node, bool Extend)
-{
+bool TBaseVirtualTree::MoveFocus(PVirtualNode Node, bool Extend) {
     return MoveFocus(Node, Extend, FFocusedColumn);
 }
 
-bool TBaseVirtualTree::MoveFocus(PVirtualNode Node, bool Extend, TColumnIndex Column)
-{
+bool TBaseVirtualTree::MoveFocus(PVirtualNode Node, bool Extend, TColumnIndex Column) {
     if (!Node || (Node == FFocusedNode && Column == FFocusedColumn))
         return false;
     if (!DoFocusChanging(FFocusedNode, Node, FFocusedColumn, Column))
@@ -157,16 +148,14 @@ bool TBaseVirtualTree::MoveFocus(PVirtualNode Node, bool Extend, TColumnIndex Co
     return true;
 }
 
-TColumnIndex TBaseVirtualTree::ClickedColumn(const THitInfo& HitInfo) const
-{
+TColumnIndex TBaseVirtualTree::ClickedColumn(const THitInfo& HitInfo) const {
     // The column under the mouse takes the focus; where there is none, or it may not take the focus, the
     // focus stays in its column and only the row changes.
     const TVirtualTreeColumn* column = Header.Columns.Items(HitInfo.HitColumn);
     return column && column->Options.Contains(coAllowFocus) ? HitInfo.HitColumn : FFocusedColumn;
 }
 
-bool TBaseVirtualTree::MoveFocusedColumn(int Step)
-{
+bool TBaseVirtualTree::MoveFocusedColumn(int Step) {
     const std::vector<TColumnIndex>& order = Header.Columns.PositionOrder();
     const TColumnIndex current = FFocusedColumn == NoColumn ? MainColumn() : FFocusedColumn;
     const auto at = std::find(order.begin(), order.end(), current);
@@ -184,8 +173,7 @@ bool TBaseVirtualTree::MoveFocusedColumn(int Step)
     return true;
 }
 
-void TBaseVirtualTree::HandleMouseDown(TWMMouse& Message, THitInfo& HitInfo)
-{
+void TBaseVirtualTree::HandleMouseDown(TWMMouse& Message, THitInfo& HitInfo) {
     if (!HasFocus() && HandleAllocated() && IsWindowVisible(Handle()))
         ::SetFocus(Handle());
     PVirtualNode node = HitInfo.HitNode;
@@ -230,19 +218,18 @@ void TBaseVirtualTree::HandleMouseDown(TWMMouse& Message, THitInfo& HitInfo)
     }
 }
 
-void TBaseVirtualTree::HandleMouseDblClick(TWMMouse&, const THitInfo& HitInfo)
-{
+void TBaseVirtualTree::HandleMouseDblClick(TWMMouse&, const THitInfo& HitInfo) {
     PVirtualNode node = HitInfo.HitNode;
     if (!node || node->ChildCount == 0 || !TreeOptions.MiscOptions.Contains(toToggleOnDblClick))
         return;
     if (HitInfo.HitPositions.Contains(hiOnItemButton) || HitInfo.HitPositions.Contains(hiOnItemCheckbox))
         return;
-    if (TreeOptions.SelectionOptions.Contains(toFullRowSelect) || HitInfo.HitPositions.Contains(hiOnItemLabel))
+    if (TreeOptions.SelectionOptions.Contains(toFullRowSelect) ||
+        HitInfo.HitPositions.Contains(hiOnItemLabel))
         ToggleNode(node);
 }
 
-void TBaseVirtualTree::WMKeyDown(TWMKey& Message)
-{
+void TBaseVirtualTree::WMKeyDown(TWMKey& Message) {
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     PVirtualNode focused = FFocusedNode;
@@ -310,8 +297,7 @@ void TBaseVirtualTree::WMKeyDown(TWMKey& Message)
     Message.Result = 0;
 }
 
-POINT TBaseVirtualTree::KeyboardPopupPoint()
-{
+POINT TBaseVirtualTree::KeyboardPopupPoint() {
     const RECT row = FFocusedNode ? GetDisplayRect(FFocusedNode) : RECT{};
     if (row.bottom <= 0 || row.top >= RowsClientHeight())
         return {Margin, 0};
@@ -320,19 +306,16 @@ POINT TBaseVirtualTree::KeyboardPopupPoint()
     return {std::max<int>(row.left, 0) + Margin + level * Indent, static_cast<int>(row.bottom)};
 }
 
-void TBaseVirtualTree::WMKillFocus(TWMKillFocus&)
-{
+void TBaseVirtualTree::WMKillFocus(TWMKillFocus&) {
     FSearchBuffer.clear();
     InvalidateTree();
 }
 
-std::wstring TBaseVirtualTree::SearchText(PVirtualNode, TColumnIndex)
-{
+std::wstring TBaseVirtualTree::SearchText(PVirtualNode, TColumnIndex) {
     return {};
 }
 
-void TBaseVirtualTree::IncrementalSearchKey(wchar_t Ch)
-{
+void TBaseVirtualTree::IncrementalSearchKey(wchar_t Ch) {
     if (IncrementalSearch == isNone || Ch < L' ')
         return;
     DWORD now = GetTickCount();

@@ -7,22 +7,19 @@
 
 namespace vtree {
 
-void TBaseVirtualTree::SetNodeDataSize(int value)
-{
+void TBaseVirtualTree::SetNodeDataSize(int value) {
     FNodeDataSize = std::max(-1, value);
     // Nodes that already exist keep the data area they were created with; new ones get the new size.
     FNodes.SetDataSize(static_cast<std::size_t>(std::max(0, FNodeDataSize)));
 }
 
-void* TBaseVirtualTree::GetNodeData(PVirtualNode Node)
-{
+void* TBaseVirtualTree::GetNodeData(PVirtualNode Node) {
     if (!Node || Node == FNodes.Root() || FNodeDataSize <= 0)
         return nullptr;
     return Node->Data();
 }
 
-PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent)
-{
+PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent) {
     if (FNodeDataSize < 0) {
         int size = -1;
         if (OnGetNodeDataSize)
@@ -38,8 +35,7 @@ PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent)
     return node;
 }
 
-void TBaseVirtualTree::Clear()
-{
+void TBaseVirtualTree::Clear() {
     if (FNodes.Root()->ChildCount == 0)
         return;
     HideHint();
@@ -55,28 +51,24 @@ void TBaseVirtualTree::Clear()
     InvalidateTree();
 }
 
-void TBaseVirtualTree::DoFreeNode(PVirtualNode Node)
-{
+void TBaseVirtualTree::DoFreeNode(PVirtualNode Node) {
     if (OnFreeNode)
         OnFreeNode(this, Node);
 }
 
-void TBaseVirtualTree::InitNode(PVirtualNode Node)
-{
+void TBaseVirtualTree::InitNode(PVirtualNode Node) {
     if (!Node || Node->States.Contains(vsInitialized))
         return;
     Node->States.Include(vsInitialized);
     DoInitNode(Node->Parent == FNodes.Root() ? nullptr : Node->Parent, Node);
 }
 
-void TBaseVirtualTree::DoInitNode(PVirtualNode Parent, PVirtualNode Node)
-{
+void TBaseVirtualTree::DoInitNode(PVirtualNode Parent, PVirtualNode Node) {
     if (OnInitNode)
         OnInitNode(this, Parent, Node);
 }
 
-void TBaseVirtualTree::ReinitNode(PVirtualNode Node, bool Recursive)
-{
+void TBaseVirtualTree::ReinitNode(PVirtualNode Node, bool Recursive) {
     if (!Node || Node == FNodes.Root())
         return;
     Node->States.Exclude(vsInitialized);
@@ -87,37 +79,32 @@ void TBaseVirtualTree::ReinitNode(PVirtualNode Node, bool Recursive)
             ReinitNode(c, true);
 }
 
-PVirtualNode TBaseVirtualTree::GetFirst()
-{
+PVirtualNode TBaseVirtualTree::GetFirst() {
     return GetFirstChild(nullptr);
 }
 
-PVirtualNode TBaseVirtualTree::GetFirstChild(PVirtualNode Node)
-{
+PVirtualNode TBaseVirtualTree::GetFirstChild(PVirtualNode Node) {
     if (!Node)
         Node = FNodes.Root();
     InitNode(Node->FirstChild);
     return Node->FirstChild;
 }
 
-PVirtualNode TBaseVirtualTree::GetNextSibling(PVirtualNode Node)
-{
+PVirtualNode TBaseVirtualTree::GetNextSibling(PVirtualNode Node) {
     if (!Node)
         return nullptr;
     InitNode(Node->NextSibling);
     return Node->NextSibling;
 }
 
-PVirtualNode TBaseVirtualTree::GetLastChild(PVirtualNode Node)
-{
+PVirtualNode TBaseVirtualTree::GetLastChild(PVirtualNode Node) {
     if (!Node)
         Node = FNodes.Root();
     InitNode(Node->LastChild);
     return Node->LastChild;
 }
 
-void TBaseVirtualTree::SetExpanded(PVirtualNode Node, bool Value)
-{
+void TBaseVirtualTree::SetExpanded(PVirtualNode Node, bool Value) {
     if (!Node || Node == FNodes.Root() || Node->States.Contains(vsExpanded) == Value)
         return;
     FNodes.SetExpanded(Node, Value);
@@ -128,8 +115,7 @@ void TBaseVirtualTree::SetExpanded(PVirtualNode Node, bool Value)
     TellAssistiveTools(EVENT_OBJECT_STATECHANGE, Node);
 }
 
-void TBaseVirtualTree::FocusShownRow()
-{
+void TBaseVirtualTree::FocusShownRow() {
     // The focus must not stay on a row that is no longer shown: it goes to the nearest row above it that
     // is, asked for and told like every other focus move. Refused, it stays where it is.
     if (!FFocusedNode || FNodes.IsVisible(FFocusedNode))
@@ -145,14 +131,12 @@ void TBaseVirtualTree::FocusShownRow()
     DoFocusChange(shown, FFocusedColumn);
 }
 
-void TBaseVirtualTree::ToggleNode(PVirtualNode Node)
-{
+void TBaseVirtualTree::ToggleNode(PVirtualNode Node) {
     if (Node)
         SetExpanded(Node, !Node->States.Contains(vsExpanded));
 }
 
-void TBaseVirtualTree::SetFiltered(PVirtualNode Node, bool Value)
-{
+void TBaseVirtualTree::SetFiltered(PVirtualNode Node, bool Value) {
     if (!Node || Node == FNodes.Root() || IsFiltered(Node) == Value)
         return;
     if (Value)
@@ -170,8 +154,7 @@ void TBaseVirtualTree::SetFiltered(PVirtualNode Node, bool Value)
     InvalidateTree();
 }
 
-void TBaseVirtualTree::FullExpand(PVirtualNode Node)
-{
+void TBaseVirtualTree::FullExpand(PVirtualNode Node) {
     // Deepest first, so every expansion adds heights that are already complete.
     std::vector<PVirtualNode> parents;
     PVirtualNode start = Node ? Node : FNodes.Root();
@@ -192,8 +175,7 @@ void TBaseVirtualTree::FullExpand(PVirtualNode Node)
     EndUpdate();
 }
 
-void TBaseVirtualTree::FullCollapse(PVirtualNode Node)
-{
+void TBaseVirtualTree::FullCollapse(PVirtualNode Node) {
     BeginUpdate();
     PVirtualNode start = Node ? Node : FNodes.Root();
     std::vector<PVirtualNode> stack{start};
@@ -208,8 +190,7 @@ void TBaseVirtualTree::FullCollapse(PVirtualNode Node)
     EndUpdate();
 }
 
-void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value)
-{
+void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value) {
     if (!Node || Node == FNodes.Root() || Node->States.Contains(vsSelected) == Value)
         return;
     if (Value && !TreeOptions.SelectionOptions.Contains(toMultiSelect))
@@ -233,8 +214,7 @@ void TBaseVirtualTree::SetSelected(PVirtualNode Node, bool Value)
     InvalidateTree();
 }
 
-void TBaseVirtualTree::SelectAll()
-{
+void TBaseVirtualTree::SelectAll() {
     if (!TreeOptions.SelectionOptions.Contains(toMultiSelect))
         return;
     for (PVirtualNode node = FNodes.FirstVisible(); node; node = FNodes.NextVisible(node))
@@ -247,15 +227,13 @@ void TBaseVirtualTree::SelectAll()
     InvalidateTree();
 }
 
-void TBaseVirtualTree::CompactSelection()
-{
+void TBaseVirtualTree::CompactSelection() {
     std::sort(FSelection.begin(), FSelection.end());
     FSelection.erase(std::unique(FSelection.begin(), FSelection.end()), FSelection.end());
     std::erase_if(FSelection, [](PVirtualNode node) { return !node->States.Contains(vsSelected); });
 }
 
-void TBaseVirtualTree::ClearSelection()
-{
+void TBaseVirtualTree::ClearSelection() {
     if (FSelectedCount == 0) {
         FSelection.clear();
         return;
@@ -268,8 +246,7 @@ void TBaseVirtualTree::ClearSelection()
     InvalidateTree();
 }
 
-void TBaseVirtualTree::SetMultiLine(PVirtualNode Node, bool Value)
-{
+void TBaseVirtualTree::SetMultiLine(PVirtualNode Node, bool Value) {
     if (!Node || Node == FNodes.Root() || Node->States.Contains(vsMultiline) == Value)
         return;
     if (Value)
@@ -280,24 +257,21 @@ void TBaseVirtualTree::SetMultiLine(PVirtualNode Node, bool Value)
     InvalidateTree();
 }
 
-void TBaseVirtualTree::SetCheckType(PVirtualNode Node, TCheckType Value)
-{
+void TBaseVirtualTree::SetCheckType(PVirtualNode Node, TCheckType Value) {
     if (!Node || Node == FNodes.Root())
         return;
     Node->CheckType = Value;
     InvalidateTree();
 }
 
-void TBaseVirtualTree::SetCheckState(PVirtualNode Node, TCheckState Value)
-{
+void TBaseVirtualTree::SetCheckState(PVirtualNode Node, TCheckState Value) {
     if (!Node || Node == FNodes.Root())
         return;
     Node->CheckState = Value;
     InvalidateTree();
 }
 
-void TBaseVirtualTree::SetNodeHeight(PVirtualNode Node, int Value)
-{
+void TBaseVirtualTree::SetNodeHeight(PVirtualNode Node, int Value) {
     if (!Node || Node == FNodes.Root())
         return;
     FNodes.SetNodeHeight(Node, static_cast<std::uint16_t>(std::clamp(Value, 1, 0xFFFF)));
@@ -305,8 +279,7 @@ void TBaseVirtualTree::SetNodeHeight(PVirtualNode Node, int Value)
     InvalidateTree();
 }
 
-void TBaseVirtualTree::SetFocusedNode(PVirtualNode Node)
-{
+void TBaseVirtualTree::SetFocusedNode(PVirtualNode Node) {
     if (Node == FNodes.Root())
         Node = nullptr;
     if (Node == FFocusedNode)
@@ -326,8 +299,7 @@ void TBaseVirtualTree::SetFocusedNode(PVirtualNode Node)
 }
 
 bool TBaseVirtualTree::DoFocusChanging(PVirtualNode OldNode, PVirtualNode NewNode, TColumnIndex OldColumn,
-                                       TColumnIndex NewColumn)
-{
+                                       TColumnIndex NewColumn) {
     bool allowed = OldColumn == NewColumn;
     if (!allowed) {
         TVirtualTreeColumn* column = Header.Columns.Items(NewColumn);
@@ -338,21 +310,18 @@ bool TBaseVirtualTree::DoFocusChanging(PVirtualNode OldNode, PVirtualNode NewNod
     return allowed;
 }
 
-void TBaseVirtualTree::DoFocusChange(PVirtualNode Node, TColumnIndex Column)
-{
+void TBaseVirtualTree::DoFocusChange(PVirtualNode Node, TColumnIndex Column) {
     if (HasFocus())
         TellAssistiveTools(EVENT_OBJECT_FOCUS, Node);
     if (OnFocusChanged)
         OnFocusChanged(this, Node, Column);
 }
 
-void TBaseVirtualTree::BeginUpdate()
-{
+void TBaseVirtualTree::BeginUpdate() {
     ++FUpdateCount;
 }
 
-void TBaseVirtualTree::EndUpdate()
-{
+void TBaseVirtualTree::EndUpdate() {
     if (FUpdateCount == 0)
         return;
     if (--FUpdateCount > 0)
@@ -363,8 +332,7 @@ void TBaseVirtualTree::EndUpdate()
     TellHeldChanges();
 }
 
-void TBaseVirtualTree::TellAssistiveTools(DWORD Event, PVirtualNode Node)
-{
+void TBaseVirtualTree::TellAssistiveTools(DWORD Event, PVirtualNode Node) {
     const bool Selection = Event == EVENT_OBJECT_SELECTION || Event == EVENT_OBJECT_SELECTIONADD ||
                            Event == EVENT_OBJECT_SELECTIONREMOVE || Event == EVENT_OBJECT_SELECTIONWITHIN;
     if (FUpdateCount > 0 || (Selection && FSelectionBatch > 0)) {
@@ -376,8 +344,7 @@ void TBaseVirtualTree::TellAssistiveTools(DWORD Event, PVirtualNode Node)
 
 // What was kept during a bracket or batch, told once: the rows may have changed as a whole, the
 // selection changed within the tree, and where the focus is now.
-void TBaseVirtualTree::TellHeldChanges()
-{
+void TBaseVirtualTree::TellHeldChanges() {
     if (FUpdateCount > 0)
         return;
     if (FHeldRows)
@@ -390,14 +357,12 @@ void TBaseVirtualTree::TellHeldChanges()
     FHeldSelection = FHeldSelection && FSelectionBatch > 0;
 }
 
-TBaseVirtualTree::TSelectionBatch::~TSelectionBatch()
-{
+TBaseVirtualTree::TSelectionBatch::~TSelectionBatch() {
     if (--FTree.FSelectionBatch == 0)
         FTree.TellHeldChanges();
 }
 
-bool TBaseVirtualTree::NumberShownRows()
-{
+bool TBaseVirtualTree::NumberShownRows() {
     if (FShownRowsGeneration == FNodes.Generation())
         return true;
     try {
@@ -414,8 +379,7 @@ bool TBaseVirtualTree::NumberShownRows()
     }
 }
 
-long TBaseVirtualTree::ShownRowNumber(PVirtualNode Node)
-{
+long TBaseVirtualTree::ShownRowNumber(PVirtualNode Node) {
     if (!Node || !FNodes.IsVisible(Node) || !NumberShownRows())
         return 0;
     // Rows are numbered in the order of their tops, which grow from row to row.
@@ -425,20 +389,17 @@ long TBaseVirtualTree::ShownRowNumber(PVirtualNode Node)
     return At != FShownRows.end() && *At == Node ? static_cast<long>(At - FShownRows.begin()) + 1 : 0;
 }
 
-PVirtualNode TBaseVirtualTree::ShownRowAt(long Number)
-{
+PVirtualNode TBaseVirtualTree::ShownRowAt(long Number) {
     if (Number < 1 || !NumberShownRows() || static_cast<std::size_t>(Number) > FShownRows.size())
         return nullptr;
     return FShownRows[static_cast<std::size_t>(Number) - 1];
 }
 
-long TBaseVirtualTree::ShownRowCount()
-{
+long TBaseVirtualTree::ShownRowCount() {
     return NumberShownRows() ? static_cast<long>(FShownRows.size()) : 0;
 }
 
-void TBaseVirtualTree::StructureChange(PVirtualNode Node, TChangeReason Reason)
-{
+void TBaseVirtualTree::StructureChange(PVirtualNode Node, TChangeReason Reason) {
     if (Node == FNodes.Root())
         Node = nullptr;
     if (FUpdateCount == 0 && ChangeDelay == 0) {
@@ -452,8 +413,7 @@ void TBaseVirtualTree::StructureChange(PVirtualNode Node, TChangeReason Reason)
         StartChangeTimer();
 }
 
-void TBaseVirtualTree::FlushChanges()
-{
+void TBaseVirtualTree::FlushChanges() {
     StopChangeTimer();
     if (FChangeCount == 0)
         return;
@@ -466,22 +426,19 @@ void TBaseVirtualTree::FlushChanges()
     DoStructureChange(node, reason);
 }
 
-void TBaseVirtualTree::DoStructureChange(PVirtualNode Node, TChangeReason Reason)
-{
+void TBaseVirtualTree::DoStructureChange(PVirtualNode Node, TChangeReason Reason) {
     if (OnStructureChange)
         OnStructureChange(this, Node, Reason);
 }
 
-int TBaseVirtualTree::DoCompare(PVirtualNode Node1, PVirtualNode Node2, TColumnIndex Column)
-{
+int TBaseVirtualTree::DoCompare(PVirtualNode Node1, PVirtualNode Node2, TColumnIndex Column) {
     int result = 0;
     if (OnCompareNodes)
         OnCompareNodes(this, Node1, Node2, Column, result);
     return result;
 }
 
-void TBaseVirtualTree::Sort(PVirtualNode Node, TColumnIndex Column, TSortDirection Direction)
-{
+void TBaseVirtualTree::Sort(PVirtualNode Node, TColumnIndex Column, TSortDirection Direction) {
     if (!Node)
         Node = FNodes.Root();
     if (Node->ChildCount < 2 || !OnCompareNodes)

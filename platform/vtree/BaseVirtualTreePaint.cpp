@@ -15,23 +15,20 @@ struct TCell {
     int Right;
 };
 
-void FillSolid(HDC dc, const RECT& r, TColor color)
-{
+void FillSolid(HDC dc, const RECT& r, TColor color) {
     SetBkColor(dc, forms::ColorToRGB(color));
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
 
 } // namespace
 
-TColumnIndex TBaseVirtualTree::MainColumn() const
-{
+TColumnIndex TBaseVirtualTree::MainColumn() const {
     if (Header.Columns.Count() == 0)
         return NoColumn;
     return std::clamp(Header.MainColumn, 0, Header.Columns.Count() - 1);
 }
 
-void TBaseVirtualTree::MeasureNode(TCanvas* Canvas, PVirtualNode Node)
-{
+void TBaseVirtualTree::MeasureNode(TCanvas* Canvas, PVirtualNode Node) {
     InitNode(Node);
     int height = Node->NodeHeight;
     AssignKeepingHandle(Canvas->Font(), Font());
@@ -41,41 +38,37 @@ void TBaseVirtualTree::MeasureNode(TCanvas* Canvas, PVirtualNode Node)
         FNodes.SetNodeHeight(Node, static_cast<std::uint16_t>(std::clamp(height, 1, 0xFFFF)));
 }
 
-void TBaseVirtualTree::DoMeasureItem(TCanvas* TargetCanvas, PVirtualNode Node, int& NodeHeight)
-{
+void TBaseVirtualTree::DoMeasureItem(TCanvas* TargetCanvas, PVirtualNode Node, int& NodeHeight) {
     if (OnMeasureItem)
         OnMeasureItem(this, TargetCanvas, Node, NodeHeight);
 }
 
 void TBaseVirtualTree::DoBeforeCellPaint(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column,
-                                         TVTCellPaintMode CellPaintMode, RECT CellRect, RECT& ContentRect)
-{
+                                         TVTCellPaintMode CellPaintMode, RECT CellRect, RECT& ContentRect) {
     if (OnBeforeCellPaint)
         OnBeforeCellPaint(this, Canvas, Node, Column, CellPaintMode, CellRect, ContentRect);
 }
 
 void TBaseVirtualTree::DoPaintNode(TVTPaintInfo&) {}
 
-void TBaseVirtualTree::DoAfterItemPaint(TCanvas* Canvas, PVirtualNode Node, const RECT& ItemRect)
-{
+void TBaseVirtualTree::DoAfterItemPaint(TCanvas* Canvas, PVirtualNode Node, const RECT& ItemRect) {
     if (OnAfterItemPaint)
         OnAfterItemPaint(this, Canvas, Node, ItemRect);
 }
 
-int TBaseVirtualTree::DoGetImageIndex(PVirtualNode Node, TVTImageKind Kind, TColumnIndex Column, bool& Ghosted,
-                                      int& Index)
-{
+int TBaseVirtualTree::DoGetImageIndex(PVirtualNode Node, TVTImageKind Kind, TColumnIndex Column,
+                                      bool& Ghosted, int& Index) {
     if (OnGetImageIndex)
         OnGetImageIndex(this, Node, Kind, Column, Ghosted, Index);
     return Index;
 }
 
-RECT TBaseVirtualTree::ContentRectOf(PVirtualNode Node, TColumnIndex Column, const RECT& CellRect)
-{
+RECT TBaseVirtualTree::ContentRectOf(PVirtualNode Node, TColumnIndex Column, const RECT& CellRect) {
     RECT content = CellRect;
     if (Column != MainColumn())
         return content;
-    int levels = static_cast<int>(GetNodeLevel(Node)) + (TreeOptions.PaintOptions.Contains(toShowRoot) ? 1 : 0);
+    int levels =
+        static_cast<int>(GetNodeLevel(Node)) + (TreeOptions.PaintOptions.Contains(toShowRoot) ? 1 : 0);
     content.left += levels * Indent + Margin;
     if (TreeOptions.MiscOptions.Contains(toCheckSupport) && Node->CheckType != ctNone)
         content.left += GetSystemMetrics(SM_CXMENUCHECK) + 2;
@@ -93,15 +86,14 @@ RECT TBaseVirtualTree::ContentRectOf(PVirtualNode Node, TColumnIndex Column, con
     return content;
 }
 
-RECT TBaseVirtualTree::ContentMarginRect(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column, const RECT& CellRect)
-{
+RECT TBaseVirtualTree::ContentMarginRect(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column,
+                                         const RECT& CellRect) {
     RECT content = ContentRectOf(Node, Column, CellRect);
     DoBeforeCellPaint(Canvas, Node, Column, cpmGetContentMargin, CellRect, content);
     return content;
 }
 
-void TBaseVirtualTree::PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int Width, int RowHeight)
-{
+void TBaseVirtualTree::PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int Width, int RowHeight) {
     RECT row{0, 0, Width, RowHeight};
     Canvas.Brush().SetColor(Color());
     Canvas.Brush().SetStyle(forms::bsSolid);
@@ -113,7 +105,8 @@ void TBaseVirtualTree::PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int 
     } else {
         for (TColumnIndex c : Header.Columns.PositionOrder()) {
             const TVirtualTreeColumn* column = Header.Columns.Items(c);
-            cells.push_back({c, column->Position, column->Left - FOffsetX, column->Left + column->Width - FOffsetX});
+            cells.push_back(
+                {c, column->Position, column->Left - FOffsetX, column->Left + column->Width - FOffsetX});
         }
     }
     const bool focusLook = FocusLookApplies();
@@ -130,10 +123,12 @@ void TBaseVirtualTree::PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int 
             band.right = std::min<LONG>(Width, cells.back().Right);
         }
         Canvas.Brush().SetColor(focusLook ? Colors.FocusedSelectionColor : Colors.UnfocusedSelectionColor);
-        Canvas.Pen().SetColor(focusLook ? Colors.FocusedSelectionBorderColor : Colors.UnfocusedSelectionBorderColor);
+        Canvas.Pen().SetColor(focusLook ? Colors.FocusedSelectionBorderColor
+                                        : Colors.UnfocusedSelectionBorderColor);
         Canvas.Pen().SetWidth(1);
         Canvas.Pen().SetStyle(forms::psSolid);
-        Canvas.RoundRect(band.left, band.top, band.right, band.bottom, SelectionCurveRadius, SelectionCurveRadius);
+        Canvas.RoundRect(band.left, band.top, band.right, band.bottom, SelectionCurveRadius,
+                         SelectionCurveRadius);
     }
 
     for (const TCell& cell : cells) {
@@ -142,13 +137,13 @@ void TBaseVirtualTree::PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int 
         RECT cellRect{cell.Left, 0, cell.Right, RowHeight};
         RECT content = ContentRectOf(Node, cell.Column, cellRect);
         DoBeforeCellPaint(&Canvas, Node, cell.Column, cpmPaint, cellRect, content);
-        HRGN clip = CreateRectRgn(std::max<LONG>(0, cellRect.left), 0, std::min<LONG>(Width, cellRect.right), RowHeight);
+        HRGN clip = CreateRectRgn(std::max<LONG>(0, cellRect.left), 0, std::min<LONG>(Width, cellRect.right),
+                                  RowHeight);
         SelectClipRgn(dc, clip);
         DeleteObject(clip);
 
         if (cell.Column == mainColumn) {
-            int x = cellRect.left + Margin +
-                    static_cast<int>(GetNodeLevel(Node)) * Indent;
+            int x = cellRect.left + Margin + static_cast<int>(GetNodeLevel(Node)) * Indent;
             if (TreeOptions.PaintOptions.Contains(toShowRoot))
                 x += Indent;
             if (TreeOptions.PaintOptions.Contains(toShowButtons) && Node->ChildCount > 0 &&
@@ -189,7 +184,8 @@ void TBaseVirtualTree::PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int 
                 else
                     DoGetImageIndex(Node, ikNormal, cell.Column, ghosted, index);
                 if (index >= 0 && list && list->Handle)
-                    ImageList_Draw(list->Handle, index, dc, x, (RowHeight - list->Height) / 2, ILD_TRANSPARENT);
+                    ImageList_Draw(list->Handle, index, dc, x, (RowHeight - list->Height) / 2,
+                                   ILD_TRANSPARENT);
             }
         }
         if (drawSelected && !fullRow && cell.Column == mainColumn) {
@@ -214,7 +210,8 @@ void TBaseVirtualTree::PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int 
 
         if (cell.Column == mainColumn && Node == FFocusedNode && focusLook &&
             !TreeOptions.PaintOptions.Contains(toHideFocusRect)) {
-            RECT frame{content.left, 0, fullRow ? std::min<LONG>(Width, cells.back().Right) : cellRect.right, RowHeight};
+            RECT frame{content.left, 0, fullRow ? std::min<LONG>(Width, cells.back().Right) : cellRect.right,
+                       RowHeight};
             SetTextColor(dc, RGB(0, 0, 0));
             SetBkColor(dc, RGB(255, 255, 255));
             DrawFocusRect(dc, &frame);
@@ -225,8 +222,7 @@ void TBaseVirtualTree::PaintRow(TCanvas& Canvas, HDC dc, PVirtualNode Node, int 
     DoAfterItemPaint(&Canvas, Node, row);
 }
 
-void TBaseVirtualTree::PaintRows(HDC dc, int width, int top, int height)
-{
+void TBaseVirtualTree::PaintRows(HDC dc, int width, int top, int height) {
     if (width <= 0 || height <= 0)
         return;
     forms::UniqueMemoryDC memory(CreateCompatibleDC(dc));

@@ -10,10 +10,6 @@ using forms::TCanvas;
 using forms::TColor;
 using forms::TComponent;
 using TControlBase = forms::TCustomControl;
-using forms::TAlignment;
-using forms::taCenter;
-using forms::taLeftJustify;
-using forms::taRightJustify;
 using forms::clBlack;
 using forms::clBtnFace;
 using forms::clBtnShadow;
@@ -24,5 +20,9 @@ using forms::clNavy;
 using forms::clNone;
 using forms::clWindow;
 using forms::clWindowText;
+using forms::taCenter;
+using forms::taLeftJustify;
+using forms::TAlignment;
+using forms::taRightJustify;
 
 } // namespace vtree

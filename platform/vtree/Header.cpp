@@ -4,8 +4,7 @@
 
 namespace vtree {
 
-TVirtualTreeColumn* TVirtualTreeColumns::Add()
-{
+TVirtualTreeColumn* TVirtualTreeColumns::Add() {
     auto column = std::make_unique<TVirtualTreeColumn>();
     column->Index = Count();
     column->Position = Count();
@@ -14,15 +13,13 @@ TVirtualTreeColumn* TVirtualTreeColumns::Add()
     return FItems.back().get();
 }
 
-TVirtualTreeColumn* TVirtualTreeColumns::Items(TColumnIndex index) const
-{
+TVirtualTreeColumn* TVirtualTreeColumns::Items(TColumnIndex index) const {
     if (index < 0 || index >= Count())
         return nullptr;
     return FItems[static_cast<std::size_t>(index)].get();
 }
 
-void TVirtualTreeColumns::MoveToPosition(TColumnIndex column, int position)
-{
+void TVirtualTreeColumns::MoveToPosition(TColumnIndex column, int position) {
     TVirtualTreeColumn* moved = Items(column);
     if (!moved)
         return;
@@ -30,8 +27,7 @@ void TVirtualTreeColumns::MoveToPosition(TColumnIndex column, int position)
     std::vector<TVirtualTreeColumn*> order;
     for (auto& c : FItems)
         order.push_back(c.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](auto* a, auto* b) { return a->Position < b->Position; });
+    std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->Position < b->Position; });
     order.erase(std::find(order.begin(), order.end(), moved));
     order.insert(order.begin() + position, moved);
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -39,16 +35,14 @@ void TVirtualTreeColumns::MoveToPosition(TColumnIndex column, int position)
     Layout();
 }
 
-int TVirtualTreeColumns::TotalWidth() const
-{
+int TVirtualTreeColumns::TotalWidth() const {
     int width = 0;
     for (TColumnIndex c : FOrder)
         width += Items(c)->Width;
     return width;
 }
 
-TColumnIndex TVirtualTreeColumns::ColumnAt(int x) const
-{
+TColumnIndex TVirtualTreeColumns::ColumnAt(int x) const {
     for (TColumnIndex c : FOrder) {
         const TVirtualTreeColumn* column = Items(c);
         if (x >= column->Left && x < column->Left + column->Width)
@@ -57,14 +51,12 @@ TColumnIndex TVirtualTreeColumns::ColumnAt(int x) const
     return NoColumn;
 }
 
-void TVirtualTreeColumns::Clear()
-{
+void TVirtualTreeColumns::Clear() {
     FItems.clear();
     Layout();
 }
 
-void TVirtualTreeColumns::Layout()
-{
+void TVirtualTreeColumns::Layout() {
     std::vector<TVirtualTreeColumn*> order;
     for (auto& c : FItems)
         order.push_back(c.get());
@@ -85,8 +77,7 @@ void TVirtualTreeColumns::Layout()
 
 TVTHeader::TVTHeader(std::function<void()> changed) : Columns(std::move(changed)) {}
 
-void TVTHeader::AutoFit(int clientWidth)
-{
+void TVTHeader::AutoFit(int clientWidth) {
     TVirtualTreeColumn* column = Columns.Items(AutoSizeIndex);
     if (!Options.Contains(hoAutoResize) || !column)
         return;
@@ -98,8 +89,7 @@ void TVTHeader::AutoFit(int clientWidth)
     }
 }
 
-void TVTHeader::SetWidthByHand(TColumnIndex index, int width)
-{
+void TVTHeader::SetWidthByHand(TColumnIndex index, int width) {
     TVirtualTreeColumn* column = Columns.Items(index);
     if (!column)
         return;

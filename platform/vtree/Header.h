@@ -47,12 +47,12 @@ using TVTHeaderOptions = TOptionSet<TVTHeaderOption>;
 class TVirtualTreeColumns;
 
 class TVirtualTreeColumn {
-public:
+  public:
     std::wstring Text;
     int Width = 50;
     int MinWidth = 10;
-    TVTColumnOptions Options{coAllowClick, coDraggable, coEnabled, coParentBidiMode, coParentColor, coResizable,
-                             coShowDropMark, coVisible, coAllowFocus};
+    TVTColumnOptions Options{coAllowClick, coDraggable,    coEnabled, coParentBidiMode, coParentColor,
+                             coResizable,  coShowDropMark, coVisible, coAllowFocus};
     TAlignment Alignment = taLeftJustify;
     TColumnIndex Index = 0;
     int Position = 0;
@@ -62,7 +62,7 @@ public:
 
 // Columns in creation order (Index) and in display order (Position).
 class TVirtualTreeColumns {
-public:
+  public:
     explicit TVirtualTreeColumns(std::function<void()> changed) : FChanged(std::move(changed)) {}
     TVirtualTreeColumn* Add();
     int Count() const { return static_cast<int>(FItems.size()); }
@@ -77,14 +77,14 @@ public:
     // Recomputes positions and left edges; called after any change to widths or order.
     void Layout();
 
-private:
+  private:
     std::vector<std::unique_ptr<TVirtualTreeColumn>> FItems;
     std::vector<TColumnIndex> FOrder;
     std::function<void()> FChanged;
 };
 
 class TVTHeader {
-public:
+  public:
     explicit TVTHeader(std::function<void()> changed);
 
     TVirtualTreeColumns Columns;
@@ -107,7 +107,7 @@ public:
     void SetWidthByHand(TColumnIndex index, int width);
     void Changed() { Columns.Layout(); }
 
-private:
+  private:
     int FHandWidth = 0; // of the auto-size column
 };
 

@@ -8,27 +8,28 @@ namespace vtree {
 
 namespace {
 
-bool Filtered(PVirtualNode node) { return node->States.Contains(vsFiltered); }
+bool Filtered(PVirtualNode node) {
+    return node->States.Contains(vsFiltered);
+}
 
 // What a node adds to its parent's height: nothing while a filter hides it.
-std::int64_t Shown(PVirtualNode node) { return Filtered(node) ? 0 : node->TotalHeight; }
+std::int64_t Shown(PVirtualNode node) {
+    return Filtered(node) ? 0 : node->TotalHeight;
+}
 
 } // namespace
 
-TNodeStore::TNodeStore()
-{
+TNodeStore::TNodeStore() {
     FRoot = new (FRootStorage) TVirtualNode();
     FRoot->States = {vsInitialized, vsExpanded, vsVisible};
 }
 
-TNodeStore::~TNodeStore()
-{
+TNodeStore::~TNodeStore() {
     for (TChildIndex* index : FIndexes)
         delete index;
 }
 
-PVirtualNode TNodeStore::AddChild(PVirtualNode parent, std::uint16_t height)
-{
+PVirtualNode TNodeStore::AddChild(PVirtualNode parent, std::uint16_t height) {
     ++FGeneration;
     if (!parent)
         parent = FRoot;
@@ -65,8 +66,7 @@ PVirtualNode TNodeStore::AddChild(PVirtualNode parent, std::uint16_t height)
     return node;
 }
 
-void TNodeStore::Propagate(PVirtualNode node, std::int64_t heightDelta)
-{
+void TNodeStore::Propagate(PVirtualNode node, std::int64_t heightDelta) {
     while (heightDelta != 0 && node->Parent) {
         PVirtualNode parent = node->Parent;
         parent->Children->Blocks[node->Index / TChildIndex::BlockSize].Height += heightDelta;
@@ -80,8 +80,7 @@ void TNodeStore::Propagate(PVirtualNode node, std::int64_t heightDelta)
     }
 }
 
-void TNodeStore::SetFiltered(PVirtualNode node, bool filtered)
-{
+void TNodeStore::SetFiltered(PVirtualNode node, bool filtered) {
     ++FGeneration;
     if (node == FRoot || Filtered(node) == filtered)
         return;
@@ -96,20 +95,17 @@ void TNodeStore::SetFiltered(PVirtualNode node, bool filtered)
     }
 }
 
-std::uint32_t TNodeStore::ShownChildCount(PVirtualNode node) const
-{
+std::uint32_t TNodeStore::ShownChildCount(PVirtualNode node) const {
     if (!node)
         node = FRoot;
     return node->ChildCount - (node->Children ? node->Children->FilteredCount : 0);
 }
 
-PVirtualNode TNodeStore::FirstShownChild(PVirtualNode node) const
-{
+PVirtualNode TNodeStore::FirstShownChild(PVirtualNode node) const {
     return ShownFrom((node ? node : FRoot)->FirstChild);
 }
 
-PVirtualNode TNodeStore::ShownFrom(PVirtualNode node) const
-{
+PVirtualNode TNodeStore::ShownFrom(PVirtualNode node) const {
     while (node && Filtered(node)) {
         // A block of siblings that adds no height is hidden as a whole: skip it in one step.
         const auto& blocks = node->Parent->Children->Blocks;
@@ -122,15 +118,13 @@ PVirtualNode TNodeStore::ShownFrom(PVirtualNode node) const
     return node;
 }
 
-PVirtualNode TNodeStore::ShownBackFrom(PVirtualNode node) const
-{
+PVirtualNode TNodeStore::ShownBackFrom(PVirtualNode node) const {
     while (node && Filtered(node))
         node = node->PrevSibling;
     return node;
 }
 
-void TNodeStore::Clear(const std::function<void(PVirtualNode)>& onFree)
-{
+void TNodeStore::Clear(const std::function<void(PVirtualNode)>& onFree) {
     ++FGeneration;
     if (onFree) {
         PVirtualNode node = FRoot->FirstChild;
@@ -165,8 +159,7 @@ void TNodeStore::Clear(const std::function<void(PVirtualNode)>& onFree)
     FRoot->States = rootStates;
 }
 
-void TNodeStore::SetNodeHeight(PVirtualNode node, std::uint16_t height)
-{
+void TNodeStore::SetNodeHeight(PVirtualNode node, std::uint16_t height) {
     std::int64_t delta = std::int64_t(height) - node->NodeHeight;
     node->NodeHeight = height;
     node->TotalHeight += delta;
@@ -174,8 +167,7 @@ void TNodeStore::SetNodeHeight(PVirtualNode node, std::uint16_t height)
         Propagate(node, delta);
 }
 
-void TNodeStore::SetExpanded(PVirtualNode node, bool expanded)
-{
+void TNodeStore::SetExpanded(PVirtualNode node, bool expanded) {
     ++FGeneration;
     if (node == FRoot || node->States.Contains(vsExpanded) == expanded)
         return;
@@ -190,8 +182,7 @@ void TNodeStore::SetExpanded(PVirtualNode node, bool expanded)
         Propagate(node, delta);
 }
 
-void TNodeStore::Relink(PVirtualNode parent, const std::vector<PVirtualNode>& order)
-{
+void TNodeStore::Relink(PVirtualNode parent, const std::vector<PVirtualNode>& order) {
     ++FGeneration;
     if (order.empty())
         return;
@@ -215,8 +206,7 @@ void TNodeStore::Relink(PVirtualNode parent, const std::vector<PVirtualNode>& or
     parent->LastChild = order.back();
 }
 
-bool TNodeStore::IsVisible(PVirtualNode node) const
-{
+bool TNodeStore::IsVisible(PVirtualNode node) const {
     if (!node || node == FRoot)
         return false;
     if (Filtered(node))
@@ -227,8 +217,7 @@ bool TNodeStore::IsVisible(PVirtualNode node) const
     return true;
 }
 
-PVirtualNode TNodeStore::NodeAtOffset(std::int64_t y, std::int64_t& top) const
-{
+PVirtualNode TNodeStore::NodeAtOffset(std::int64_t y, std::int64_t& top) const {
     if (y < 0 || y >= FRoot->TotalHeight)
         return nullptr;
     PVirtualNode parent = FRoot;
@@ -259,8 +248,7 @@ PVirtualNode TNodeStore::NodeAtOffset(std::int64_t y, std::int64_t& top) const
     }
 }
 
-std::int64_t TNodeStore::NodeTop(PVirtualNode node) const
-{
+std::int64_t TNodeStore::NodeTop(PVirtualNode node) const {
     std::int64_t top = 0;
     for (PVirtualNode n = node; n && n != FRoot; n = n->Parent) {
         PVirtualNode parent = n->Parent;
@@ -276,8 +264,7 @@ std::int64_t TNodeStore::NodeTop(PVirtualNode node) const
     return top;
 }
 
-PVirtualNode TNodeStore::NextVisible(PVirtualNode node) const
-{
+PVirtualNode TNodeStore::NextVisible(PVirtualNode node) const {
     if (!node)
         return nullptr;
     if (node->FirstChild && node->States.Contains(vsExpanded))
@@ -291,8 +278,7 @@ PVirtualNode TNodeStore::NextVisible(PVirtualNode node) const
     return nullptr;
 }
 
-PVirtualNode TNodeStore::PreviousVisible(PVirtualNode node) const
-{
+PVirtualNode TNodeStore::PreviousVisible(PVirtualNode node) const {
     if (!node || node == FRoot)
         return nullptr;
     if (PVirtualNode previous = ShownBackFrom(node->PrevSibling)) {
@@ -308,13 +294,11 @@ PVirtualNode TNodeStore::PreviousVisible(PVirtualNode node) const
     return node->Parent == FRoot ? nullptr : node->Parent;
 }
 
-PVirtualNode TNodeStore::FirstVisible() const
-{
+PVirtualNode TNodeStore::FirstVisible() const {
     return ShownFrom(FRoot->FirstChild);
 }
 
-PVirtualNode TNodeStore::LastVisible() const
-{
+PVirtualNode TNodeStore::LastVisible() const {
     PVirtualNode node = ShownBackFrom(FRoot->LastChild);
     while (node && node->LastChild && node->States.Contains(vsExpanded)) {
         PVirtualNode last = ShownBackFrom(node->LastChild);
@@ -325,8 +309,7 @@ PVirtualNode TNodeStore::LastVisible() const
     return node;
 }
 
-unsigned TNodeStore::Level(PVirtualNode node) const
-{
+unsigned TNodeStore::Level(PVirtualNode node) const {
     unsigned level = 0;
     if (!node || node == FRoot)
         return 0;

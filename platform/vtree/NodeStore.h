@@ -24,7 +24,7 @@ struct TChildIndex {
 
 // The node structure of a tree: links, heights and the row index. Knows nothing of windows or events.
 class TNodeStore {
-public:
+  public:
     TNodeStore();
     ~TNodeStore();
     TNodeStore(const TNodeStore&) = delete;
@@ -65,7 +65,7 @@ public:
     PVirtualNode LastVisible() const;
     unsigned Level(PVirtualNode node) const;
 
-private:
+  private:
     void Propagate(PVirtualNode node, std::int64_t heightDelta);
     // The first shown node from node on among its siblings, forwards or backwards.
     PVirtualNode ShownFrom(PVirtualNode node) const;

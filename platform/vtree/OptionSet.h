@@ -6,17 +6,14 @@
 namespace vtree {
 
 // A small set of enumeration members, one bit per ordinal, the way the option sets are read and written.
-template <typename E, typename Bits = std::uint32_t>
-class TOptionSet {
-public:
+template <typename E, typename Bits = std::uint32_t> class TOptionSet {
+  public:
     constexpr TOptionSet() = default;
-    constexpr TOptionSet(std::initializer_list<E> members)
-    {
+    constexpr TOptionSet(std::initializer_list<E> members) {
         for (E m : members)
             FBits |= Bit(m);
     }
-    static constexpr TOptionSet FromBits(Bits bits)
-    {
+    static constexpr TOptionSet FromBits(Bits bits) {
         TOptionSet s;
         s.FBits = bits;
         return s;
@@ -27,11 +24,13 @@ public:
     constexpr Bits ToBits() const { return FBits; }
     constexpr bool Empty() const { return FBits == 0; }
     constexpr TOptionSet operator+(TOptionSet o) const { return FromBits(FBits | o.FBits); }
-    constexpr TOptionSet operator-(TOptionSet o) const { return FromBits(FBits & static_cast<Bits>(~o.FBits)); }
+    constexpr TOptionSet operator-(TOptionSet o) const {
+        return FromBits(FBits & static_cast<Bits>(~o.FBits));
+    }
     constexpr TOptionSet operator*(TOptionSet o) const { return FromBits(FBits & o.FBits); }
     constexpr bool operator==(const TOptionSet&) const = default;
 
-private:
+  private:
     static constexpr Bits Bit(E m) { return static_cast<Bits>(Bits(1) << static_cast<unsigned>(m)); }
     Bits FBits = 0;
 };

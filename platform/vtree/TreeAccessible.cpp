@@ -6,7 +6,9 @@
 
 namespace vtree {
 
-long AccessibleChildId(TBaseVirtualTree& Tree, PVirtualNode Node) { return Tree.ShownRowNumber(Node); }
+long AccessibleChildId(TBaseVirtualTree& Tree, PVirtualNode Node) {
+    return Tree.ShownRowNumber(Node);
+}
 
 void NotifyAccessibleEvent(TBaseVirtualTree& Tree, DWORD Event, PVirtualNode Node) {
     if (!Tree.HandleAllocated() || !IsWinEventHookInstalled(Event))

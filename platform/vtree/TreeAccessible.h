@@ -12,7 +12,7 @@ class TCustomVirtualStringTree;
 // the tree's owner adds to it, its value the row's level. Window-level parts (name, parent, place) come
 // from the system's standard object.
 class TTreeAccessible final : public forms::TAccessibleObject {
-public:
+  public:
     explicit TTreeAccessible(TCustomVirtualStringTree& Tree);
 
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* Count) override;
@@ -26,12 +26,13 @@ public:
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* Selection) override;
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT Child, BSTR* Action) override;
     HRESULT STDMETHODCALLTYPE accSelect(long Flags, VARIANT Child) override;
-    HRESULT STDMETHODCALLTYPE accLocation(long* Left, long* Top, long* Width, long* Height, VARIANT Child) override;
+    HRESULT STDMETHODCALLTYPE accLocation(long* Left, long* Top, long* Width, long* Height,
+                                          VARIANT Child) override;
     HRESULT STDMETHODCALLTYPE accNavigate(long Direction, VARIANT Start, VARIANT* End) override;
     HRESULT STDMETHODCALLTYPE accHitTest(long X, long Y, VARIANT* Child) override;
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT Child) override;
 
-private:
+  private:
     HWND ClientWindow() const override;
     void Forget() override { FTree = nullptr; }
     // The row a child id stands for; null for CHILDID_SELF. False when the id names no shown row.

@@ -6,8 +6,7 @@ namespace vtree {
 
 namespace {
 
-bool SameLogFont(const LOGFONTW& a, const LOGFONTW& b)
-{
+bool SameLogFont(const LOGFONTW& a, const LOGFONTW& b) {
     return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
            a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
            a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
@@ -18,8 +17,7 @@ bool SameLogFont(const LOGFONTW& a, const LOGFONTW& b)
 
 } // namespace
 
-void AssignKeepingHandle(forms::TFont& Target, const forms::TFont& Source)
-{
+void AssignKeepingHandle(forms::TFont& Target, const forms::TFont& Source) {
     if (SameLogFont(Target.LogFont(), Source.LogFont()))
         Target.SetColor(Source.Color());
     else

@@ -8,18 +8,18 @@ namespace {
 
 constexpr int Padding = 3;
 
-UINT TextFormat() { return DT_NOPREFIX | DT_WORDBREAK | DT_EDITCONTROL; }
+UINT TextFormat() {
+    return DT_NOPREFIX | DT_WORDBREAK | DT_EDITCONTROL;
+}
 
 } // namespace
 
-TTreeHint::~TTreeHint()
-{
+TTreeHint::~TTreeHint() {
     if (FWindow)
         DestroyWindow(FWindow);
 }
 
-LRESULT CALLBACK TTreeHint::WindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
-{
+LRESULT CALLBACK TTreeHint::WindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
     auto* self = reinterpret_cast<TTreeHint*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
     switch (Msg) {
     case WM_PAINT:
@@ -43,8 +43,7 @@ LRESULT CALLBACK TTreeHint::WindowProc(HWND Window, UINT Msg, WPARAM WParam, LPA
     return DefWindowProcW(Window, Msg, WParam, LParam);
 }
 
-void TTreeHint::Show(HWND Owner, const std::wstring& Text, HFONT Font, POINT Screen)
-{
+void TTreeHint::Show(HWND Owner, const std::wstring& Text, HFONT Font, POINT Screen) {
     if (!FWindow) {
         static const ATOM Registered = [] {
             WNDCLASSEXW c{};
@@ -58,7 +57,8 @@ void TTreeHint::Show(HWND Owner, const std::wstring& Text, HFONT Font, POINT Scr
         }();
         (void)Registered;
         FWindow = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, ClassName, L"",
-                                  WS_POPUP | WS_BORDER, 0, 0, 0, 0, Owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                  WS_POPUP | WS_BORDER, 0, 0, 0, 0, Owner, nullptr, GetModuleHandleW(nullptr),
+                                  nullptr);
         if (!FWindow)
             return;
         SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -88,14 +88,12 @@ void TTreeHint::Show(HWND Owner, const std::wstring& Text, HFONT Font, POINT Scr
     InvalidateRect(FWindow, nullptr, TRUE);
 }
 
-void TTreeHint::Hide()
-{
+void TTreeHint::Hide() {
     if (FWindow && IsWindowVisible(FWindow))
         ShowWindow(FWindow, SW_HIDE);
 }
 
-void TTreeHint::Paint()
-{
+void TTreeHint::Paint() {
     PAINTSTRUCT ps;
     HDC Dc = BeginPaint(FWindow, &ps);
     RECT Client;

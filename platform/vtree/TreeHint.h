@@ -9,7 +9,7 @@ namespace vtree {
 // A small window beside the mouse that shows the whole text of a cell the tree had to cut, the way
 // list and tree controls do. Its window text is that text, so other programs can read it.
 class TTreeHint {
-public:
+  public:
     TTreeHint() = default;
     ~TTreeHint();
     TTreeHint(const TTreeHint&) = delete;
@@ -22,7 +22,7 @@ public:
 
     static constexpr const wchar_t* ClassName = L"VTreeHint";
 
-private:
+  private:
     static LRESULT CALLBACK WindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
     void Paint();
 

@@ -6,16 +6,14 @@
 
 namespace vtree {
 
-TCustomVirtualStringTree::~TCustomVirtualStringTree()
-{
+TCustomVirtualStringTree::~TCustomVirtualStringTree() {
     if (FAccessible) {
         FAccessible->Disconnect();
         FAccessible->Release();
     }
 }
 
-LRESULT TCustomVirtualStringTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam)
-{
+LRESULT TCustomVirtualStringTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_GETOBJECT && static_cast<DWORD>(LParam) == static_cast<DWORD>(OBJID_CLIENT)) {
         if (!FAccessible)
             FAccessible = new TTreeAccessible(*this);
@@ -24,8 +22,7 @@ LRESULT TCustomVirtualStringTree::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam
     return TBaseVirtualTree::WndProc(Msg, WParam, LParam);
 }
 
-std::wstring TCustomVirtualStringTree::GetText(PVirtualNode Node, TColumnIndex Column)
-{
+std::wstring TCustomVirtualStringTree::GetText(PVirtualNode Node, TColumnIndex Column) {
     std::wstring text = DefaultText;
     if (Node && Node != RootNode()) {
         InitNode(Node);
@@ -35,15 +32,13 @@ std::wstring TCustomVirtualStringTree::GetText(PVirtualNode Node, TColumnIndex C
 }
 
 void TCustomVirtualStringTree::DoGetText(PVirtualNode Node, TColumnIndex Column, TVSTTextType TextType,
-                                         std::wstring& Text)
-{
+                                         std::wstring& Text) {
     if (OnGetText)
         OnGetText(this, Node, Column, TextType, Text);
 }
 
 int TCustomVirtualStringTree::ComputeNodeHeight(TCanvas* Canvas, PVirtualNode Node, TColumnIndex Column,
-                                                std::wstring Text)
-{
+                                                std::wstring Text) {
     if (Text.empty())
         Text = GetText(Node, Column);
     int width = RowsClientWidth();
@@ -74,8 +69,7 @@ std::wstring TCustomVirtualStringTree::AccessibleDescription(PVirtualNode Node) 
     return description;
 }
 
-std::wstring TCustomVirtualStringTree::CutCellText(PVirtualNode Node, TColumnIndex Column)
-{
+std::wstring TCustomVirtualStringTree::CutCellText(PVirtualNode Node, TColumnIndex Column) {
     // A single-line cell is cut when its text needs more room than the cell leaves it, as painting
     // draws it: the content rectangle less the text margins, in the tree's font.
     if (!Node || Node->States.Contains(vsMultiline) || !HandleAllocated())
@@ -94,8 +88,7 @@ std::wstring TCustomVirtualStringTree::CutCellText(PVirtualNode Node, TColumnInd
     return text;
 }
 
-void TCustomVirtualStringTree::DoPaintNode(TVTPaintInfo& PaintInfo)
-{
+void TCustomVirtualStringTree::DoPaintNode(TVTPaintInfo& PaintInfo) {
     std::wstring text = GetText(PaintInfo.Node, PaintInfo.Column);
     if (text.empty())
         return;
@@ -119,8 +112,7 @@ void TCustomVirtualStringTree::DoPaintNode(TVTPaintInfo& PaintInfo)
 }
 
 void TCustomVirtualStringTree::DoTextDrawing(TVTPaintInfo& PaintInfo, const std::wstring& Text, RECT CellRect,
-                                             UINT DrawFormat)
-{
+                                             UINT DrawFormat) {
     bool defaultDraw = true;
     if (OnDrawText)
         OnDrawText(this, PaintInfo.Canvas, PaintInfo.Node, PaintInfo.Column, Text, CellRect, defaultDraw);

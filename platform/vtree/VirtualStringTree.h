@@ -12,11 +12,11 @@ class TTreeAccessible;
 using TVSTGetTextEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column,
                                             TVSTTextType TextType, std::wstring& CellText)>;
 // The text the hint of a cut cell shows; it starts as the cell text, the whole of what was cut.
-using TVSTGetHintTextEvent =
-    std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node, TColumnIndex Column, std::wstring& HintText)>;
-using TVTDrawTextEvent =
-    std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas, PVirtualNode Node, TColumnIndex Column,
-                       const std::wstring& Text, const RECT& CellRect, bool& DefaultDraw)>;
+using TVSTGetHintTextEvent = std::function<void(TBaseVirtualTree* Sender, PVirtualNode Node,
+                                                TColumnIndex Column, std::wstring& HintText)>;
+using TVTDrawTextEvent = std::function<void(TBaseVirtualTree* Sender, TCanvas* TargetCanvas,
+                                            PVirtualNode Node, TColumnIndex Column, const std::wstring& Text,
+                                            const RECT& CellRect, bool& DefaultDraw)>;
 // Raised before a cell's text is drawn, with the canvas set up for it: the handler may change its font
 // (colour, style) for this cell alone.
 using TVTPaintText = std::function<void(TBaseVirtualTree* Sender, TCanvas& TargetCanvas, PVirtualNode Node,
@@ -28,7 +28,7 @@ using TVSTGetAccessibleDescriptionEvent =
 
 // The tree with cell texts: asks them through OnGetText, paints, measures and searches them.
 class TCustomVirtualStringTree : public TBaseVirtualTree {
-public:
+  public:
     explicit TCustomVirtualStringTree(TComponent* AOwner) : TBaseVirtualTree(AOwner) {}
     ~TCustomVirtualStringTree() override;
 
@@ -50,20 +50,21 @@ public:
     TVTPaintText OnPaintText;
     TVSTGetAccessibleDescriptionEvent OnGetAccessibleDescription;
 
-protected:
+  protected:
     virtual void DoGetText(PVirtualNode Node, TColumnIndex Column, TVSTTextType TextType, std::wstring& Text);
     void DoPaintNode(TVTPaintInfo& PaintInfo) override;
-    virtual void DoTextDrawing(TVTPaintInfo& PaintInfo, const std::wstring& Text, RECT CellRect, UINT DrawFormat);
+    virtual void DoTextDrawing(TVTPaintInfo& PaintInfo, const std::wstring& Text, RECT CellRect,
+                               UINT DrawFormat);
     std::wstring SearchText(PVirtualNode Node, TColumnIndex Column) override { return GetText(Node, Column); }
     std::wstring CutCellText(PVirtualNode Node, TColumnIndex Column) override;
 
-private:
+  private:
     // Handed out to assistive tools, which may hold it longer than the tree lives.
     TTreeAccessible* FAccessible = nullptr;
 };
 
 class TVirtualStringTree : public TCustomVirtualStringTree {
-public:
+  public:
     explicit TVirtualStringTree(TComponent* AOwner) : TCustomVirtualStringTree(AOwner) {}
 };
 

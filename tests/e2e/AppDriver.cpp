@@ -32,8 +32,8 @@ bool ParseFlags(const std::wstring& Flags, TShown& Shown) {
         else if (Key == L"command")
             Shown.Command = static_cast<UINT>(std::stoul(Value));
         else if (Key == L"screen")
-            swscanf(Value.c_str(), L"%ld,%ld,%ld,%ld", &Shown.Screen.left, &Shown.Screen.top, &Shown.Screen.right,
-                    &Shown.Screen.bottom);
+            swscanf(Value.c_str(), L"%ld,%ld,%ld,%ld", &Shown.Screen.left, &Shown.Screen.top,
+                    &Shown.Screen.right, &Shown.Screen.bottom);
         else if (Key == L"window")
             Shown.Window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(Value, nullptr, 16)));
         Any = true;
@@ -43,7 +43,7 @@ bool ParseFlags(const std::wstring& Flags, TShown& Shown) {
 
 // Collects the reply that a form sends back while our request is being handled.
 class TReplyWindow {
-public:
+  public:
     TReplyWindow() {
         WNDCLASSW Class{};
         Class.lpfnWndProc = Proc;
@@ -59,7 +59,7 @@ public:
     std::wstring Reply;
     bool Answered = false;
 
-private:
+  private:
     static LRESULT CALLBACK Proc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (Msg == WM_COPYDATA) {
             auto* Self = reinterpret_cast<TReplyWindow*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
@@ -157,8 +157,8 @@ TApp::TApp() {
     std::wstring CommandLine = L"\"" + Exe + L"\"";
     STARTUPINFOW Startup{};
     Startup.cb = sizeof Startup;
-    if (!CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
-                        &FInfo))
+    if (!CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &Startup, &FInfo))
         ADD_FAILURE() << "ordanel.exe could not be started from " << testing::PrintToString(Exe);
 }
 
@@ -359,7 +359,8 @@ DWORD TApp::WaitForExit(TDuration Timeout) {
 TRegistryValue::TRegistryValue(HKEY Root, const wchar_t* Key, const wchar_t* Name, const std::wstring& Value)
     : FRoot(Root), FKey(Key), FName(Name ? Name : L"") {
     HKEY Handle = nullptr;
-    if (RegCreateKeyExW(Root, Key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &Handle, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(Root, Key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &Handle, nullptr) !=
+        ERROR_SUCCESS) {
         ADD_FAILURE() << "registry key not writable";
         return;
     }
@@ -400,8 +401,8 @@ void Screenshot(const wchar_t* Name) {
     STARTUPINFOW Startup{};
     Startup.cb = sizeof Startup;
     PROCESS_INFORMATION Info{};
-    if (CreateProcessW(L"Z:\\usr\\bin\\import", CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &Startup, &Info)) {
+    if (CreateProcessW(L"Z:\\usr\\bin\\import", CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       nullptr, &Startup, &Info)) {
         WaitForSingleObject(Info.hProcess, 20000);
         CloseHandle(Info.hProcess);
         CloseHandle(Info.hThread);

@@ -22,9 +22,9 @@ using TDuration = std::chrono::milliseconds;
 struct TShown {
     std::wstring Text;
     bool Visible = false;
-    bool Enabled = false; // whether the user can use it: it and its parents enabled
-    RECT Screen{};        // controls only
-    UINT Command = 0;     // menu items only
+    bool Enabled = false;  // whether the user can use it: it and its parents enabled
+    RECT Screen{};         // controls only
+    UINT Command = 0;      // menu items only
     HWND Window = nullptr; // controls with a window of their own
 };
 
@@ -40,7 +40,7 @@ TShown Find(const TListing& Listing, const wchar_t* Name);
 bool WaitUntil(const std::function<bool()>& Condition, TDuration Timeout);
 
 class TApp {
-public:
+  public:
     // Starts the program (path in ORDANEL_EXE: the e2e build, which answers the listing request).
     TApp();
     ~TApp();
@@ -48,7 +48,8 @@ public:
     TApp& operator=(const TApp&) = delete;
 
     // A visible top-level window of the program with this title (or window class), null after Timeout.
-    HWND WaitForWindow(const wchar_t* Title, const wchar_t* ClassName = nullptr, TDuration Timeout = 20s) const;
+    HWND WaitForWindow(const wchar_t* Title, const wchar_t* ClassName = nullptr,
+                       TDuration Timeout = 20s) const;
     HWND MainWindow();
     // What a form (a top-level window of the program) shows; empty when it does not answer. Trees are
     // read through their accessibility interface.
@@ -59,7 +60,9 @@ public:
     void ChooseMenu(const wchar_t* Name);
     // A left click at a point of the screen, sent to the window under it.
     static void ClickAt(POINT Screen);
-    static POINT Centre(const RECT& Screen) { return {Screen.left + Screen.right / 2, Screen.top + Screen.bottom / 2}; }
+    static POINT Centre(const RECT& Screen) {
+        return {Screen.left + Screen.right / 2, Screen.top + Screen.bottom / 2};
+    }
     // Types Text into the edit window at a point of the screen, one WM_CHAR per character.
     static void TypeAt(POINT Screen, const std::wstring& Text);
     // Real input, through the system's input queue as a hand gives it, to whichever window it reaches:
@@ -72,7 +75,7 @@ public:
     DWORD WaitForExit(TDuration Timeout);
     DWORD ProcessId() const { return FInfo.dwProcessId; }
 
-private:
+  private:
     PROCESS_INFORMATION FInfo{};
     HWND FMain = nullptr;
 };
@@ -99,13 +102,13 @@ std::wstring Environment(const wchar_t* Name);
 
 // Sets a registry value for the life of the object and restores what was there.
 class TRegistryValue {
-public:
+  public:
     TRegistryValue(HKEY Root, const wchar_t* Key, const wchar_t* Name, const std::wstring& Value);
     ~TRegistryValue();
     TRegistryValue(const TRegistryValue&) = delete;
     TRegistryValue& operator=(const TRegistryValue&) = delete;
 
-private:
+  private:
     HKEY FRoot;
     std::wstring FKey, FName, FOld;
     bool FHadOld = false;

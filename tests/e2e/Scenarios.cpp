@@ -18,10 +18,18 @@ namespace {
 constexpr const wchar_t* FoundSuffix = L" - Found ";
 
 // The results window's line: its caption gains the suffix when a reading ends.
-TShown ResultsWindow(const TListing& Shown) { return Find(Shown, L"Ordanel2"); }
-TShown ItemsFound(const TListing& Shown) { return Find(Shown, L"Ordanel2.Label3"); }
-TShown Tree(const TListing& Shown) { return Find(Shown, L"Ordanel2.GVST"); }
-TShown Filter(const TListing& Shown) { return Find(Shown, L"Ordanel2.txtFilter"); }
+TShown ResultsWindow(const TListing& Shown) {
+    return Find(Shown, L"Ordanel2");
+}
+TShown ItemsFound(const TListing& Shown) {
+    return Find(Shown, L"Ordanel2.Label3");
+}
+TShown Tree(const TListing& Shown) {
+    return Find(Shown, L"Ordanel2.GVST");
+}
+TShown Filter(const TListing& Shown) {
+    return Find(Shown, L"Ordanel2.txtFilter");
+}
 
 size_t Occurrences(const std::wstring& Text, const std::wstring& Part) {
     size_t Count = 0;
@@ -74,7 +82,9 @@ COLORREF ScreenPixel(POINT At) {
     return Colour;
 }
 
-long DemoEntries() { return std::wcstol(Environment(L"E2E_DEMO_ENTRIES").c_str(), nullptr, 10); }
+long DemoEntries() {
+    return std::wcstol(Environment(L"E2E_DEMO_ENTRIES").c_str(), nullptr, 10);
+}
 
 TEST(Reading, ListsEveryEntryOfTheDemoFilesAndTellsTheCount) {
     const long Expected = DemoEntries();
@@ -83,7 +93,8 @@ TEST(Reading, ListsEveryEntryOfTheDemoFilesAndTellsTheCount) {
     ASSERT_NE(App.MainWindow(), nullptr);
     const TListing Shown = WaitForReadings(App, 1);
     const std::wstring Caption = ResultsWindow(Shown).Text;
-    EXPECT_EQ(Caption.rfind(L"Ordanel - Found " + std::to_wstring(Expected) + L" entries in ", 0), 0u) << Caption;
+    EXPECT_EQ(Caption.rfind(L"Ordanel - Found " + std::to_wstring(Expected) + L" entries in ", 0), 0u)
+        << Caption;
     EXPECT_EQ(Caption.substr(Caption.size() - 8), L" seconds");
     EXPECT_EQ(ItemsFound(Shown).Text, std::to_wstring(Expected));
     const TRows Rows = RowsOf(Tree(Shown));
@@ -125,7 +136,8 @@ TEST(Reading, FilterNarrowsTheRowsAsTheUserTypesAndClearingBringsThemBack) {
 TEST(Reading, RestingTheMouseOnACutAddressShowsItWhole) {
     // The newest address of the demo files is far wider than its column: it opens the Today group.
     const std::wstring Address =
-        L"http://search.example.net/results?q=how+to+read+internet+explorer+index.dat+files+by+hand&lang=en&page=2";
+        L"http://search.example.net/"
+        L"results?q=how+to+read+internet+explorer+index.dat+files+by+hand&lang=en&page=2";
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
     const RECT Rows = Tree(WaitForReadings(App, 1)).Screen;
@@ -157,8 +169,8 @@ void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path) {
 
 std::filesystem::path WriteCustomFolder() {
     wchar_t Temp[MAX_PATH];
-    const std::filesystem::path Folder = std::filesystem::path(std::wstring(Temp, GetTempPathW(MAX_PATH, Temp))) /
-                                         L"ordanel-e2e-custom";
+    const std::filesystem::path Folder =
+        std::filesystem::path(std::wstring(Temp, GetTempPathW(MAX_PATH, Temp))) / L"ordanel-e2e-custom";
     std::filesystem::create_directories(Folder / L"below");
     const auto Write = [](const std::filesystem::path& File, int Count) {
         TIndexDatWriter Writer;
@@ -189,7 +201,8 @@ TEST(Reading, CustomFolderCommandReadsTheChosenFolderAndEverythingBelowIt) {
     const TListing Shown = WaitForReadings(App, 2);
     const std::wstring Caption = ResultsWindow(Shown).Text;
     ASSERT_EQ(Occurrences(Caption, FoundSuffix), 2u) << Caption;
-    EXPECT_NE(Caption.find(L" - Found 8 entries in ", Caption.rfind(FoundSuffix)), std::wstring::npos) << Caption;
+    EXPECT_NE(Caption.find(L" - Found 8 entries in ", Caption.rfind(FoundSuffix)), std::wstring::npos)
+        << Caption;
     EXPECT_EQ(ItemsFound(Shown).Text, L"8");
     CloseAndExpectCleanExit(App);
 }
@@ -235,7 +248,8 @@ TEST(Links, CheckForUpdatesOpensTheUpdateAddressWithTheBrowserCommand) {
             return !Arguments.empty();
         },
         15s));
-    EXPECT_EQ(Arguments, L"http://www.merrowind.example/go/check-for-update/?product=ordanel&version=4.0.0.51\n");
+    EXPECT_EQ(Arguments,
+              L"http://www.merrowind.example/go/check-for-update/?product=ordanel&version=4.0.0.51\n");
     CloseAndExpectCleanExit(App);
 }
 
@@ -294,7 +308,8 @@ TEST_P(VersionGate, ShowsTheNoticeAndReadsNothing) {
     EXPECT_EQ(Notice.Text.rfind(L"No index.dat files where found on your PC.", 0), 0u);
     // The notice lies on the white container panel, below the header: the panel must be painted.
     const RECT Panel = Find(Shown, L"ContainerPanel").Screen;
-    EXPECT_EQ(ScreenPixel({Panel.left + 4, Notice.Screen.top - 8}), RGB(255, 255, 255)) << "container not painted";
+    EXPECT_EQ(ScreenPixel({Panel.left + 4, Notice.Screen.top - 8}), RGB(255, 255, 255))
+        << "container not painted";
     if (std::string(Case.Name) == "Windows10")
         Screenshot(L"notice");
     // The one command that starts a reading by hand finds nothing to read with either. Once its dialog
@@ -314,8 +329,9 @@ TEST_P(VersionGate, ShowsTheNoticeAndReadsNothing) {
 INSTANTIATE_TEST_SUITE_P(, VersionGate,
                          testing::Values(TGateCase{"Windows8", L"Software\\Wine", L"Version", L"win8"},
                                          TGateCase{"Windows10", L"Software\\Wine", L"Version", L"win10"},
-                                         TGateCase{"InternetExplorer11", L"Software\\Microsoft\\Internet Explorer",
-                                                   L"svcVersion", L"11.0.9600.19036"}),
+                                         TGateCase{"InternetExplorer11",
+                                                   L"Software\\Microsoft\\Internet Explorer", L"svcVersion",
+                                                   L"11.0.9600.19036"}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(LongReading, ClosingWhileAReadingRunsEndsTheProgramPromptly) {
@@ -331,7 +347,8 @@ TEST(LongReading, ClosingWhileAReadingRunsEndsTheProgramPromptly) {
             return It != Shown.end() && std::wcstol(It->second.Text.c_str(), nullptr, 10) > 0;
         },
         60s));
-    ASSERT_EQ(Occurrences(ResultsWindow(Shown).Text, FoundSuffix), 0u) << "the reading ended before the close";
+    ASSERT_EQ(Occurrences(ResultsWindow(Shown).Text, FoundSuffix), 0u)
+        << "the reading ended before the close";
     EXPECT_FALSE(Filter(Shown).Enabled) << "the filter box cannot be used while the first reading runs";
     EXPECT_FALSE(Find(Shown, L"Ordanel2.btnClose").Enabled);
     CloseAndExpectCleanExit(App);
@@ -343,8 +360,10 @@ bool TypeAndWait(POINT Edit, wchar_t Character, DWORD Patience) {
     HWND Window = WindowFromPoint(Edit);
     DWORD_PTR Ignored = 0;
     const DWORD Start = GetTickCount();
-    const bool Handled = SendMessageTimeoutW(Window, WM_CHAR, Character, 1, SMTO_NORMAL, Patience, &Ignored) != 0;
-    std::printf("  keystroke %s: %lu ms\n", Character == L'\b' ? "backspace" : std::string(1, char(Character)).c_str(),
+    const bool Handled =
+        SendMessageTimeoutW(Window, WM_CHAR, Character, 1, SMTO_NORMAL, Patience, &Ignored) != 0;
+    std::printf("  keystroke %s: %lu ms\n",
+                Character == L'\b' ? "backspace" : std::string(1, char(Character)).c_str(),
                 GetTickCount() - Start);
     return Handled;
 }

@@ -496,35 +496,38 @@ TEST(Exporter, NamesEveryFileItCannotReadKeepsWhatItCanAndEndsWithStatusOne) {
     W().Url("http://unexamined/").Save((T.MakeFolder("listonly") / "index.dat").string());
     ASSERT_EQ(::chmod((T / "listonly").c_str(), 0444), 0);
     // A record that claims more than its file holds: what the file holds of it is read, and it is named.
-    W().Url(W::TUrl{"http://cut/", 0, W::Time(2013, 1, 1), 40}).Truncate(300).Save((T / "damaged.dat").string());
+    W().Url(W::TUrl{"http://cut/", 0, W::Time(2013, 1, 1), 40})
+        .Truncate(300)
+        .Save((T / "damaged.dat").string());
 
     // Root may read whatever it likes: the run drops to an ordinary user when the tests run as root.
     const std::string AsUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     const std::string P = T.Path().string();
-    const TRun R = RunExporter("--format csv " + P + "/locked.dat " + P + "/tree " + P + "/fifo " + P +
-                                   "/pipes " + P + "/shut/x.dat " + P + "/good " + P + "/listonly " + P +
-                                   "/damaged.dat",
-                               T, AsUser);
+    const TRun R =
+        RunExporter("--format csv " + P + "/locked.dat " + P + "/tree " + P + "/fifo " + P + "/pipes " + P +
+                        "/shut/x.dat " + P + "/good " + P + "/listonly " + P + "/damaged.dat",
+                    T, AsUser);
     EXPECT_EQ(R.Code, 1);
     EXPECT_EQ(R.Out, "URL,Last Modified,Last Accessed\r\n" +
                          Line("http://good/", "", "2015-01-01T00:00:00.000") +
                          Line("http://tree/", "", "2014-01-01T00:00:00.000") +
                          Line("http://cut/", "", "2013-01-01T00:00:00.000"));
     const std::string Pipe = ": a named pipe (FIFO), not a regular file or folder\n";
-    EXPECT_EQ(R.Err, "ordanel-export: cannot read " + P +
-                         "/shut/x.dat: Permission denied\n"
-                         "ordanel-export: cannot read " +
-                         P +
-                         "/locked.dat: Permission denied\n"
-                         "ordanel-export: cannot read " +
-                         P +
-                         "/tree/closed: Permission denied\n"
-                         "ordanel-export: cannot read " +
-                         P + "/fifo" + Pipe + "ordanel-export: cannot read " + P + "/pipes/index.dat" + Pipe +
-                         "ordanel-export: cannot read " + P + "/listonly/index.dat: Permission denied\n" +
-                         "ordanel-export: damaged: " + P +
-                         "/damaged.dat: the record at offset 0 claims more than the file holds; what lies after "
-                         "it was still read\n")
+    EXPECT_EQ(R.Err,
+              "ordanel-export: cannot read " + P +
+                  "/shut/x.dat: Permission denied\n"
+                  "ordanel-export: cannot read " +
+                  P +
+                  "/locked.dat: Permission denied\n"
+                  "ordanel-export: cannot read " +
+                  P +
+                  "/tree/closed: Permission denied\n"
+                  "ordanel-export: cannot read " +
+                  P + "/fifo" + Pipe + "ordanel-export: cannot read " + P + "/pipes/index.dat" + Pipe +
+                  "ordanel-export: cannot read " + P + "/listonly/index.dat: Permission denied\n" +
+                  "ordanel-export: damaged: " + P +
+                  "/damaged.dat: the record at offset 0 claims more than the file holds; what lies after "
+                  "it was still read\n")
         << "a path that cannot even be looked at is named before the reading starts";
     for (const char* Folder : {"tree/closed", "shut", "listonly"})
         ::chmod((T / Folder).c_str(), 0755);

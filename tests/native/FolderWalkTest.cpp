@@ -94,7 +94,8 @@ TEST(FolderWalk, MissingFolderAndTinyFile) {
 
 TEST(FolderWalk, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
     TTempFolder T;
-    const auto Cookies = T.MakeFolder("Cookies"), History = T.MakeFolder("History"), Cache = T.MakeFolder("Cache");
+    const auto Cookies = T.MakeFolder("Cookies"), History = T.MakeFolder("History"),
+               Cache = T.MakeFolder("Cache");
     // In the order the reading must take them; the Low folders in letter cases unlike the names asked for.
     const std::string Sources[] = {
         "Cookies/index.dat",
@@ -109,9 +110,11 @@ TEST(FolderWalk, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
     const std::string Decoys[] = {"History/index.dat", "Cache/low/index.dat", "History/LOW/Other/index.dat",
                                   "Cookies/low2/index.dat"};
     for (const std::string& File : Decoys)
-        W().Url("http://decoy/").Save((T.MakeFolder(fs::path(File).parent_path().string()) / "index.dat").string());
+        W().Url("http://decoy/")
+            .Save((T.MakeFolder(fs::path(File).parent_path().string()) / "index.dat").string());
     for (const std::string& File : Sources)
-        W().Url("http://source/").Save((T.MakeFolder(fs::path(File).parent_path().string()) / "index.dat").string());
+        W().Url("http://source/")
+            .Save((T.MakeFolder(fs::path(File).parent_path().string()) / "index.dat").string());
 
     TReadingProbe R;
     R.Read({Wide(Cookies.string()), Wide(History.string()), Wide(Cache.string())});

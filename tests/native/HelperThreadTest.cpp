@@ -10,7 +10,9 @@
 
 namespace {
 
-bool SameProcessors(const cpu_set_t& A, const cpu_set_t& B) { return CPU_EQUAL(&A, &B); }
+bool SameProcessors(const cpu_set_t& A, const cpu_set_t& B) {
+    return CPU_EQUAL(&A, &B);
+}
 
 // A helper starts away from its creator's processor, but must not stay bound there: its work may use
 // every processor the process may, and it is waited for when replaced or destroyed.

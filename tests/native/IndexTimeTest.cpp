@@ -43,9 +43,10 @@ TEST(IndexTime, GivesExactlyTheValueOfTheCalendarFields) {
     for (int i = 0; i < 200000; ++i) {
         const uint64_t Stored = Random() >> (Random() % 12);
         TCalendarTime T;
-        const double ByCalendar = (Stored & 0xFFFFFFFFu) == 0 || !FileTimeToCalendar(Stored, T) || T.Year >= 2050
-                                      ? 0
-                                      : EncodeDateTime(T);
+        const double ByCalendar =
+            (Stored & 0xFFFFFFFFu) == 0 || !FileTimeToCalendar(Stored, T) || T.Year >= 2050
+                ? 0
+                : EncodeDateTime(T);
         ASSERT_EQ(IndexTimeToDateTime(Stored), ByCalendar) << Stored;
     }
 }
@@ -55,7 +56,8 @@ TEST(IndexTime, DecodesDateValuesBackToTheStoredFields) {
         double Value;
         TCalendarTime Expected;
     } Cases[] = {
-        {42241 + (11 * 3600000.0 + 9 * 60000.0 + 44 * 1000.0 + 326) / MsPerDay, {2015, 8, 25, 11, 9, 44, 326}},
+        {42241 + (11 * 3600000.0 + 9 * 60000.0 + 44 * 1000.0 + 326) / MsPerDay,
+         {2015, 8, 25, 11, 9, 44, 326}},
         {-1.25, {1899, 12, 29, 6, 0, 0, 0}},
         {54788 + (MsPerDay - 0.4) / MsPerDay, {2050, 1, 1, 0, 0, 0, 0}},
     };
@@ -63,8 +65,8 @@ TEST(IndexTime, DecodesDateValuesBackToTheStoredFields) {
         TCalendarTime T;
         ASSERT_TRUE(DecodeDateTime(C.Value, T));
         EXPECT_EQ(std::tie(T.Year, T.Month, T.Day, T.Hour, T.Minute, T.Second, T.Millisecond),
-                  std::tie(C.Expected.Year, C.Expected.Month, C.Expected.Day, C.Expected.Hour, C.Expected.Minute,
-                           C.Expected.Second, C.Expected.Millisecond))
+                  std::tie(C.Expected.Year, C.Expected.Month, C.Expected.Day, C.Expected.Hour,
+                           C.Expected.Minute, C.Expected.Second, C.Expected.Millisecond))
             << C.Value;
     }
 }

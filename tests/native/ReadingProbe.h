@@ -13,7 +13,7 @@ struct TReport {
 };
 
 class TReadingProbe : public TIndexDatReading {
-public:
+  public:
     std::vector<TReport> Reports;
     std::vector<std::wstring> Damaged; // "path: what" for each file read only in part
     std::vector<std::wstring> Errors;  // "path: reason" for each file or folder not read
@@ -30,4 +30,6 @@ public:
     void DoLinkSkipped(const std::wstring& Path) override { Links.push_back(Path); }
 };
 
-inline std::wstring Wide(const std::string& S) { return std::wstring(S.begin(), S.end()); }
+inline std::wstring Wide(const std::string& S) {
+    return std::wstring(S.begin(), S.end());
+}

@@ -262,7 +262,8 @@ TEST(Scanner, ReportsTheFileThenEveryChangeOfPercent) {
     // 4 blocks measured: each block walked moves the percentage by 25.
     TScan S(W().Empty(2).Url("http://a/").Empty(1));
     const std::wstring& P = S.Path;
-    const std::vector<TReport> Expected = {{0, 0, L""}, {0, 0, P}, {25, 0, P}, {50, 0, P}, {75, 1, P}, {100, 1, P}};
+    const std::vector<TReport> Expected = {{0, 0, L""}, {0, 0, P},  {25, 0, P},
+                                           {50, 0, P},  {75, 1, P}, {100, 1, P}};
     EXPECT_EQ(S.Reading.Reports, Expected);
 }
 
@@ -293,16 +294,16 @@ TEST(Scanner, RecordsAcrossAndBeyondTheReadAheadWindow) {
     Huge.Blocks = 9000; // 1,152,000 bytes
     Huge.LastAccessed = W::Time(2014, 1, 1) + 1;
     TScan S(W().Empty(8190).Url("http://straddles/" + std::string(300, 'x')).Url(Huge).Url("http://after/"));
-    EXPECT_EQ(UrlsOf(S.Reading),
-              (std::vector<std::wstring>{L"http://straddles/" + std::wstring(300, L'x'), L"http://huge/", L"http://after/"}));
+    EXPECT_EQ(UrlsOf(S.Reading), (std::vector<std::wstring>{L"http://straddles/" + std::wstring(300, L'x'),
+                                                            L"http://huge/", L"http://after/"}));
     EXPECT_EQ(S.Reading.Entries()[1].LastAccessed, IndexTimeToDateTime(W::Time(2014, 1, 1) + 1));
 }
 
 TEST(Scanner, PercentIsMulDivOfTheMeasuredWork) {
     const struct {
         int32_t Done, Total, Percent;
-    } Cases[] = {{0, 0, -1}, {1, 0, -1}, {1, 3, 33}, {2, 3, 67}, {1, 200, 1}, {1, 201, 0}, {-1, 200, -1},
-                 {5, 4, 125}, {300, 1, 30000}, {0x7FFFFFFF, 1, -1}, {-3, 200, -2}};
+    } Cases[] = {{0, 0, -1},    {1, 0, -1},  {1, 3, 33},      {2, 3, 67},          {1, 200, 1},  {1, 201, 0},
+                 {-1, 200, -1}, {5, 4, 125}, {300, 1, 30000}, {0x7FFFFFFF, 1, -1}, {-3, 200, -2}};
     for (const auto& C : Cases)
         EXPECT_EQ(MulDivRounded(C.Done, 100, C.Total), C.Percent) << C.Done << "/" << C.Total;
 }

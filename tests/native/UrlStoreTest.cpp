@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/UrlEntry.h"
 #include "reader/AsciiFold.h"
+#include "reader/UrlEntry.h"
 
 namespace {
 

@@ -44,14 +44,24 @@ void FailNth(int64_t N) {
     Armed = N;
 }
 
-bool Failed() { return HasFailed; }
-int64_t CountSinceArmed() { return Count; }
-int64_t LiveBlocks() { return Live; }
+bool Failed() {
+    return HasFailed;
+}
+int64_t CountSinceArmed() {
+    return Count;
+}
+int64_t LiveBlocks() {
+    return Live;
+}
 
 } // namespace allocation_faults
 
-void* operator new(std::size_t Size) { return allocation_faults::Allocate(Size); }
-void* operator new[](std::size_t Size) { return allocation_faults::Allocate(Size); }
+void* operator new(std::size_t Size) {
+    return allocation_faults::Allocate(Size);
+}
+void* operator new[](std::size_t Size) {
+    return allocation_faults::Allocate(Size);
+}
 void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
     try {
         return allocation_faults::Allocate(Size);
@@ -59,10 +69,24 @@ void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new[](std::size_t Size, const std::nothrow_t& Tag) noexcept { return operator new(Size, Tag); }
-void operator delete(void* Block) noexcept { allocation_faults::Free(Block); }
-void operator delete[](void* Block) noexcept { allocation_faults::Free(Block); }
-void operator delete(void* Block, std::size_t) noexcept { allocation_faults::Free(Block); }
-void operator delete[](void* Block, std::size_t) noexcept { allocation_faults::Free(Block); }
-void operator delete(void* Block, const std::nothrow_t&) noexcept { allocation_faults::Free(Block); }
-void operator delete[](void* Block, const std::nothrow_t&) noexcept { allocation_faults::Free(Block); }
+void* operator new[](std::size_t Size, const std::nothrow_t& Tag) noexcept {
+    return operator new(Size, Tag);
+}
+void operator delete(void* Block) noexcept {
+    allocation_faults::Free(Block);
+}
+void operator delete[](void* Block) noexcept {
+    allocation_faults::Free(Block);
+}
+void operator delete(void* Block, std::size_t) noexcept {
+    allocation_faults::Free(Block);
+}
+void operator delete[](void* Block, std::size_t) noexcept {
+    allocation_faults::Free(Block);
+}
+void operator delete(void* Block, const std::nothrow_t&) noexcept {
+    allocation_faults::Free(Block);
+}
+void operator delete[](void* Block, const std::nothrow_t&) noexcept {
+    allocation_faults::Free(Block);
+}

@@ -5,7 +5,7 @@
 #include <string>
 
 class TTempFolder {
-public:
+  public:
     TTempFolder() {
         std::random_device Seed;
         FPath = std::filesystem::temp_directory_path() / ("ordanel-test-" + std::to_string(Seed()));
@@ -25,6 +25,6 @@ public:
         return FPath / Relative;
     }
 
-private:
+  private:
     std::filesystem::path FPath;
 };

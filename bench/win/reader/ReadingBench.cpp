@@ -12,11 +12,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double Ms(Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
+double Ms(Clock::duration D) {
+    return std::chrono::duration<double, std::milli>(D).count();
+}
 
 // Times the phases of one reading from inside the thread's own steps.
 class TTimedReading : public TIndexDatReading {
-public:
+  public:
     double Measure = 0, Scan = 0;
     void Run(const std::wstring& Path) {
         Folder = Path;
@@ -37,7 +39,8 @@ int main() {
         for (int i = 0; i < 10; ++i) {
             std::filesystem::create_directories(Root / std::to_string(i));
             // 100,000 records of 2 blocks each per file.
-            MakeBenchFile(true, 100000 * 256 + 160 * 128).Save((Root / std::to_string(i) / "index.dat").string());
+            MakeBenchFile(true, 100000 * 256 + 160 * 128)
+                .Save((Root / std::to_string(i) / "index.dat").string());
         }
     }
 
@@ -65,7 +68,8 @@ int main() {
         while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&Msg);
     }
-    std::printf("whole reading through the thread: %.0f ms until the entries were handed over (%zu entries)\n",
-                Ms(HandOver - Start), Handed);
+    std::printf(
+        "whole reading through the thread: %.0f ms until the entries were handed over (%zu entries)\n",
+        Ms(HandOver - Start), Handed);
     return 0;
 }

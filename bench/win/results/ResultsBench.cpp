@@ -29,7 +29,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double Ms(Clock::time_point From) { return std::chrono::duration<double, std::milli>(Clock::now() - From).count(); }
+double Ms(Clock::time_point From) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - From).count();
+}
 
 struct TMemory {
     double WorkingSet, Private;
@@ -53,13 +55,14 @@ TUrlEntryStore MakeEntries(int Count) {
     std::mt19937 Random(42);
     const double Now = NowDateValue();
     const char* const Paths[] = {"/index.html", "/images/logo.png", "/search?q=weather+forecast&lang=en",
-                                 "/news/2013/03/10/story-about-something-long.aspx", "/scripts/jquery.min.js"};
+                                 "/news/2013/03/10/story-about-something-long.aspx",
+                                 "/scripts/jquery.min.js"};
     const std::wstring User = CyrillicUser ? L"\u0438\u0432\u0430\u043d" : L"user";
     TUrlEntryStore List;
     List.ReserveMore(static_cast<size_t>(Count));
     for (int i = 0; i < Count; ++i) {
-        const std::string Host = std::string(i % 2 ? "www" : "web") + ".host" + std::to_string(i % 10) + ".example" +
-                                 std::to_string(Random() % 500) + ".com";
+        const std::string Host = std::string(i % 2 ? "www" : "web") + ".host" + std::to_string(i % 10) +
+                                 ".example" + std::to_string(Random() % 500) + ".com";
         std::string Url;
         std::wstring Name;
         switch (Random() % 3) {
@@ -67,7 +70,9 @@ TUrlEntryStore MakeEntries(int Count) {
             Name = L"Visited: " + User + L"@";
             Url = "http://" + Host + Paths[Random() % 5];
             break;
-        case 1: Url = "http://" + Host + Paths[Random() % 5] + "?v=" + std::to_string(Random() % 100000); break;
+        case 1:
+            Url = "http://" + Host + Paths[Random() % 5] + "?v=" + std::to_string(Random() % 100000);
+            break;
         default:
             Name = L"Cookie:" + User + L"@";
             Url = "http" + std::string(Random() % 2 ? "s" : "") + "." + Host + "/";
@@ -101,7 +106,8 @@ void Phases(const TOrdanel2& Window) {
     T = Clock::now();
     size_t Length = 0;
     for (size_t i = 0; i < 1000 && i < Entries.size(); ++i)
-        Length += TimeCellText(Entries[i]->LastModified).size() + TimeCellText(Entries[i]->LastAccessed).size();
+        Length +=
+            TimeCellText(Entries[i]->LastModified).size() + TimeCellText(Entries[i]->LastAccessed).size();
     std::printf("    time cell texts, 2000     %8.1f ms\n", Ms(T));
 
     T = Clock::now();
@@ -173,7 +179,9 @@ double PaintMs(TGroupedVirtualStringTree& Tree) {
     return Took;
 }
 
-long long ShownRows(TGroupedVirtualStringTree& Tree) { return Tree.TotalHeight() / Tree.DefaultNodeHeight; }
+long long ShownRows(TGroupedVirtualStringTree& Tree) {
+    return Tree.TotalHeight() / Tree.DefaultNodeHeight;
+}
 
 void Run(int Count) {
     std::printf("%d entries\n", Count);
@@ -221,10 +229,12 @@ void Run(int Count) {
     Window->SetFilterText(L"host");
     T = Clock::now();
     Window->SetFilterText(L"host3");
-    std::printf("  one more letter (host3)     %8.1f ms   %lld rows shown\n", Ms(T), ShownRows(*Window->GVST));
+    std::printf("  one more letter (host3)     %8.1f ms   %lld rows shown\n", Ms(T),
+                ShownRows(*Window->GVST));
     T = Clock::now();
     Window->SetFilterText(L"");
-    std::printf("  clearing the filter         %8.1f ms   %lld rows shown\n", Ms(T), ShownRows(*Window->GVST));
+    std::printf("  clearing the filter         %8.1f ms   %lld rows shown\n", Ms(T),
+                ShownRows(*Window->GVST));
 
     // The newest day's bar: a click narrows the rows to it, a second shows all again; then the same
     // with a filter text.
@@ -256,7 +266,8 @@ void Run(int Count) {
         "  address text: %.1f UTF-16 units an entry; allowed with the tree: 4 B a unit + 64 B = %.0f B\n",
         Units, 4 * Units + 64);
     std::printf("  memory an entry, entries alone:  working set %6.0f B, private %6.0f B\n",
-                (WithEntries.WorkingSet - Start.WorkingSet) / Count, (WithEntries.Private - Start.Private) / Count);
+                (WithEntries.WorkingSet - Start.WorkingSet) / Count,
+                (WithEntries.Private - Start.Private) / Count);
     std::printf("  memory an entry, with the tree:  working set %6.0f B, private %6.0f B\n",
                 (WithTree.WorkingSet - Start.WorkingSet) / Count, (WithTree.Private - Start.Private) / Count);
     std::printf("  private bytes at the end: %.0f KB\n", Memory().Private / Kb);

@@ -18,20 +18,17 @@ struct TRow {
     wchar_t Name[40];
 };
 
-double Ms(std::chrono::steady_clock::time_point since)
-{
+double Ms(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
-void PaintNow(TBaseVirtualTree& tree)
-{
+void PaintNow(TBaseVirtualTree& tree) {
     RedrawWindow(tree.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 } // namespace
 
-int main()
-{
+int main() {
     constexpr int Groups = 7;
     constexpr int Items = 1000000;
     auto form = std::make_unique<forms::TForm>(nullptr);

@@ -10,12 +10,12 @@ using namespace forms;
 namespace {
 
 class TTracked : public TComponent {
-public:
+  public:
     TTracked(TComponent* AOwner, std::vector<std::string>& Log, std::string Name)
         : TComponent(AOwner), FLog(Log), FName(std::move(Name)) {}
     ~TTracked() override { FLog.push_back(FName); }
 
-private:
+  private:
     std::vector<std::string>& FLog;
     std::string FName;
 };

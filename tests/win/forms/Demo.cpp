@@ -9,7 +9,7 @@ using namespace forms;
 namespace {
 
 class TDemoForm : public TForm {
-public:
+  public:
     explicit TDemoForm(TComponent* AOwner) : TForm(AOwner) {
         SetCaption(L"Forms demo");
         SetClientWidth(480);

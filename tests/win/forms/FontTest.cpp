@@ -67,6 +67,7 @@ TEST(Font, AdoptedHandleCarriesItsAttributesToTheFormAndItsFollowers) {
     Button->SetParent(&Form);
     Form.Handle();
     LOGFONTW Seen{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Button->Handle(), WM_GETFONT, 0, 0)), sizeof(Seen), &Seen);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Button->Handle(), WM_GETFONT, 0, 0)), sizeof(Seen),
+               &Seen);
     EXPECT_STREQ(Seen.lfFaceName, L"Courier New");
 }

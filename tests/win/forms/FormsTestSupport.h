@@ -9,7 +9,7 @@
 // Renders a window of ours (its own painting and its graphic children) into a 32-bit bitmap and
 // reads pixels from it, independent of what is on screen.
 class TRendered {
-public:
+  public:
     TRendered(HWND Window, int Width, int Height) : FWidth(Width), FHeight(Height) {
         BITMAPINFO Info{};
         Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -38,7 +38,7 @@ public:
         return RGB((P >> 16) & 0xFF, (P >> 8) & 0xFF, P & 0xFF);
     }
 
-private:
+  private:
     int FWidth, FHeight;
     HDC FDC;
     HBITMAP FBitmap;
@@ -47,4 +47,6 @@ private:
 };
 
 // Handles what is waiting in the queue (painting, posted messages).
-inline void Pump() { forms::Application->ProcessMessages(); }
+inline void Pump() {
+    forms::Application->ProcessMessages();
+}

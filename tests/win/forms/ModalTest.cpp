@@ -73,7 +73,8 @@ TEST(ShowModal, ReturnsTheModalResultOfTheButtonThatEndedIt) {
                           reinterpret_cast<LPARAM>(D.OK->Handle()));
          },
          mrOk},
-        {"closing from the title bar", [](Dialog& D) { PostMessageW(D.Form->Handle(), WM_CLOSE, 0, 0); }, mrCancel},
+        {"closing from the title bar", [](Dialog& D) { PostMessageW(D.Form->Handle(), WM_CLOSE, 0, 0); },
+         mrCancel},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -119,7 +120,7 @@ struct CapturedBox {
 };
 
 class TFailingForm : public TForm {
-public:
+  public:
     explicit TFailingForm(TComponent* AOwner) : TForm(AOwner) {
         Label = new TLabel(this);
         Label->SetParent(this);

@@ -91,12 +91,12 @@ TEST(GraphicControl, MouseMessagesOfTheParentReachTheLabelUnderThePointer) {
 
 namespace {
 class TLinkLikeLabel : public TCustomLabel {
-public:
+  public:
     using TCustomLabel::TCustomLabel;
     int TextChanges = 0;
     std::wstring Seen;
 
-protected:
+  protected:
     void TextChanged() override {
         ++TextChanges;
         Seen = Caption();

@@ -17,7 +17,7 @@ struct TFileShape : TIndexDatReading {
     bool Read = false, Header = false;
     uint32_t Records = 0;
 
-protected:
+  protected:
     void DoFileRead(const std::wstring&, bool IndexDatHeader, uint32_t RecordCount) override {
         Read = true;
         Header = IndexDatHeader;
@@ -52,7 +52,8 @@ TEST(ForeignFile, ACacheFileWineWroteHasRecordsAndItsAddress) {
     WriteFile(H, "<html></html>", 13, &Written, nullptr);
     CloseHandle(H);
     FILETIME Zero{};
-    ASSERT_TRUE(CommitUrlCacheEntryW(Address, File, Zero, Zero, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr))
+    ASSERT_TRUE(
+        CommitUrlCacheEntryW(Address, File, Zero, Zero, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr))
         << GetLastError();
 
     TFileShape Reading;
@@ -60,7 +61,8 @@ TEST(ForeignFile, ACacheFileWineWroteHasRecordsAndItsAddress) {
     ASSERT_TRUE(Reading.Read) << "no index.dat below Content.IE5";
     EXPECT_GT(Reading.Records, 0u) << "header read as the browser's: " << Reading.Header;
     const auto& Entries = Reading.Entries();
-    EXPECT_TRUE(std::any_of(Entries.begin(), Entries.end(), [&](const TUrlEntry& E) { return E.Url == Address; }));
+    EXPECT_TRUE(
+        std::any_of(Entries.begin(), Entries.end(), [&](const TUrlEntry& E) { return E.Url == Address; }));
     DeleteUrlCacheEntryW(Address);
 }
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <random>
 
+#include "reader/AsciiFold.h"
 #include "reader/BlockFile.h"
 #include "reader/IndexTime.h"
 #include "reader/SpecialFolders.h"
-#include "reader/AsciiFold.h"
 #include "reader/uIndexDatReaderThreaded.h"
 #include "support/IndexDatWriter.h"
 #include "support/TempFolder.h"
@@ -37,7 +37,8 @@ struct TRun {
         auto* Thread = new TRecordedUrlThread;
         Thread->Folder = Folder;
         const DWORD Ui = GetCurrentThreadId();
-        Thread->OnProgress = [this, Ui](TRecordedUrlThread*, int32_t Percent, int32_t Count, const std::wstring& File) {
+        Thread->OnProgress = [this, Ui](TRecordedUrlThread*, int32_t Percent, int32_t Count,
+                                        const std::wstring& File) {
             ProgressOnUiThread = ProgressOnUiThread && GetCurrentThreadId() == Ui;
             Reports.push_back({Percent, Count, File});
         };
@@ -59,7 +60,9 @@ struct TRun {
     }
 };
 
-std::wstring P(const fs::path& Path) { return Path.wstring(); }
+std::wstring P(const fs::path& Path) {
+    return Path.wstring();
+}
 
 TEST(ReaderThread, ReportsFromTheUserInterfaceThreadInOrder) {
     TTempFolder T;
@@ -68,8 +71,8 @@ TEST(ReaderThread, ReportsFromTheUserInterfaceThreadInOrder) {
     TRun Run(P(T.Path()));
     const std::wstring Top = P(T / "index.dat"), Deep = P(T.Path() / "x" / "y" / "index.dat");
     // 5 blocks measured: 20% a block.
-    const std::vector<TReport> Expected = {{0, 0, L""},   {0, 0, Top},  {20, 0, Top},  {40, 0, Top},
-                                           {60, 1, Top},  {80, 1, Top}, {80, 1, Deep}, {100, 2, Deep}};
+    const std::vector<TReport> Expected = {{0, 0, L""},  {0, 0, Top},  {20, 0, Top},  {40, 0, Top},
+                                           {60, 1, Top}, {80, 1, Top}, {80, 1, Deep}, {100, 2, Deep}};
     EXPECT_EQ(Run.Reports, Expected);
     EXPECT_TRUE(Run.ProgressOnUiThread);
     EXPECT_EQ(Run.Completions, 1);
@@ -103,8 +106,8 @@ TEST(ReaderThread, SkipsAFileItCannotOpenAndGoesOn) {
     TTempFolder T;
     W().Url("http://locked/").Save((T / "index.dat").string());
     W().Url("http://open/").Save((T.MakeFolder("b") / "index.dat").string());
-    HANDLE Lock = CreateFileW(P(T / "index.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE Lock = CreateFileW(P(T / "index.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(Lock, INVALID_HANDLE_VALUE);
     TRun Run(P(T.Path()));
     CloseHandle(Lock);
@@ -117,7 +120,8 @@ TEST(ReaderThread, ElapsedTimeSurvivesATickCounterWrap) {
     TTempFolder T;
     uint32_t Ticks[] = {0xFFFFFF00u, 0x00000100u};
     int Call = 0;
-    TRun Run(P(T.Path()), [&](TRecordedUrlThread& Thread) { Thread.TickCount = [&] { return Ticks[Call++ % 2]; }; });
+    TRun Run(P(T.Path()),
+             [&](TRecordedUrlThread& Thread) { Thread.TickCount = [&] { return Ticks[Call++ % 2]; }; });
     EXPECT_EQ(Run.Elapsed, 0x200u);
 }
 
@@ -201,10 +205,12 @@ TEST(ReaderThread, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
         {"Low folders in other letter cases",
          {"History\\LOW\\history.ie5\\index.dat", "Cache\\low\\CONTENT.IE5\\index.dat",
           "Cookies\\Low\\index.dat"},
-         {"Cookies\\low\\index.dat", "Cache\\Low\\Content.IE5\\index.dat", "History\\Low\\History.IE5\\index.dat"}},
+         {"Cookies\\low\\index.dat", "Cache\\Low\\Content.IE5\\index.dat",
+          "History\\Low\\History.IE5\\index.dat"}},
         {"decoy Low folders",
          {"Cache\\Low\\index.dat", "History\\Low\\index.dat", "Cache\\Low\\Other\\index.dat",
-          "Cookies\\Low\\Content.IE5\\index.dat", "Low\\Content.IE5\\index.dat", "Cache\\Content.IE5\\Low\\index.dat"},
+          "Cookies\\Low\\Content.IE5\\index.dat", "Low\\Content.IE5\\index.dat",
+          "Cache\\Content.IE5\\Low\\index.dat"},
          {"Cache\\Content.IE5\\Low\\index.dat"}},
     };
     for (const auto& C : Cases) {
@@ -214,7 +220,8 @@ TEST(ReaderThread, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
             W().Url("http://" + std::to_string(&File - C.Written.data()) + "/").Save((T / File).string());
         }
         const TSpecialFolders Profile{P(T / "Cookies"), P(T / "History"), P(T / "Cache")};
-        TRun Run(L"", [&](TRecordedUrlThread& Thread) { Thread.LookUpFolders = [Profile] { return Profile; }; });
+        TRun Run(L"",
+                 [&](TRecordedUrlThread& Thread) { Thread.LookUpFolders = [Profile] { return Profile; }; });
 
         std::vector<std::wstring> Files, Expected;
         for (const TReport& R : Run.Reports)
@@ -240,9 +247,10 @@ TEST(ReaderThread, TimeConversionMatchesTheSystem) {
         ASSERT_EQ(FileTimeToCalendar(Stored, Ours), SystemOk) << Stored;
         if (!SystemOk)
             continue;
-        ASSERT_EQ(std::tie(Ours.Year, Ours.Month, Ours.Day, Ours.Hour, Ours.Minute, Ours.Second, Ours.Millisecond),
-                      std::make_tuple(int{St.wYear}, int{St.wMonth}, int{St.wDay}, int{St.wHour}, int{St.wMinute},
-                                  int{St.wSecond}, int{St.wMilliseconds}))
+        ASSERT_EQ(
+            std::tie(Ours.Year, Ours.Month, Ours.Day, Ours.Hour, Ours.Minute, Ours.Second, Ours.Millisecond),
+            std::make_tuple(int{St.wYear}, int{St.wMonth}, int{St.wDay}, int{St.wHour}, int{St.wMinute},
+                            int{St.wSecond}, int{St.wMilliseconds}))
             << Stored;
     }
 }

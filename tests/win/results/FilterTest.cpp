@@ -70,9 +70,9 @@ TEST_F(TFilteredWindow, OnlyAChangeBeyondAsciiCaseAppliesTheFilterAfresh) {
         const wchar_t* Typed;
         bool Rebuilt;
     } Steps[] = {
-        {L"", false},          {L"abc", true},           {L"ABC", false},         {L"aBc", false},
-        {L"abcd", true},       {L"abc", true},           {L"", true},             {L"", false},
-        {L"\u00e9", true},     {L"\u00c9", true},        {L"x\u00e9", true},      {L"X\u00e9", false},
+        {L"", false},      {L"abc", true},    {L"ABC", false},    {L"aBc", false},
+        {L"abcd", true},   {L"abc", true},    {L"", true},        {L"", false},
+        {L"\u00e9", true}, {L"\u00c9", true}, {L"x\u00e9", true}, {L"X\u00e9", false},
     };
     for (size_t i = 0; i < std::size(Steps); ++i) {
         const vtree::PVirtualNode Row = Window.GVST->GetFirstChild(Window.GVST->GetFirst());
@@ -132,11 +132,36 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
             TRowFilter Filter(BlockBytes);
             Filter.Reset(Store);
             std::vector<bool> Shown(Store.size(), true);
-            for (const std::wstring Typed :
-                 {L"a", L"ab", L"aba", L"abab", L"b.", L"ab.", L"-ab.", L"b./a-", L"", L"B", L"BB", L"\u00e9",
-                  L"\u00e9a", L"zz", L"a", L"\u0436", L"/-./", L"abababababababababab", L"\u00f6", L"\u20ac",
-                  L"\u2082", L"\u0282", L"\u0436\u00f6", L"a\u2082", L"\xD83D\xDE00", L"\xDE00", L"\xD83D",
-                  L"k", L"\u212a", L"\u023a"}) {
+            for (const std::wstring Typed : {L"a",
+                                             L"ab",
+                                             L"aba",
+                                             L"abab",
+                                             L"b.",
+                                             L"ab.",
+                                             L"-ab.",
+                                             L"b./a-",
+                                             L"",
+                                             L"B",
+                                             L"BB",
+                                             L"\u00e9",
+                                             L"\u00e9a",
+                                             L"zz",
+                                             L"a",
+                                             L"\u0436",
+                                             L"/-./",
+                                             L"abababababababababab",
+                                             L"\u00f6",
+                                             L"\u20ac",
+                                             L"\u2082",
+                                             L"\u0282",
+                                             L"\u0436\u00f6",
+                                             L"a\u2082",
+                                             L"\xD83D\xDE00",
+                                             L"\xDE00",
+                                             L"\xD83D",
+                                             L"k",
+                                             L"\u212a",
+                                             L"\u023a"}) {
                 const std::wstring Text = LowerCase(Typed);
                 Filter.Apply(Text, [&](size_t Row, bool Now) {
                     ASSERT_NE(Shown[Row], Now) << "only changes are told";

@@ -18,15 +18,21 @@ TEST(MainWindow, BrightnessAndContrastTextColour) {
         int Brightness;
         uint32_t Text;
     } Cases[] = {
-        {RGB(25, 93, 163), 80, 0xFFFFFF},   {RGB(128, 128, 128), 128, 0x000000}, {RGB(127, 127, 127), 127, 0xFFFFFF},
-        {RGB(0, 0, 0), 0, 0xFFFFFF},        {RGB(255, 255, 255), 255, 0x000000}, {RGB(255, 0, 0), 76, 0xFFFFFF},
-        {RGB(0, 255, 0), 150, 0x000000},    {RGB(0, 0, 255), 27, 0xFFFFFF},
+        {RGB(25, 93, 163), 80, 0xFFFFFF},
+        {RGB(128, 128, 128), 128, 0x000000},
+        {RGB(127, 127, 127), 127, 0xFFFFFF},
+        {RGB(0, 0, 0), 0, 0xFFFFFF},
+        {RGB(255, 255, 255), 255, 0x000000},
+        {RGB(255, 0, 0), 76, 0xFFFFFF},
+        {RGB(0, 255, 0), 150, 0x000000},
+        {RGB(0, 0, 255), 27, 0xFFFFFF},
         // A system colour constant is taken as it is stored: 0xFF00000F has R = 15, G = B = 0.
         {0xFF00000Fu, 4, 0xFFFFFF},
     };
     for (const auto& C : Cases) {
         EXPECT_EQ(BrightnessOf(static_cast<TColor>(C.Color)), C.Brightness) << std::hex << C.Color;
-        EXPECT_EQ(static_cast<uint32_t>(ContrastTextColor(static_cast<TColor>(C.Color))), C.Text) << std::hex << C.Color;
+        EXPECT_EQ(static_cast<uint32_t>(ContrastTextColor(static_cast<TColor>(C.Color))), C.Text)
+            << std::hex << C.Color;
     }
 }
 
@@ -35,8 +41,16 @@ TEST(VersionGate, MajorVersionOfAVersionText) {
         const wchar_t* Text;
         int Major;
     } Cases[] = {
-        {L"11.0.9600.16428", 11}, {L"9.0", 9},   {L"8.0.7601.17514", 8}, {L"10", 0}, {L"abc.1", 0},
-        {L".5", 0},               {L"", 0},      {L"1x.0", 0},           {L"10.", 10}, {L"99999999999.0", 0},
+        {L"11.0.9600.16428", 11},
+        {L"9.0", 9},
+        {L"8.0.7601.17514", 8},
+        {L"10", 0},
+        {L"abc.1", 0},
+        {L".5", 0},
+        {L"", 0},
+        {L"1x.0", 0},
+        {L"10.", 10},
+        {L"99999999999.0", 0},
     };
     for (const auto& C : Cases)
         EXPECT_EQ(MajorVersionOf(C.Text), C.Major) << std::wstring(C.Text).size();
@@ -48,10 +62,17 @@ TEST(VersionGate, IndexDatFilesPossible) {
         std::optional<std::wstring> Ie; // none: the registry must not be consulted
         bool Possible;
     } Cases[] = {
-        {{6, 1}, L"8.0.7601.17514", true}, {{6, 1}, L"9.0", true},  {{6, 1}, L"", true},
-        {{6, 1}, L"10", true},             {{6, 1}, L"10.0", false}, {{6, 1}, L"11.0.9600", false},
-        {{6, 0}, L"7.0", true},            {{5, 1}, L"6.0", true},   {{6, 2}, std::nullopt, false},
-        {{6, 3}, std::nullopt, false},     {{10, 0}, std::nullopt, false},
+        {{6, 1}, L"8.0.7601.17514", true},
+        {{6, 1}, L"9.0", true},
+        {{6, 1}, L"", true},
+        {{6, 1}, L"10", true},
+        {{6, 1}, L"10.0", false},
+        {{6, 1}, L"11.0.9600", false},
+        {{6, 0}, L"7.0", true},
+        {{5, 1}, L"6.0", true},
+        {{6, 2}, std::nullopt, false},
+        {{6, 3}, std::nullopt, false},
+        {{10, 0}, std::nullopt, false},
     };
     for (const auto& C : Cases) {
         const auto Ie = [&C]() -> std::wstring {
@@ -59,18 +80,19 @@ TEST(VersionGate, IndexDatFilesPossible) {
                 ADD_FAILURE() << "IE version read on Windows " << C.Windows.Major << "." << C.Windows.Minor;
             return C.Ie.value_or(L"");
         };
-        EXPECT_EQ(IndexDatFilesPossible(C.Windows, Ie), C.Possible) << C.Windows.Major << "." << C.Windows.Minor;
+        EXPECT_EQ(IndexDatFilesPossible(C.Windows, Ie), C.Possible)
+            << C.Windows.Major << "." << C.Windows.Minor;
     }
 }
 
 // HKEY_LOCAL_MACHINE replaced, for this process, by a volatile key of the current user, so the gate
 // reads what a test writes without touching the prefix's own machine settings.
 class TScratchMachine {
-public:
+  public:
     TScratchMachine() {
         FName = L"Software\\OrdanelTests\\Machine" + std::to_wstring(GetCurrentProcessId());
-        RegCreateKeyExW(HKEY_CURRENT_USER, FName.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &FRoot, nullptr);
+        RegCreateKeyExW(HKEY_CURRENT_USER, FName.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &FRoot, nullptr);
         Ready = FRoot && RegOverridePredefKey(HKEY_LOCAL_MACHINE, FRoot) == ERROR_SUCCESS;
     }
     ~TScratchMachine() {
@@ -91,7 +113,7 @@ public:
 
     bool Ready = false;
 
-private:
+  private:
     void Write(const wchar_t* Name, DWORD Type, const void* Data, DWORD Size) {
         HKEY Key = nullptr;
         RegCreateKeyExW(FRoot, L"SOFTWARE\\Microsoft\\Internet Explorer", 0, nullptr, REG_OPTION_VOLATILE,

@@ -137,9 +137,8 @@ TEST(ResultsWindow, CaptionGainsOneSuffixPerReadingWithTheUsersSeparators) {
     TTestForm<TOrdanel2> Long(nullptr);
     TUrlEntryStore One = MakeEntries({{L"http://x/", 0}});
     Long.ThreadDoneEx(nullptr, One, 1234567);
-    EXPECT_EQ(Long.Caption(),
-              L"Ordanel - Found 1 entries in " + Seconds(L"1" + LocaleText(LOCALE_STHOUSAND) + L"234", L"57") +
-                  L" seconds");
+    EXPECT_EQ(Long.Caption(), L"Ordanel - Found 1 entries in " +
+                                  Seconds(L"1" + LocaleText(LOCALE_STHOUSAND) + L"234", L"57") + L" seconds");
 }
 
 TEST(ResultsWindow, TimeColumnsShowTheWholeTimeAndTheCountStandsApartFromItsLabel) {
@@ -154,14 +153,13 @@ TEST(ResultsWindow, TimeColumnsShowTheWholeTimeAndTheCountStandsApartFromItsLabe
         EXPECT_GE(Width, 120) << Column;
         EXPECT_LE(Canvas.TextWidth(Wide) + 2 * Window.GVST->TextMargin, Width) << Column;
     }
-    EXPECT_GT(Window.Label3->Left(), Window.Label2->Left() + Window.Label2->Width()) << "\"Items Found:\" touches its count";
+    EXPECT_GT(Window.Label3->Left(), Window.Label2->Left() + Window.Label2->Width())
+        << "\"Items Found:\" touches its count";
 }
 
 TEST(ResultsWindow, ProgressKeepsTheBarInItsRange) {
     TTestForm<TOrdanel2> Window(nullptr);
-    const struct {
-        int32_t Percent, Shown;
-    } Cases[] = {{-1, 0}, {0, 0}, {42, 42}, {100, 100}, {250, 100}};
+    const struct { int32_t Percent, Shown; } Cases[] = {{-1, 0}, {0, 0}, {42, 42}, {100, 100}, {250, 100}};
     for (const auto& C : Cases) {
         Window.ThreadProgress(nullptr, C.Percent, 7, L"C:\\Users\\u\\Cookies\\index.dat");
         EXPECT_EQ(Window.ProgressBar1->Position(), C.Shown) << C.Percent;

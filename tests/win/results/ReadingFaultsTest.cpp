@@ -40,7 +40,7 @@ struct TOutcome {
 };
 
 class ReadingFaults : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         Files = new TTempFolder;
         W Writer;

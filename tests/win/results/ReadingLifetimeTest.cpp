@@ -54,7 +54,7 @@ std::wstring Folder(const TTempFolder& T, const std::string& Name, const std::ve
 }
 
 class ReadingIntoAWindow : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         Big = new TTempFolder;
         W Writer;
@@ -88,12 +88,14 @@ TEST_F(ReadingIntoAWindow, AWindowClosedDuringAReadingIsNotReachedByIt) {
         ASSERT_TRUE(Window->UrlEntries().empty()) << "the reading ended before the window could be closed";
         forms::TComponent::Free(Window);
 
-        ASSERT_TRUE(PumpUntil([&] {
-            for (const auto& Reader : Readers)
-                if (Reader->H && WaitForSingleObject(Reader->H, 0) == WAIT_TIMEOUT)
-                    return false;
-            return true;
-        }, 120000));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                for (const auto& Reader : Readers)
+                    if (Reader->H && WaitForSingleObject(Reader->H, 0) == WAIT_TIMEOUT)
+                        return false;
+                return true;
+            },
+            120000));
     }
 
     TTempFolder T;

@@ -15,7 +15,7 @@
 // A form made by a test, whose destroy handling runs while the whole form still exists, as it does when
 // an owner frees it (a plain destructor would raise OnDestroy after the derived form's parts are gone).
 template <typename TFormClass> class TTestForm : public TFormClass {
-public:
+  public:
     using TFormClass::TFormClass;
     ~TTestForm() override { this->BeforeDestruction(); }
 };
@@ -67,8 +67,8 @@ inline std::vector<TGroupRow> Rows(TOrdanel2& Window) {
 // Text as a node record keeps it: through the ANSI code page, at most MaxBytes bytes.
 inline std::wstring ThroughAnsi(const std::wstring& Text, int MaxBytes) {
     char Bytes[1024] = {};
-    int Length = WideCharToMultiByte(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), Bytes, sizeof Bytes,
-                                     nullptr, nullptr);
+    int Length = WideCharToMultiByte(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), Bytes,
+                                     sizeof Bytes, nullptr, nullptr);
     if (Length > MaxBytes)
         Length = MaxBytes;
     wchar_t Wide[1024] = {};
@@ -95,7 +95,8 @@ inline bool PumpUntil(const std::function<bool()>& Done, DWORD Limit = 60000) {
 // How many readings the window's caption tells of.
 inline int Suffixes(const std::wstring& Caption) {
     int Count = 0;
-    for (size_t At = Caption.find(L" - Found "); At != std::wstring::npos; At = Caption.find(L" - Found ", At + 1))
+    for (size_t At = Caption.find(L" - Found "); At != std::wstring::npos;
+         At = Caption.find(L" - Found ", At + 1))
         ++Count;
     return Count;
 }

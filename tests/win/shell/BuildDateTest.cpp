@@ -1,7 +1,7 @@
 #include "ShellTestFiles.h"
 
-#include "support/BuildDate.h"
 #include "forms/SysUtils.h"
+#include "support/BuildDate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "support/DialogFont.h"
 #include "components/URLLabel.h"
 #include "forms/ExtCtrls.h"
-#include "support/DialogFont.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ struct TFakeMetrics {
 };
 
 class TMetricsScope {
-public:
+  public:
     explicit TMetricsScope(TSystemParametersInfoW Fake) { SystemParametersInfoCall = Fake; }
     ~TMetricsScope() { SystemParametersInfoCall = ::SystemParametersInfoW; }
 };

@@ -13,14 +13,14 @@
 namespace {
 
 class TTestHeader : public TMwHeader {
-public:
+  public:
     TTestHeader() : TMwHeader(nullptr) {}
     using TMwHeader::Paint;
 };
 
 // Paints a header into a 32-bit top-down bitmap and reads its pixels back.
 class TPaintedHeader {
-public:
+  public:
     TPaintedHeader(TTestHeader& Header, int Width, int Height) : FWidth(Width) {
         Header.SetBounds(0, 0, Width, Height);
         BITMAPINFO info{};
@@ -47,14 +47,16 @@ public:
         return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     }
 
-private:
+  private:
     int FWidth;
     HBITMAP FBitmap;
     HDC FDC;
     uint32_t* FPixels;
 };
 
-int Brightness(COLORREF C) { return GetRValue(C) + GetGValue(C) + GetBValue(C); }
+int Brightness(COLORREF C) {
+    return GetRValue(C) + GetGValue(C) + GetBValue(C);
+}
 
 TEST(MwHeader, CreatesWithDarkBlueStripesAndShadowLoaded) {
     TTestHeader header;
@@ -77,18 +79,18 @@ TEST(MwHeader, EachValueLoadsItsPictureByName) {
         EXPECT_EQ(header.StyleBitmap().Width(), size.cx) << value;
         EXPECT_EQ(header.StyleBitmap().Height(), size.cy) << value;
     }
-    const std::pair<THeaderBackgroundStyle, SIZE> backgrounds[] = {{hbsNone, {0, 0}},       {hbsStripes1, {1329, 295}},
-                                                                   {hbsStripes2, {1329, 295}}, {hbsLines, {879, 250}},
-                                                                   {hbsCurves, {920, 260}},    {hbsWaves, {1300, 214}}};
+    const std::pair<THeaderBackgroundStyle, SIZE> backgrounds[] = {
+        {hbsNone, {0, 0}},      {hbsStripes1, {1329, 295}}, {hbsStripes2, {1329, 295}},
+        {hbsLines, {879, 250}}, {hbsCurves, {920, 260}},    {hbsWaves, {1300, 214}}};
     for (auto [value, size] : backgrounds) {
         header.SetBackgroundStyle(value);
         EXPECT_EQ(header.BackgroundImage().Width(), size.cx) << value;
         EXPECT_EQ(header.BackgroundImage().Height(), size.cy) << value;
     }
     const std::pair<THeaderTexture, SIZE> textures[] = {
-        {htNone, {0, 0}},       {htGeometric, {1920, 200}}, {htGrain, {64, 64}},  {htGrid, {64, 64}},
-        {htGrid2, {56, 56}},    {htGrid3, {50, 50}},        {htLines, {64, 64}},  {htStripes, {64, 64}},
-        {htPaper, {100, 100}},  {htSquare, {20, 20}},       {htDot, {8, 8}},      {htMetal, {8, 8}}};
+        {htNone, {0, 0}},      {htGeometric, {1920, 200}}, {htGrain, {64, 64}}, {htGrid, {64, 64}},
+        {htGrid2, {56, 56}},   {htGrid3, {50, 50}},        {htLines, {64, 64}}, {htStripes, {64, 64}},
+        {htPaper, {100, 100}}, {htSquare, {20, 20}},       {htDot, {8, 8}},     {htMetal, {8, 8}}};
     for (auto [value, size] : textures) {
         header.SetHeaderTexture(value);
         EXPECT_EQ(header.TextureImage().Width(), size.cx) << value;
@@ -186,14 +188,24 @@ TEST(MwHeader, ASetterThatCannotMakeItsPictureLeavesAPictureThatAgreesWithItsVal
         int OldSize, NewSize;
     } Setters[] = {
         {"Style", [](TMwHeader& H) { H.SetStyle(hsLightBlue); },
-         [](const TMwHeader& H) { return std::pair{H.StyleBitmap().Height(), H.Style() == hsLightBlue}; }, 96, 112},
+         [](const TMwHeader& H) {
+             return std::pair{H.StyleBitmap().Height(), H.Style() == hsLightBlue};
+         },
+         96, 112},
         {"BackgroundStyle", [](TMwHeader& H) { H.SetBackgroundStyle(hbsWaves); },
-         [](const TMwHeader& H) { return std::pair{H.BackgroundImage().Width(), H.BackgroundStyle() == hbsWaves}; },
+         [](const TMwHeader& H) {
+             return std::pair{H.BackgroundImage().Width(), H.BackgroundStyle() == hbsWaves};
+         },
          1329, 1300},
         {"HeaderTexture", [](TMwHeader& H) { H.SetHeaderTexture(htGrid2); },
-         [](const TMwHeader& H) { return std::pair{H.TextureImage().Width(), H.HeaderTexture() == htGrid2}; }, 0, 56},
+         [](const TMwHeader& H) {
+             return std::pair{H.TextureImage().Width(), H.HeaderTexture() == htGrid2};
+         },
+         0, 56},
         {"HeaderSeparator", [](TMwHeader& H) { H.SetHeaderSeparator(hspNone); },
-         [](const TMwHeader& H) { return std::pair{H.SeparatorImage().Width(), H.HeaderSeparator() == hspNone}; },
+         [](const TMwHeader& H) {
+             return std::pair{H.SeparatorImage().Width(), H.HeaderSeparator() == hspNone};
+         },
          918, 0},
     };
     for (const auto& Setter : Setters) {

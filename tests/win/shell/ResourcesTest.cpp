@@ -17,7 +17,9 @@ std::vector<uint8_t> ResourceBytes(const wchar_t* Name, const wchar_t* Type) {
     return std::vector<uint8_t>(data, data + SizeofResource(nullptr, info));
 }
 
-uint32_t BigEndian32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
 
 struct TPictureCase {
     const wchar_t* Name;
@@ -26,16 +28,26 @@ struct TPictureCase {
 
 TEST(Resources, PngPicturesHaveTheirSizesAndCarryEightBitRgba) {
     const TPictureCase cases[] = {
-        {L"MW_HEADER_BACKGROUND_1", 1329, 295}, {L"MW_HEADER_BACKGROUND_2", 1329, 295},
-        {L"MW_HEADER_BACKGROUND_3", 879, 250},  {L"MW_HEADER_BACKGROUND_4", 920, 260},
-        {L"MW_HEADER_BACKGROUND_5", 1300, 214}, {L"MW_HEADER_TEXTURE_GEOMETRIC", 1920, 200},
-        {L"MW_HEADER_TEXTURE_GRAIN", 64, 64},   {L"MW_HEADER_TEXTURE_GRID", 64, 64},
-        {L"MW_HEADER_TEXTURE_GRID1", 56, 56},   {L"MW_HEADER_TEXTURE_GRID2", 50, 50},
-        {L"MW_HEADER_TEXTURE_LINES", 64, 64},   {L"MW_HEADER_TEXTURE_STRIPES", 64, 64},
-        {L"MW_HEADER_TEXTURE_PAPER", 100, 100}, {L"MW_HEADER_TEXTURE_SQUARE", 20, 20},
-        {L"MW_HEADER_TEXTURE_DOT", 8, 8},       {L"MW_HEADER_TEXTURE_METAL", 8, 8},
-        {L"MW_SHADOW_DIVIDER_1", 918, 12},      {L"MW_LOGO_HEADER", 124, 33},
-        {L"MW_LOGO_ABOUT", 148, 39},            {L"ORDANEL_ICON_64", 64, 64},
+        {L"MW_HEADER_BACKGROUND_1", 1329, 295},
+        {L"MW_HEADER_BACKGROUND_2", 1329, 295},
+        {L"MW_HEADER_BACKGROUND_3", 879, 250},
+        {L"MW_HEADER_BACKGROUND_4", 920, 260},
+        {L"MW_HEADER_BACKGROUND_5", 1300, 214},
+        {L"MW_HEADER_TEXTURE_GEOMETRIC", 1920, 200},
+        {L"MW_HEADER_TEXTURE_GRAIN", 64, 64},
+        {L"MW_HEADER_TEXTURE_GRID", 64, 64},
+        {L"MW_HEADER_TEXTURE_GRID1", 56, 56},
+        {L"MW_HEADER_TEXTURE_GRID2", 50, 50},
+        {L"MW_HEADER_TEXTURE_LINES", 64, 64},
+        {L"MW_HEADER_TEXTURE_STRIPES", 64, 64},
+        {L"MW_HEADER_TEXTURE_PAPER", 100, 100},
+        {L"MW_HEADER_TEXTURE_SQUARE", 20, 20},
+        {L"MW_HEADER_TEXTURE_DOT", 8, 8},
+        {L"MW_HEADER_TEXTURE_METAL", 8, 8},
+        {L"MW_SHADOW_DIVIDER_1", 918, 12},
+        {L"MW_LOGO_HEADER", 124, 33},
+        {L"MW_LOGO_ABOUT", 148, 39},
+        {L"ORDANEL_ICON_64", 64, 64},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.Name, c.Name + wcslen(c.Name)));

@@ -14,7 +14,7 @@ struct TShellCallRecord {
 };
 
 class TShellCapture {
-public:
+  public:
     TShellCapture();
     ~TShellCapture();
     TShellCapture(const TShellCapture&) = delete;
@@ -22,7 +22,7 @@ public:
     std::vector<TShellCallRecord> Calls;
     bool Throw = false;
 
-private:
+  private:
     static HINSTANCE WINAPI Record(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
     static TShellCapture* FActive;
     TShellExecuteW FPrevious;

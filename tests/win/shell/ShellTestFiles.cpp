@@ -34,7 +34,9 @@ std::wstring TestProgramFolder() {
     return program.substr(0, program.find_last_of(L'\\') + 1);
 }
 
-std::wstring ProbePath(const std::wstring& Name) { return TestProgramFolder() + Name + L".exe"; }
+std::wstring ProbePath(const std::wstring& Name) {
+    return TestProgramFolder() + Name + L".exe";
+}
 
 TScratchFolder::TScratchFolder(const std::wstring& NamePart) {
     wchar_t temp[MAX_PATH + 1];
@@ -45,7 +47,9 @@ TScratchFolder::TScratchFolder(const std::wstring& NamePart) {
         throw std::runtime_error("cannot create a scratch folder");
 }
 
-TScratchFolder::~TScratchFolder() { RemoveTree(FPath); }
+TScratchFolder::~TScratchFolder() {
+    RemoveTree(FPath);
+}
 
 TScopedPath::~TScopedPath() {
     DWORD attributes = GetFileAttributesW(FPath.c_str());
@@ -61,7 +65,8 @@ void CopyFileOrThrow(const std::wstring& From, const std::wstring& To) {
 }
 
 void WriteFileBytes(const std::wstring& Path, const std::string& Bytes) {
-    HANDLE file = CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot create a test file");
     DWORD written = 0;
@@ -72,7 +77,8 @@ void WriteFileBytes(const std::wstring& Path, const std::string& Bytes) {
 }
 
 void PatchTimeDateStamp(const std::wstring& Path, DWORD Stamp) {
-    HANDLE file = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot open a probe copy");
     IMAGE_DOS_HEADER dos{};

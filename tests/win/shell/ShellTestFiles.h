@@ -10,26 +10,26 @@ std::wstring TestProgramFolder(); // ends in a backslash
 std::wstring ProbePath(const std::wstring& Name);
 
 class TScratchFolder {
-public:
+  public:
     explicit TScratchFolder(const std::wstring& NamePart = L"");
     ~TScratchFolder();
     TScratchFolder(const TScratchFolder&) = delete;
     TScratchFolder& operator=(const TScratchFolder&) = delete;
     const std::wstring& Path() const { return FPath; } // ends in a backslash
 
-private:
+  private:
     std::wstring FPath;
 };
 
 // Removes a file or an empty folder when it goes out of scope.
 class TScopedPath {
-public:
+  public:
     explicit TScopedPath(std::wstring Path) : FPath(std::move(Path)) {}
     ~TScopedPath();
     TScopedPath(const TScopedPath&) = delete;
     TScopedPath& operator=(const TScopedPath&) = delete;
 
-private:
+  private:
     std::wstring FPath;
 };
 

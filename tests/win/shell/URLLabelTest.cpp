@@ -29,12 +29,15 @@ TEST(AutoURLLabel, AddressFollowsTheCaptionUntilGivenADifferentValue) {
     const TLinkCase cases[] = {
         {"caption only", {{true, L"http://a.example"}}, L"http://a.example"},
         {"caption then other URL", {{true, L"Web"}, {false, L"http://b.example"}}, L"http://b.example"},
-        {"caption, URL, new caption", {{true, L"Web"}, {false, L"http://b.example"}, {true, L"Site"}},
+        {"caption, URL, new caption",
+         {{true, L"Web"}, {false, L"http://b.example"}, {true, L"Site"}},
          L"http://b.example"},
         {"URL equal to caption follows", {{true, L"one"}, {false, L"one"}, {true, L"two"}}, L"two"},
         {"caption changes twice", {{true, L"one"}, {true, L"two"}}, L"two"},
         {"URL cleared", {{true, L"one"}, {false, L"http://b.example"}, {false, L""}}, L""},
-        {"URL cleared then caption", {{true, L"one"}, {false, L"x"}, {false, L""}, {true, L"three"}}, L"three"},
+        {"URL cleared then caption",
+         {{true, L"one"}, {false, L"x"}, {false, L""}, {true, L"three"}},
+         L"three"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -69,8 +69,9 @@ TEST(VersionText, ReadsTheFourNumbersFromTheFixedBlockAndJoinsThem) {
 }
 
 TEST(VersionText, BuildSuffixIsTheLastDigitsLetter) {
-    const std::pair<int, const wchar_t*> cases[] = {{0, L""},  {10, L""},  {20, L""},  {1, L"c"}, {9, L"k"},
-                                                    {51, L"c"}, {59, L"k"}, {55, L"g"}, {65535, L"g"}};
+    const std::pair<int, const wchar_t*> cases[] = {{0, L""},   {10, L""},  {20, L""},
+                                                    {1, L"c"},  {9, L"k"},  {51, L"c"},
+                                                    {59, L"k"}, {55, L"g"}, {65535, L"g"}};
     for (const auto& [build, suffix] : cases)
         EXPECT_EQ(GetBuildSuffix(build), suffix) << build;
 }

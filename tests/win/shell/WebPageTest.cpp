@@ -11,12 +11,12 @@ namespace {
 // Points HKEY_CLASSES_ROOT of this process at a scratch key, so that the http open command can be set per
 // test without touching the machine's own file associations.
 class TScratchClassesRoot {
-public:
+  public:
     TScratchClassesRoot() {
         std::wstring name = L"Software\\OrdanelTests\\Classes" + std::to_wstring(GetCurrentProcessId());
         FName = name;
-        RegCreateKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &FKey, nullptr);
+        RegCreateKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &FKey, nullptr);
         Ready = FKey && RegOverridePredefKey(HKEY_CLASSES_ROOT, FKey) == ERROR_SUCCESS;
     }
     ~TScratchClassesRoot() {
@@ -49,14 +49,15 @@ public:
     }
     bool Ready = false;
 
-private:
+  private:
     HKEY FKey = nullptr;
     std::wstring FName;
 };
 
 TEST(BrowserProgram, IsTheTextBetweenTheFirstTwoDoubleQuotes) {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {LR"("C:\Program Files\Browser\browser.exe" -nohome "%1")", LR"(C:\Program Files\Browser\browser.exe)"},
+        {LR"("C:\Program Files\Browser\browser.exe" -nohome "%1")",
+         LR"(C:\Program Files\Browser\browser.exe)"},
         {LR"("C:\b.exe")", LR"(C:\b.exe)"},
         {LR"(C:\b.exe %1)", L""},
         {LR"("C:\b.exe %1)", L""},

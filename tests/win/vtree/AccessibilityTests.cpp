@@ -10,16 +10,14 @@ using namespace vtree;
 
 namespace {
 
-VARIANT Child(long id)
-{
+VARIANT Child(long id) {
     VARIANT v;
     v.vt = VT_I4;
     v.lVal = id;
     return v;
 }
 
-std::wstring Take(BSTR text)
-{
+std::wstring Take(BSTR text) {
     std::wstring out = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
     SysFreeString(text);
     return out;
@@ -27,44 +25,38 @@ std::wstring Take(BSTR text)
 
 // The tree's client object as an assistive tool gets it.
 struct TClient {
-    explicit TClient(HWND window)
-    {
-        AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&Object));
+    explicit TClient(HWND window) {
+        AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&Object));
     }
-    ~TClient()
-    {
+    ~TClient() {
         if (Object)
             Object->Release();
     }
-    std::wstring Name(long id) const
-    {
+    std::wstring Name(long id) const {
         BSTR text = nullptr;
         Object->get_accName(Child(id), &text);
         return Take(text);
     }
-    std::wstring Value(long id) const
-    {
+    std::wstring Value(long id) const {
         BSTR text = nullptr;
         Object->get_accValue(Child(id), &text);
         return Take(text);
     }
-    long Role(long id) const
-    {
+    long Role(long id) const {
         VARIANT v;
         VariantInit(&v);
         Object->get_accRole(Child(id), &v);
         return v.vt == VT_I4 ? v.lVal : -1;
     }
-    long State(long id) const
-    {
+    long State(long id) const {
         VARIANT v;
         VariantInit(&v);
         Object->get_accState(Child(id), &v);
         return v.vt == VT_I4 ? v.lVal : -1;
     }
     // The children as AccessibleChildren lists them: the ids of simple children.
-    std::vector<long> Children() const
-    {
+    std::vector<long> Children() const {
         long count = 0;
         Object->get_accChildCount(&count);
         std::vector<VARIANT> items(static_cast<std::size_t>(count));
@@ -72,7 +64,9 @@ struct TClient {
         AccessibleChildren(Object, 0, count, items.data(), &got);
         std::vector<long> ids;
         for (long i = 0; i < got; ++i)
-            ids.push_back(items[static_cast<std::size_t>(i)].vt == VT_I4 ? items[static_cast<std::size_t>(i)].lVal : -1);
+            ids.push_back(items[static_cast<std::size_t>(i)].vt == VT_I4
+                              ? items[static_cast<std::size_t>(i)].lVal
+                              : -1);
         return ids;
     }
     IAccessible* Object = nullptr;
@@ -81,8 +75,7 @@ struct TClient {
 // The events from First to Last that a tree's client area sends to listeners while Actions run, as
 // pairs of event and child id.
 std::vector<std::pair<DWORD, long>> ToldWhile(HWND Window, DWORD First, DWORD Last,
-                                              const std::function<void()>& Actions)
-{
+                                              const std::function<void()>& Actions) {
     static std::vector<std::pair<DWORD, long>> told;
     static HWND window;
     told.clear();
@@ -109,8 +102,7 @@ std::vector<std::pair<DWORD, long>> ToldWhile(HWND Window, DWORD First, DWORD La
 
 } // namespace
 
-TEST_F(GroupedTreeTest, AssistiveToolsSeeTheShownRowsAsAnOutline)
-{
+TEST_F(GroupedTreeTest, AssistiveToolsSeeTheShownRowsAsAnOutline) {
     Fill({2, 1, 1});
     Tree->SetExpanded(Group(1), false);
     Tree->SetFocus();
@@ -138,7 +130,8 @@ TEST_F(GroupedTreeTest, AssistiveToolsSeeTheShownRowsAsAnOutline)
     }
     EXPECT_TRUE(client.State(1) & STATE_SYSTEM_EXPANDED);
     EXPECT_TRUE(client.State(4) & STATE_SYSTEM_COLLAPSED);
-    EXPECT_FALSE(client.State(2) & (STATE_SYSTEM_EXPANDED | STATE_SYSTEM_COLLAPSED)) << "an item has no children";
+    EXPECT_FALSE(client.State(2) & (STATE_SYSTEM_EXPANDED | STATE_SYSTEM_COLLAPSED))
+        << "an item has no children";
     EXPECT_TRUE(client.State(3) & STATE_SYSTEM_FOCUSED);
     VARIANT focus;
     VariantInit(&focus);
@@ -170,8 +163,7 @@ TEST_F(GroupedTreeTest, AssistiveToolsSeeTheShownRowsAsAnOutline)
     EXPECT_EQ(client.Name(5), L"http://example.com/0");
 }
 
-TEST_F(GroupedTreeTest, RowsScrolledOutOfViewAreToldAsOffscreen)
-{
+TEST_F(GroupedTreeTest, RowsScrolledOutOfViewAreToldAsOffscreen) {
     Fill({200});
     TClient client(Tree->Handle());
     ASSERT_NE(client.Object, nullptr);
@@ -186,8 +178,7 @@ TEST_F(GroupedTreeTest, RowsScrolledOutOfViewAreToldAsOffscreen)
 
 // Focus and selection moves are told to whoever listens for them, with the row's child id. The focus
 // moves only while the tree has the keyboard focus: without it no row is the focus a tool should follow.
-TEST_F(GroupedTreeTest, FocusAndSelectionMovesAreToldToListeners)
-{
+TEST_F(GroupedTreeTest, FocusAndSelectionMovesAreToldToListeners) {
     using TTold = std::vector<std::pair<DWORD, long>>;
     const struct {
         bool TreeFocused;
@@ -218,8 +209,7 @@ TEST_F(GroupedTreeTest, FocusAndSelectionMovesAreToldToListeners)
 // Selecting many rows at once (all of them, or inside an update bracket) is told once, not row by row:
 // a tool that numbers each told row would otherwise walk the rows once per row. Rows a filter hides
 // leave the numbering at once.
-TEST_F(GroupedTreeTest, ManyRowsSelectedAtOnceAreToldOnce)
-{
+TEST_F(GroupedTreeTest, ManyRowsSelectedAtOnceAreToldOnce) {
     Fill({3, 4});
     Tree->TreeOptions.SelectionOptions.Include(toMultiSelect);
     const auto told = ToldWhile(Tree->Handle(), EVENT_OBJECT_SELECTION, EVENT_OBJECT_SELECTIONWITHIN, [&] {
@@ -244,8 +234,7 @@ TEST_F(GroupedTreeTest, ManyRowsSelectedAtOnceAreToldOnce)
 }
 
 // A tool may hold the object after the tree is gone: it then answers that it is no longer there.
-TEST_F(GroupedTreeTest, TheOutlineOutlivesItsTreeWithoutReachingIt)
-{
+TEST_F(GroupedTreeTest, TheOutlineOutlivesItsTreeWithoutReachingIt) {
     Fill({1});
     TClient client(Tree->Handle());
     ASSERT_NE(client.Object, nullptr);

@@ -4,14 +4,14 @@
 
 using namespace vtree;
 
-TEST_F(GroupedTreeTest, CellsAreDrawnWithOneFontHandleUntilTheFontChanges)
-{
+TEST_F(GroupedTreeTest, CellsAreDrawnWithOneFontHandleUntilTheFontChanges) {
     Tree->Header.Columns.Add()->Width = 200;
     Tree->Header.Columns.Add()->Width = 200;
     Fill({4, 4});
     std::set<HFONT> handles;
-    Tree->OnDrawText = [&](TBaseVirtualTree*, TCanvas* canvas, PVirtualNode, TColumnIndex, const std::wstring&,
-                           const RECT&, bool&) { handles.insert(canvas->Font().Handle()); };
+    Tree->OnDrawText = [&](TBaseVirtualTree*, TCanvas* canvas, PVirtualNode, TColumnIndex,
+                           const std::wstring&, const RECT&,
+                           bool&) { handles.insert(canvas->Font().Handle()); };
     const int width = Tree->ClientWidth();
     { TRowPicture rows(*Tree, width, 180); }
     { TRowPicture rows(*Tree, width, 180); }
@@ -26,8 +26,7 @@ TEST_F(GroupedTreeTest, CellsAreDrawnWithOneFontHandleUntilTheFontChanges)
     EXPECT_EQ(font.lfHeight, -20);
 }
 
-TEST_F(GroupedTreeTest, MeasuringAsksForTheContentMarginAndWrapsWithinIt)
-{
+TEST_F(GroupedTreeTest, MeasuringAsksForTheContentMarginAndWrapsWithinIt) {
     PVirtualNode group = Tree->AddChild(nullptr);
     PVirtualNode item = Tree->AddChild(group);
     SetCaption(item, L"http://example.com/a/rather/long/address/that/wraps/when/narrow");
@@ -37,8 +36,8 @@ TEST_F(GroupedTreeTest, MeasuringAsksForTheContentMarginAndWrapsWithinIt)
     const int wide = Tree->NodeHeight(item);
 
     std::vector<TVTCellPaintMode> modes;
-    Tree->OnBeforeCellPaint = [&](TBaseVirtualTree*, TCanvas*, PVirtualNode node, TColumnIndex, TVTCellPaintMode mode,
-                                  RECT, RECT& content) {
+    Tree->OnBeforeCellPaint = [&](TBaseVirtualTree*, TCanvas*, PVirtualNode node, TColumnIndex,
+                                  TVTCellPaintMode mode, RECT, RECT& content) {
         if (node != item)
             return;
         modes.push_back(mode);

@@ -2,8 +2,7 @@
 
 using namespace vtree;
 
-TEST_F(GroupedTreeTest, CountsGoAfterTheCaptionInColumnZeroOnly)
-{
+TEST_F(GroupedTreeTest, CountsGoAfterTheCaptionInColumnZeroOnly) {
     Tree->Header.Columns.Add();
     Tree->Header.Columns.Add();
     Fill({3, 0});
@@ -33,8 +32,7 @@ TEST_F(GroupedTreeTest, CountsGoAfterTheCaptionInColumnZeroOnly)
     EXPECT_EQ(Tree->GetText(Group(1), 0), L" (0)");
 }
 
-TEST_F(GroupedTreeTest, ArrowZoneEndsToggleAndOnePixelOutsideSelects)
-{
+TEST_F(GroupedTreeTest, ArrowZoneEndsToggleAndOnePixelOutsideSelects) {
     Fill({2, 2});
     PVirtualNode group = Group(1);
     const int w = Tree->ClientWidth() - Tree->Margins.Right;
@@ -57,8 +55,7 @@ TEST_F(GroupedTreeTest, ArrowZoneEndsToggleAndOnePixelOutsideSelects)
     }
 }
 
-TEST_F(GroupedTreeTest, PressOnGroupRowFollowsTheSelectionOptions)
-{
+TEST_F(GroupedTreeTest, PressOnGroupRowFollowsTheSelectionOptions) {
     Fill({2, 2});
     const int y = RowTop(Group(1)) + 5;
     Tree->SetSelected(Group(0)->FirstChild, true);
@@ -80,8 +77,7 @@ TEST_F(GroupedTreeTest, PressOnGroupRowFollowsTheSelectionOptions)
     EXPECT_EQ(Tree->FocusedNode(), Group(0));
 }
 
-TEST_F(GroupedTreeTest, SingleGroupExpandedTogglesAnywhereAndCollapsesTheOthers)
-{
+TEST_F(GroupedTreeTest, SingleGroupExpandedTogglesAnywhereAndCollapsesTheOthers) {
     Fill({2, 2, 2});
     Tree->SetGroupOptions({goSingleGroupExpanded, goGroupCloseable, goShowGroups});
     EXPECT_FALSE(Tree->TreeOptions.MiscOptions.Contains(toToggleOnDblClick));
@@ -96,8 +92,7 @@ TEST_F(GroupedTreeTest, SingleGroupExpandedTogglesAnywhereAndCollapsesTheOthers)
     EXPECT_TRUE(Tree->TreeOptions.MiscOptions.Contains(toToggleOnDblClick));
 }
 
-TEST_F(GroupedTreeTest, GroupRowsRefuseTheFocusUnlessFocusable)
-{
+TEST_F(GroupedTreeTest, GroupRowsRefuseTheFocusUnlessFocusable) {
     Fill({2, 2});
     Tree->SetGroupOptions({goGroupCloseable, goShowGroups});
     Press(30, RowTop(Group(0)->LastChild) + 5);
@@ -111,8 +106,7 @@ TEST_F(GroupedTreeTest, GroupRowsRefuseTheFocusUnlessFocusable)
     EXPECT_EQ(Tree->FocusedNode(), Group(1));
 }
 
-TEST_F(GroupedTreeTest, LeftAndRightAreDroppedOnGroupRowsOnlyWhenNotCloseable)
-{
+TEST_F(GroupedTreeTest, LeftAndRightAreDroppedOnGroupRowsOnlyWhenNotCloseable) {
     Fill({2, 2});
     Press(20, RowTop(Group(0)) + 5);
     ASSERT_EQ(Tree->FocusedNode(), Group(0));
@@ -126,8 +120,7 @@ TEST_F(GroupedTreeTest, LeftAndRightAreDroppedOnGroupRowsOnlyWhenNotCloseable)
     EXPECT_TRUE(Tree->Expanded(Group(0)));
 }
 
-TEST_F(GroupedTreeTest, DoubleClickInTheArrowZoneLeavesTheGroupAsItWas)
-{
+TEST_F(GroupedTreeTest, DoubleClickInTheArrowZoneLeavesTheGroupAsItWas) {
     Fill({2, 2});
     const int w = Tree->ClientWidth() - Tree->Margins.Right;
     const int y = RowTop(Group(1)) + 5;
@@ -140,8 +133,7 @@ TEST_F(GroupedTreeTest, DoubleClickInTheArrowZoneLeavesTheGroupAsItWas)
     EXPECT_TRUE(Tree->Selected(Group(1)));
 }
 
-TEST_F(GroupedTreeTest, KeyboardWalksVisibleRows)
-{
+TEST_F(GroupedTreeTest, KeyboardWalksVisibleRows) {
     Fill({3, 3});
     Press(30, RowTop(Group(0)->FirstChild) + 5);
     Key(VK_END);
@@ -154,8 +146,7 @@ TEST_F(GroupedTreeTest, KeyboardWalksVisibleRows)
     EXPECT_EQ(Tree->FocusedNode(), Group(1)->LastChild->PrevSibling);
 }
 
-TEST_F(GroupedTreeTest, IncrementalSearchFindsVisibleRows)
-{
+TEST_F(GroupedTreeTest, IncrementalSearchFindsVisibleRows) {
     Fill({3, 3});
     Tree->IncrementalSearch = isVisibleOnly;
     Tree->SetExpanded(Group(0), false);

@@ -45,8 +45,7 @@ TInk CaptionInk(const TRowPicture& rows, int width, COLORREF other) {
 
 } // namespace
 
-TEST_F(GroupedTreeTest, GroupBandUsesSelectionColoursOnlyWithTheFocusLook)
-{
+TEST_F(GroupedTreeTest, GroupBandUsesSelectionColoursOnlyWithTheFocusLook) {
     Fill({1, 1});
     Tree->SetSelected(Group(0), true);
     ::SetFocus(Form->Handle());
@@ -70,8 +69,7 @@ TEST_F(GroupedTreeTest, GroupBandUsesSelectionColoursOnlyWithTheFocusLook)
 // The chevron is what changes between the expanded and the collapsed picture of a group row: it sits at
 // the right end of the row, clear of its edge, centred on the row's middle, grows with the row, and points
 // up (its tip on top, its two ends below) when the group is open.
-TEST_F(GroupedTreeTest, ChevronPointsUpWhenExpandedAndDownWhenCollapsed)
-{
+TEST_F(GroupedTreeTest, ChevronPointsUpWhenExpandedAndDownWhenCollapsed) {
     const COLORREF navy = Rgb(forms::clNavy);
     int smaller = 0;
     for (int height : {16, 18, 22}) {
@@ -118,8 +116,7 @@ TEST_F(GroupedTreeTest, ChevronPointsUpWhenExpandedAndDownWhenCollapsed)
 
 // On the middle row (9 of an 18-pixel row) a one-pixel line runs from a little after the caption's last
 // pixel to a little before the chevron.
-TEST_F(GroupedTreeTest, RuleLineRunsFromAfterTheCaptionToBeforeTheArrow)
-{
+TEST_F(GroupedTreeTest, RuleLineRunsFromAfterTheCaptionToBeforeTheArrow) {
     Fill({2});
     const int width = Tree->ClientWidth();
     TRowPicture rows(*Tree, width, 18);
@@ -145,8 +142,7 @@ TEST_F(GroupedTreeTest, RuleLineRunsFromAfterTheCaptionToBeforeTheArrow)
 
 // The frame is dotted (every other pixel) on the row's top and bottom lines and around the caption: from
 // two pixels before the text to just after its last pixel.
-TEST_F(GroupedTreeTest, FocusedGroupCarriesADottedFrameAroundItsCaption)
-{
+TEST_F(GroupedTreeTest, FocusedGroupCarriesADottedFrameAroundItsCaption) {
     Fill({1});
     Tree->TreeOptions.PaintOptions.Include(toPopupMode);
     Tree->SetFocusedNode(Group(0));
@@ -170,8 +166,7 @@ TEST_F(GroupedTreeTest, FocusedGroupCarriesADottedFrameAroundItsCaption)
     EXPECT_FALSE(rows.Any(right + 1, 0, width / 2, 18, black)) << "nothing of the frame beyond it";
 }
 
-TEST_F(GroupedTreeTest, ItemHeightGrowthShiftsContentsByHalf)
-{
+TEST_F(GroupedTreeTest, ItemHeightGrowthShiftsContentsByHalf) {
     PVirtualNode group = Tree->AddChild(nullptr);
     PVirtualNode multi = Tree->AddChild(group);
     Tree->BeginUpdate();
@@ -184,8 +179,10 @@ TEST_F(GroupedTreeTest, ItemHeightGrowthShiftsContentsByHalf)
     for (auto [growth, half] : {std::pair{3, 1}, std::pair{-3, -1}, std::pair{2, 1}}) {
         Tree->SetItemHeightGrowth(growth);
         std::vector<std::pair<PVirtualNode, LONG>> seen;
-        Tree->OnBeforeCellPaint = [&](TBaseVirtualTree*, TCanvas*, PVirtualNode node, TColumnIndex, TVTCellPaintMode,
-                                      RECT cell, RECT& content) { seen.push_back({node, content.top - cell.top}); };
+        Tree->OnBeforeCellPaint = [&](TBaseVirtualTree*, TCanvas*, PVirtualNode node, TColumnIndex,
+                                      TVTCellPaintMode, RECT cell, RECT& content) {
+            seen.push_back({node, content.top - cell.top});
+        };
         TRowPicture rows(*Tree, Tree->ClientWidth(), 200);
         for (auto [node, shift] : seen) {
             if (node == group || node == multi) {
@@ -199,8 +196,7 @@ TEST_F(GroupedTreeTest, ItemHeightGrowthShiftsContentsByHalf)
     }
 }
 
-TEST_F(GroupedTreeTest, GroupFontColorNoneUsesTheCanvasFontColour)
-{
+TEST_F(GroupedTreeTest, GroupFontColorNoneUsesTheCanvasFontColour) {
     Tree->Font().SetColor(forms::clRed);
     Tree->SetGroupFontColor(forms::clNone);
     Fill({2});
@@ -210,8 +206,7 @@ TEST_F(GroupedTreeTest, GroupFontColorNoneUsesTheCanvasFontColour)
     EXPECT_EQ(rows.At(width / 2, 9), Rgb(forms::clRed)) << "the rule line across the middle of the row";
 }
 
-TEST_F(GroupedTreeTest, FirstLineOfMultiLineItemsTakesTheChosenColour)
-{
+TEST_F(GroupedTreeTest, FirstLineOfMultiLineItemsTakesTheChosenColour) {
     Tree->SetItemHeightGrowth(0);
     PVirtualNode group = Tree->AddChild(nullptr);
     PVirtualNode item = Tree->AddChild(group);

@@ -6,16 +6,14 @@ using namespace vtree;
 
 namespace {
 
-void HeaderMouse(TBaseVirtualTree& tree, UINT msg, int x)
-{
+void HeaderMouse(TBaseVirtualTree& tree, UINT msg, int x) {
     // the header lies just above the client area: its presses come with a negative y
     SendMessageW(tree.Handle(), msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, -5));
 }
 
 } // namespace
 
-TEST_F(GroupedTreeTest, LosingTheMouseCaptureEndsAHeaderResizeOrClick)
-{
+TEST_F(GroupedTreeTest, LosingTheMouseCaptureEndsAHeaderResizeOrClick) {
     Tree->Header.Options.Include(hoVisible);
     Tree->Header.Columns.Add()->Width = 100;
     Tree->Header.Columns.Add()->Width = 100;
@@ -45,8 +43,7 @@ TEST_F(GroupedTreeTest, LosingTheMouseCaptureEndsAHeaderResizeOrClick)
 }
 
 // The address column's set-up in the results window: it takes the room the two others leave.
-TEST_F(GroupedTreeTest, TheAutoSizedColumnWidensByItsDividerAndKeepsTheWidthTheUserGaveIt)
-{
+TEST_F(GroupedTreeTest, TheAutoSizedColumnWidensByItsDividerAndKeepsTheWidthTheUserGaveIt) {
     Tree->Header.Options.Include(hoVisible);
     for (int width : {310, 120, 120})
         Tree->Header.Columns.Add()->Width = width;

@@ -6,8 +6,7 @@ namespace {
 
 // Rests the mouse on a point of the tree for a while, with the messages that brings, and returns the
 // hint window then shown, if any.
-HWND RestMouseAt(TGroupedVirtualStringTree& Tree, POINT Client)
-{
+HWND RestMouseAt(TGroupedVirtualStringTree& Tree, POINT Client) {
     POINT Screen = Client;
     ClientToScreen(Tree.Handle(), &Screen);
     const DWORD Start = GetTickCount();
@@ -34,8 +33,7 @@ HWND RestMouseAt(TGroupedVirtualStringTree& Tree, POINT Client)
     return nullptr;
 }
 
-std::wstring TextOf(HWND Window)
-{
+std::wstring TextOf(HWND Window) {
     wchar_t Text[256] = {};
     GetWindowTextW(Window, Text, 256);
     return Text;
@@ -43,15 +41,16 @@ std::wstring TextOf(HWND Window)
 
 } // namespace
 
-TEST_F(GroupedTreeTest, AHintShowsTheWholeTextOfACutCellAndOnlyOfOne)
-{
+TEST_F(GroupedTreeTest, AHintShowsTheWholeTextOfACutCellAndOnlyOfOne) {
     Tree->Header.Columns.Add()->Width = 120;
     Fill({2});
     PVirtualNode Long = Tree->GetFirstChild(Group(0));
     PVirtualNode Short = Tree->GetNextSibling(Long);
     SetCaption(Long, L"http://example.com/an/address/far/too/long/for/its/cell.html");
     SetCaption(Short, L"short");
-    Tree->OnGetHintText = [](TBaseVirtualTree*, PVirtualNode, TColumnIndex, std::wstring& Hint) { Hint += L"!"; };
+    Tree->OnGetHintText = [](TBaseVirtualTree*, PVirtualNode, TColumnIndex, std::wstring& Hint) {
+        Hint += L"!";
+    };
 
     HWND Hint = RestMouseAt(*Tree, {40, RowTop(Long) + 9});
     ASSERT_NE(Hint, nullptr) << "no hint over a cut cell";

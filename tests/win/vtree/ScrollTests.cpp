@@ -13,8 +13,7 @@ struct TScrollRange {
     bool operator==(const TScrollRange&) const = default;
 };
 
-TScrollRange VerticalRange(TBaseVirtualTree& tree)
-{
+TScrollRange VerticalRange(TBaseVirtualTree& tree) {
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_ALL;
@@ -24,8 +23,7 @@ TScrollRange VerticalRange(TBaseVirtualTree& tree)
 
 } // namespace
 
-TEST_F(GroupedTreeTest, ScrollRangeFollowsChangesMadeOutsideAnUpdateBracket)
-{
+TEST_F(GroupedTreeTest, ScrollRangeFollowsChangesMadeOutsideAnUpdateBracket) {
     struct TStep {
         const char* Name;
         std::function<void()> Change;
@@ -59,8 +57,7 @@ TEST_F(GroupedTreeTest, ScrollRangeFollowsChangesMadeOutsideAnUpdateBracket)
     }
 }
 
-TEST_F(GroupedTreeTest, WheelScrollsByTheSystemsLinesOrByPages)
-{
+TEST_F(GroupedTreeTest, WheelScrollsByTheSystemsLinesOrByPages) {
     Fill({200});
     UINT saved = 3;
     SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &saved, 0);

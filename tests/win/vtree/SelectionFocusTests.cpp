@@ -6,8 +6,7 @@ using namespace vtree;
 
 namespace {
 
-std::int64_t CountSelected(TBaseVirtualTree& tree)
-{
+std::int64_t CountSelected(TBaseVirtualTree& tree) {
     std::int64_t count = 0;
     for (PVirtualNode group = tree.GetFirst(); group; group = tree.GetNextSibling(group)) {
         count += tree.Selected(group) ? 1 : 0;
@@ -19,8 +18,7 @@ std::int64_t CountSelected(TBaseVirtualTree& tree)
 
 } // namespace
 
-TEST_F(GroupedTreeTest, ClearingDeselectsEveryNodeSelectedSinceTheLastClear)
-{
+TEST_F(GroupedTreeTest, ClearingDeselectsEveryNodeSelectedSinceTheLastClear) {
     Fill({3, 200});
     PVirtualNode hidden = Group(0)->FirstChild;
     Tree->SetSelected(hidden, true);
@@ -46,8 +44,7 @@ TEST_F(GroupedTreeTest, ClearingDeselectsEveryNodeSelectedSinceTheLastClear)
     EXPECT_EQ(CountSelected(*Tree), 0);
 }
 
-TEST_F(GroupedTreeTest, KeysAndClicksReplaceTheSelection)
-{
+TEST_F(GroupedTreeTest, KeysAndClicksReplaceTheSelection) {
     Fill({3, 3});
     Press(20, RowTop(Group(0)) + 5);
     ASSERT_EQ(Tree->SelectedCount(), 4);
@@ -63,8 +60,7 @@ TEST_F(GroupedTreeTest, KeysAndClicksReplaceTheSelection)
     EXPECT_EQ(CountSelected(*Tree), 1);
 }
 
-TEST_F(GroupedTreeTest, CtrlShiftAndCtrlAExtendTheSelectionOverItemsAndGroupRows)
-{
+TEST_F(GroupedTreeTest, CtrlShiftAndCtrlAExtendTheSelectionOverItemsAndGroupRows) {
     Fill({3, 3});
     PVirtualNode first = Group(0)->FirstChild;
     Press(20, RowTop(first) + 5);
@@ -100,8 +96,7 @@ TEST_F(GroupedTreeTest, CtrlShiftAndCtrlAExtendTheSelectionOverItemsAndGroupRows
     EXPECT_EQ(CountSelected(*Tree), 5) << "the rows shown, not those inside a collapsed group";
 }
 
-TEST_F(GroupedTreeTest, ARightPressSelectsWithoutTogglingAndKeepsASelectionItFallsIn)
-{
+TEST_F(GroupedTreeTest, ARightPressSelectsWithoutTogglingAndKeepsASelectionItFallsIn) {
     Fill({3, 3});
     Tree->TreeOptions.SelectionOptions.Include(toRightClickSelect);
     const int arrowX = Tree->ClientWidth() - Tree->Margins.Right - Tree->NodeHeight(Group(1)) / 2 - 2;
@@ -119,8 +114,7 @@ TEST_F(GroupedTreeTest, ARightPressSelectsWithoutTogglingAndKeepsASelectionItFal
     EXPECT_TRUE(Tree->Selected(Group(1)->FirstChild));
 }
 
-TEST_F(GroupedTreeTest, CollapsingAGroupAsksBeforeMovingTheFocusToIt)
-{
+TEST_F(GroupedTreeTest, CollapsingAGroupAsksBeforeMovingTheFocusToIt) {
     Fill({3, 3});
     const TGroupOptions focusable = Tree->GroupOptions();
     struct TCase {
@@ -149,7 +143,9 @@ TEST_F(GroupedTreeTest, CollapsingAGroupAsksBeforeMovingTheFocusToIt)
             asked.push_back(node);
             allowed = c.Allow;
         };
-        Tree->OnFocusChanged = [&](TBaseVirtualTree*, PVirtualNode node, TColumnIndex) { told.push_back(node); };
+        Tree->OnFocusChanged = [&](TBaseVirtualTree*, PVirtualNode node, TColumnIndex) {
+            told.push_back(node);
+        };
         Tree->SetExpanded(Group(0), false);
         EXPECT_FALSE(Tree->Expanded(Group(0))) << c.Name << ": a refusal keeps the focus, not the group open";
         ASSERT_EQ(asked.size(), c.Asked) << c.Name;
@@ -157,12 +153,12 @@ TEST_F(GroupedTreeTest, CollapsingAGroupAsksBeforeMovingTheFocusToIt)
             EXPECT_EQ(asked[0], Group(0)) << c.Name;
         }
         EXPECT_EQ(Tree->FocusedNode(), c.Moves ? Group(0) : item) << c.Name;
-        EXPECT_EQ(told, c.Moves ? std::vector<PVirtualNode>{Group(0)} : std::vector<PVirtualNode>{}) << c.Name;
+        EXPECT_EQ(told, c.Moves ? std::vector<PVirtualNode>{Group(0)} : std::vector<PVirtualNode>{})
+            << c.Name;
     }
 }
 
-TEST_F(GroupedTreeTest, ClicksAndSideKeysMoveTheFocusedColumn)
-{
+TEST_F(GroupedTreeTest, ClicksAndSideKeysMoveTheFocusedColumn) {
     for (int i = 0; i < 3; ++i)
         Tree->Header.Columns.Add()->Width = 150;
     Fill({3});
@@ -202,8 +198,8 @@ TEST_F(GroupedTreeTest, ClicksAndSideKeysMoveTheFocusedColumn)
         EXPECT_EQ(told.size(), before == step.Column ? 0u : 1u);
     }
 
-    Tree->OnFocusChanging = [](TBaseVirtualTree*, PVirtualNode, PVirtualNode, TColumnIndex old, TColumnIndex column,
-                               bool& allowed) { allowed = old == column; };
+    Tree->OnFocusChanging = [](TBaseVirtualTree*, PVirtualNode, PVirtualNode, TColumnIndex old,
+                               TColumnIndex column, bool& allowed) { allowed = old == column; };
     Press(200, RowTop(first) + 5);
     EXPECT_EQ(Tree->FocusedColumn(), 2) << "a refused column change keeps the column";
 }

@@ -7,10 +7,9 @@ struct TReport {
     PVirtualNode Node;
     TChangeReason Reason;
 };
-}
+} // namespace
 
-TEST_F(GroupedTreeTest, ReportsAdditionsAtOnceOutsideABracketAndOnceAtItsEnd)
-{
+TEST_F(GroupedTreeTest, ReportsAdditionsAtOnceOutsideABracketAndOnceAtItsEnd) {
     std::vector<TReport> reports;
     Tree->OnStructureChange = [&](TBaseVirtualTree*, PVirtualNode node, TChangeReason reason) {
         reports.push_back({node, reason});
@@ -42,8 +41,7 @@ TEST_F(GroupedTreeTest, ReportsAdditionsAtOnceOutsideABracketAndOnceAtItsEnd)
     EXPECT_EQ(reports[0].Reason, crAccumulated);
 }
 
-TEST_F(GroupedTreeTest, DelayedReportsComeLaterAccumulated)
-{
+TEST_F(GroupedTreeTest, DelayedReportsComeLaterAccumulated) {
     std::vector<TReport> reports;
     Tree->OnStructureChange = [&](TBaseVirtualTree*, PVirtualNode node, TChangeReason reason) {
         reports.push_back({node, reason});
@@ -65,8 +63,7 @@ TEST_F(GroupedTreeTest, DelayedReportsComeLaterAccumulated)
     EXPECT_NE(Tree->CheckType(item), ctTriStateCheckBox);
 }
 
-TEST_F(GroupedTreeTest, SetsUpItemsAddedOneAtATimeOnly)
-{
+TEST_F(GroupedTreeTest, SetsUpItemsAddedOneAtATimeOnly) {
     PVirtualNode group = Tree->AddChild(nullptr);
     PVirtualNode single = Tree->AddChild(group);
     EXPECT_EQ(Tree->CheckType(single), ctTriStateCheckBox);
@@ -89,8 +86,7 @@ TEST_F(GroupedTreeTest, SetsUpItemsAddedOneAtATimeOnly)
     EXPECT_FALSE(Tree->MultiLine(plain));
 }
 
-TEST_F(GroupedTreeTest, MultiLineItemsReappliesToItemsButNotGroupsOrCheckBoxes)
-{
+TEST_F(GroupedTreeTest, MultiLineItemsReappliesToItemsButNotGroupsOrCheckBoxes) {
     PVirtualNode group = Tree->AddChild(nullptr);
     PVirtualNode single = Tree->AddChild(group);
     Fill({2});
@@ -106,8 +102,7 @@ TEST_F(GroupedTreeTest, MultiLineItemsReappliesToItemsButNotGroupsOrCheckBoxes)
     EXPECT_FALSE(Tree->MultiLine(Group(1)));
 }
 
-TEST_F(GroupedTreeTest, NodeDataIsZeroFilledAndAskedForWhenUnset)
-{
+TEST_F(GroupedTreeTest, NodeDataIsZeroFilledAndAskedForWhenUnset) {
     TGroupedVirtualStringTree other(nullptr);
     other.OnGetNodeDataSize = [](TBaseVirtualTree*, int& size) { size = 40; };
     PVirtualNode node = other.AddChild(nullptr);
@@ -123,8 +118,7 @@ TEST_F(GroupedTreeTest, NodeDataIsZeroFilledAndAskedForWhenUnset)
     EXPECT_EQ(other.TotalCount(), 0);
 }
 
-TEST_F(GroupedTreeTest, FindsRowsByOffsetAcrossLargeGroups)
-{
+TEST_F(GroupedTreeTest, FindsRowsByOffsetAcrossLargeGroups) {
     Fill({1000, 3, 600});
     EXPECT_EQ(Tree->TotalCount(), 1606);
     EXPECT_EQ(Tree->TotalHeight(), 1606 * 18);

@@ -8,10 +8,9 @@ namespace {
 struct TCaption {
     wchar_t Text[64];
 };
-}
+} // namespace
 
-void GroupedTreeTest::SetUp()
-{
+void GroupedTreeTest::SetUp() {
     Form = std::make_unique<forms::TForm>(nullptr);
     Form->SetBounds(0, 0, 640, 480);
     Tree = new TGroupedVirtualStringTree(Form.get());
@@ -27,19 +26,16 @@ void GroupedTreeTest::SetUp()
     Tree->Handle();
 }
 
-void GroupedTreeTest::TearDown()
-{
+void GroupedTreeTest::TearDown() {
     Form.reset();
 }
 
-void GroupedTreeTest::SetCaption(PVirtualNode node, const std::wstring& text)
-{
+void GroupedTreeTest::SetCaption(PVirtualNode node, const std::wstring& text) {
     auto* data = static_cast<TCaption*>(Tree->GetNodeData(node));
     wcsncpy(data->Text, text.c_str(), 63);
 }
 
-void GroupedTreeTest::Fill(const std::vector<int>& itemsPerGroup)
-{
+void GroupedTreeTest::Fill(const std::vector<int>& itemsPerGroup) {
     Tree->BeginUpdate();
     for (std::size_t g = 0; g < itemsPerGroup.size(); ++g) {
         PVirtualNode group = Tree->AddChild(nullptr);
@@ -51,38 +47,33 @@ void GroupedTreeTest::Fill(const std::vector<int>& itemsPerGroup)
     Tree->EndUpdate();
 }
 
-PVirtualNode GroupedTreeTest::Group(int index)
-{
+PVirtualNode GroupedTreeTest::Group(int index) {
     PVirtualNode node = Tree->GetFirst();
     while (node && index-- > 0)
         node = Tree->GetNextSibling(node);
     return node;
 }
 
-void GroupedTreeTest::Press(int x, int y, UINT msg, WPARAM Keys)
-{
-    SendMessageW(Tree->Handle(), msg, (msg == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON) | Keys, MAKELPARAM(x, y));
+void GroupedTreeTest::Press(int x, int y, UINT msg, WPARAM Keys) {
+    SendMessageW(Tree->Handle(), msg, (msg == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON) | Keys,
+                 MAKELPARAM(x, y));
     UINT up = msg == WM_RBUTTONDOWN ? WM_RBUTTONUP : WM_LBUTTONUP;
     SendMessageW(Tree->Handle(), up, 0, MAKELPARAM(x, y));
 }
 
-void GroupedTreeTest::Key(WORD vk)
-{
+void GroupedTreeTest::Key(WORD vk) {
     SendMessageW(Tree->Handle(), WM_KEYDOWN, vk, 1);
 }
 
-int GroupedTreeTest::RowTop(PVirtualNode node)
-{
+int GroupedTreeTest::RowTop(PVirtualNode node) {
     return Tree->GetDisplayRect(node).top;
 }
 
-COLORREF Rgb(forms::TColor color)
-{
+COLORREF Rgb(forms::TColor color) {
     return forms::ColorToRGB(color);
 }
 
-TRowPicture::TRowPicture(TBaseVirtualTree& tree, int width, int height) : FWidth(width)
-{
+TRowPicture::TRowPicture(TBaseVirtualTree& tree, int width, int height) : FWidth(width) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -100,21 +91,18 @@ TRowPicture::TRowPicture(TBaseVirtualTree& tree, int width, int height) : FWidth
     FBits = static_cast<const DWORD*>(bits);
 }
 
-TRowPicture::~TRowPicture()
-{
+TRowPicture::~TRowPicture() {
     SelectObject(FDC, FOld);
     DeleteObject(FBitmap);
     DeleteDC(FDC);
 }
 
-COLORREF TRowPicture::At(int x, int y) const
-{
+COLORREF TRowPicture::At(int x, int y) const {
     DWORD p = FBits[y * FWidth + x];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-bool TRowPicture::Any(int left, int top, int right, int bottom, COLORREF color) const
-{
+bool TRowPicture::Any(int left, int top, int right, int bottom, COLORREF color) const {
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
             if (At(x, y) == color)

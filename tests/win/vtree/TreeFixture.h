@@ -11,7 +11,7 @@
 
 // A grouped tree in a shown form, filled through OnGetText from per-node captions.
 class GroupedTreeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -30,13 +30,13 @@ protected:
 
 // The rows of a tree painted into a 32-bit bitmap whose pixels can be read back.
 class TRowPicture {
-public:
+  public:
     TRowPicture(vtree::TBaseVirtualTree& tree, int width, int height);
     ~TRowPicture();
     COLORREF At(int x, int y) const;
     bool Any(int left, int top, int right, int bottom, COLORREF color) const;
 
-private:
+  private:
     HDC FDC;
     HBITMAP FBitmap;
     HGDIOBJ FOld;
