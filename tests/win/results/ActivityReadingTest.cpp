@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "ExporterRun.h"
 #include "ResultsTestSupport.h"
 #include "support/TempFolder.h"
 
@@ -23,36 +24,6 @@ std::filesystem::path Samples() {
         Path = L"Z:" + Path;
     return Path.empty() || !std::filesystem::exists(Path) ? std::filesystem::path()
                                                           : std::filesystem::path(Path);
-}
-
-// What ordanel-export writes as JSON lines for File, run as its own process.
-std::string ExportedLines(const std::wstring& File, const TTempFolder& T) {
-    std::wstring Exe = L"Z:" ORDANEL_EXPORT_EXE;
-    for (wchar_t& C : Exe)
-        if (C == L'/')
-            C = L'\\';
-    const std::filesystem::path Out = T / "exported.jsonl";
-    SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
-    HANDLE Output = CreateFileW(Out.c_str(), GENERIC_WRITE, 0, &Inherit, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOW Startup{};
-    Startup.cb = sizeof Startup;
-    Startup.dwFlags = STARTF_USESTDHANDLES;
-    Startup.hStdOutput = Output;
-    std::wstring CommandLine = L"\"" + Exe + L"\" --format jsonl \"" + File + L"\"";
-    PROCESS_INFORMATION Info{};
-    const bool Started = CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &Startup, &Info);
-    CloseHandle(Output);
-    EXPECT_TRUE(Started) << "ordanel-export.exe did not start";
-    if (!Started)
-        return "";
-    WaitForSingleObject(Info.hProcess, 60000);
-    CloseHandle(Info.hProcess);
-    CloseHandle(Info.hThread);
-    std::ifstream In(Out, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
 }
 
 // Each sample file read in the window: its strip's bars hold, bar by bar, the rows the exporter writes
@@ -71,7 +42,7 @@ TEST(ActivityOfARealFile, TheBarsHoldTheExportedRowsByDay) {
         const TActivityStrip& Strip = Window.Activity->Strip();
 
         std::map<int64_t, uint32_t> Expected; // by a bar's first day
-        std::istringstream Lines(ExportedLines(Sample.path().wstring(), T));
+        std::istringstream Lines(ExporterOutput(L"--format jsonl \"" + Sample.path().wstring() + L"\"", T));
         size_t Rows = 0;
         for (std::string Line; std::getline(Lines, Line); ++Rows) {
             const std::string Key = "\"last_accessed\":\"";

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ExporterRun.h"
 #include "ResultsTestSupport.h"
 #include "reader/FileSystem.h"
 #include "results/SaveWholeFile.h"
@@ -24,33 +25,6 @@ std::string Slurp(const std::filesystem::path& Path) {
     std::stringstream S;
     S << In.rdbuf();
     return S.str();
-}
-
-// What ordanel-export writes for these arguments, run as its own process.
-std::string ExporterOutput(const std::wstring& Arguments, const TTempFolder& T) {
-    std::wstring Exe = L"Z:" ORDANEL_EXPORT_EXE;
-    for (wchar_t& C : Exe)
-        if (C == L'/')
-            C = L'\\';
-    const std::filesystem::path Out = T / "exporter-output";
-    SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
-    HANDLE File = CreateFileW(Out.c_str(), GENERIC_WRITE, 0, &Inherit, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOW Startup{};
-    Startup.cb = sizeof Startup;
-    Startup.dwFlags = STARTF_USESTDHANDLES;
-    Startup.hStdOutput = File;
-    std::wstring CommandLine = L"\"" + Exe + L"\" " + Arguments;
-    PROCESS_INFORMATION Info{};
-    const bool Started = CreateProcessW(Exe.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &Startup, &Info);
-    CloseHandle(File);
-    EXPECT_TRUE(Started) << "ordanel-export.exe did not start";
-    if (!Started)
-        return "";
-    WaitForSingleObject(Info.hProcess, 60000);
-    CloseHandle(Info.hProcess);
-    CloseHandle(Info.hThread);
-    return Slurp(Out);
 }
 
 // A reading of two index.dat files, one below the other, with what a list must carry whole: commas and
