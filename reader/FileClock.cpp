@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "AsciiFold.h"
 #include "IndexDatReading.h"
 #include "RecordDetails.h"
 
@@ -25,7 +26,7 @@ std::wstring HistoryFolderOf(const std::wstring& Path) {
     std::wstring Folder = Cut(Path);
     const size_t At = Folder.find_last_of(L"\\/");
     const std::wstring Name = At == std::wstring::npos ? Folder : Folder.substr(At + 1);
-    if (Name.size() == 24 && (Name.compare(0, 8, L"MSHist01") == 0 || Name.compare(0, 8, L"mshist01") == 0))
+    if (Name.size() == 24 && SameTextAsciiFold(std::wstring_view(Name).substr(0, 8), L"MSHist01"))
         Folder = Cut(Folder);
     std::transform(Folder.begin(), Folder.end(), Folder.begin(),
                    [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; });
