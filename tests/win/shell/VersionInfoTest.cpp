@@ -102,8 +102,9 @@ TEST(DefaultFileRule, VersionExeBesideTheProgramSpeaksForItWhenItIsAFile) {
         ASSERT_EQ(GetFileAttributesW(VersionExe.c_str()), INVALID_FILE_ATTRIBUTES);
         if (c.Beside == TBeside::Copy)
             CopyFileOrThrow(ProbePath(c.Probe), VersionExe);
-        if (c.Beside == TBeside::Folder)
+        if (c.Beside == TBeside::Folder) {
             ASSERT_TRUE(CreateDirectoryW(VersionExe.c_str(), nullptr));
+        }
         std::optional<TScopedPath> remove;
         if (c.Beside != TBeside::Nothing)
             remove.emplace(VersionExe);
