@@ -222,8 +222,9 @@ TEST(RecordDetails, EachFieldIsReadWhereTheRecordHoldsItAndAbsentOutsideIt) {
             K.HasExpires,           K.HasLastChecked,     K.HasHits,       K.Hits, K.Account().Wide(),
             K.CacheFolder().Wide(), K.CacheFile().Wide(), K.Title().Wide()};
         EXPECT_EQ(Kept, C.Expected) << C.Why;
-        if (C.Expected.HasExpires)
+        if (C.Expected.HasExpires) {
             EXPECT_EQ(K.Expires, When) << C.Why;
+        }
 
         TRecordDetails D;
         std::wstring Why;
