@@ -346,39 +346,8 @@ const char* StateName(uint32_t State) {
     }
 }
 
-// Writes a FAT date and time in the time format at At and returns its end; null (nothing written) where
-// it holds none. Its fields are the text's own: no date value is made of them.
-char* PutFatTime(char* At, bool Has, uint32_t FatTime) {
-    TCalendarTime T;
-    if (!Has || !FatTimeToCalendar(FatTime, T))
-        return nullptr;
-    const auto Two = [](char* To, int Value) { std::memcpy(To, TwoDigits.Text + 2 * Value, 2); };
-    Two(At, T.Year / 100);
-    Two(At + 2, T.Year % 100);
-    At[4] = '-';
-    Two(At + 5, T.Month);
-    At[7] = '-';
-    Two(At + 8, T.Day);
-    At[10] = 'T';
-    Two(At + 11, T.Hour);
-    At[13] = ':';
-    Two(At + 14, T.Minute);
-    At[16] = ':';
-    Two(At + 17, T.Second);
-    std::memcpy(At + 19, ".000", 4);
-    return At + 23;
-}
-
-constexpr uint64_t TicksPerSecond = 10'000'000, TicksPerMinute = 60 * TicksPerSecond;
-constexpr uint64_t TicksPerDay = 24 * 60 * TicksPerMinute;
-// From 1 January 1601, where stored times count from, to 30 December 1899, where date values do, and to
-// 1 January 1970, where Unix times do.
-constexpr int64_t DaysFrom1601To1899 = 109'205;
-constexpr int64_t SecondsFrom1601To1970 = 11'644'473'600;
-
-char* PutDate(char* At, int64_t DayOf1899, int Hour, int Minute, int Second) {
-    int Year, Month, Day;
-    DateOfDay(DayOf1899, Year, Month, Day);
+// "YYYY-MM-DDTHH:MM:SS" of calendar fields; returns its end.
+char* PutDateAndTime(char* At, int Year, int Month, int Day, int Hour, int Minute, int Second) {
     const auto Two = [](char* To, int Value) { std::memcpy(To, TwoDigits.Text + 2 * Value, 2); };
     Two(At, Year / 100);
     Two(At + 2, Year % 100);
@@ -395,13 +364,30 @@ char* PutDate(char* At, int64_t DayOf1899, int Hour, int Minute, int Second) {
     return At + 19;
 }
 
+// Writes a FAT date and time in the time format at At and returns its end; null (nothing written) where
+// it holds none. Its fields are the text's own: no date value is made of them.
+char* PutFatTime(char* At, bool Has, uint32_t FatTime) {
+    TCalendarTime T;
+    if (!Has || !FatTimeToCalendar(FatTime, T))
+        return nullptr;
+    return Put(PutDateAndTime(At, T.Year, T.Month, T.Day, T.Hour, T.Minute, T.Second), ".000");
+}
+
+constexpr uint64_t TicksPerSecond = 10'000'000, TicksPerMinute = 60 * TicksPerSecond;
+constexpr uint64_t TicksPerDay = 24 * 60 * TicksPerMinute;
+// From 1 January 1601, where stored times count from, to 30 December 1899, where date values do, and to
+// 1 January 1970, where Unix times do.
+constexpr int64_t DaysFrom1601To1899 = 109'205;
+constexpr int64_t SecondsFrom1601To1970 = 11'644'473'600;
+
 // "YYYY-MM-DDTHH:MM:SS.ffffff+00:00" of a time in UTC, stored in 100-nanosecond units: cut to the
 // microsecond, never rounded up into the next.
 char* PutTicksUtc(char* At, uint64_t Ticks) {
     const uint64_t OfDay = Ticks % TicksPerDay;
     const auto Second = static_cast<int>(OfDay / TicksPerSecond);
-    At = PutDate(At, static_cast<int64_t>(Ticks / TicksPerDay) - DaysFrom1601To1899, Second / 3600,
-                 Second / 60 % 60, Second % 60);
+    int Year, Month, Day;
+    DateOfDay(static_cast<int64_t>(Ticks / TicksPerDay) - DaysFrom1601To1899, Year, Month, Day);
+    At = PutDateAndTime(At, Year, Month, Day, Second / 3600, Second / 60 % 60, Second % 60);
     *At++ = '.';
     const auto Micro = static_cast<uint32_t>(OfDay % TicksPerSecond / 10);
     std::memcpy(At, TwoDigits.Text + 2 * (Micro / 10000), 2);
@@ -415,9 +401,7 @@ char* PutFatUtc(char* At, uint32_t FatTime) {
     TCalendarTime T;
     if (!FatTimeToCalendar(FatTime, T))
         return At;
-    const double Day = EncodeDateTime({T.Year, T.Month, T.Day, 0, 0, 0, 0});
-    At = PutDate(At, static_cast<int64_t>(Day), T.Hour, T.Minute, T.Second);
-    return Put(At, ".000000+00:00");
+    return Put(PutDateAndTime(At, T.Year, T.Month, T.Day, T.Hour, T.Minute, T.Second), ".000000+00:00");
 }
 
 // Whether a stored time is one: the times the entries show as none (see IndexTimeToDateTime) are none here.
@@ -587,6 +571,28 @@ class TRowFormatter {
         return Clocks && Row.Source < Clocks->size() ? (*Clocks)[Row.Source] : NoClock;
     }
 
+    // The offset-8 time of a row in UTC, in Utc: as stored where its file keeps it in UTC, placed with the
+    // file's offset where it is local. False where no offset places it (or it would lie before 1601), or
+    // where the file's kind, and so the time's zone, is not known: counted as left out, for either reason.
+    bool FirstTimeUtc(const TFileClock& Clock, const TEntryDetails& D, uint64_t& Utc) {
+        if (Clock.Kind == TIndexFileKind::Unknown) {
+            FTimeline->NoKind.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        if (!Clock.LocalFirstTime()) {
+            Utc = D.StoredModified;
+            return true;
+        }
+        const int64_t Placed = static_cast<int64_t>(D.StoredModified) -
+                               int64_t{Clock.OffsetMinutes} * static_cast<int64_t>(TicksPerMinute);
+        if (!Clock.OffsetKnown || Placed < 0) {
+            FTimeline->NoOffset.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        Utc = static_cast<uint64_t>(Placed);
+        return true;
+    }
+
     // One moment of a row in UTC: a stored time (100-nanosecond units from 1601) or a FAT date and time.
     struct TMoment {
         const char* What = nullptr; // what it is, in the timeline's words
@@ -603,13 +609,9 @@ class TRowFormatter {
         size_t Count = 0;
         const bool Has8 = IsTime(D.StoredModified), Has16 = IsTime(D.StoredAccessed);
         const auto Add = [&](const char* What, uint64_t Ticks) { Out[Count++] = {What, false, Ticks, 0}; };
-        // The offset-8 time of a history file is local: placed with the file's offset, where it is known.
         const auto AddLocal = [&](const char* What) {
-            const int64_t Utc = static_cast<int64_t>(D.StoredModified) -
-                                int64_t{Clock.OffsetMinutes} * static_cast<int64_t>(TicksPerMinute);
-            if (!Clock.OffsetKnown || Utc < 0) // none, or a time that would lie before 1601
-                return void(FTimeline->NoOffset.fetch_add(1, std::memory_order_relaxed));
-            Add(What, static_cast<uint64_t>(Utc));
+            if (uint64_t Utc; FirstTimeUtc(Clock, D, Utc))
+                Add(What, Utc);
         };
         switch (Clock.Kind) {
         case TIndexFileKind::Cache:
@@ -646,8 +648,9 @@ class TRowFormatter {
         default:
             // Which of its times is local is not known: only the offset-16 time, UTC in every kind, is
             // placed.
+            uint64_t Unplaced;
             if (Has8)
-                FTimeline->NoKind.fetch_add(1, std::memory_order_relaxed);
+                FirstTimeUtc(Clock, D, Unplaced); // counts it as left out
             if (Has16)
                 Add("Last Accessed", D.StoredAccessed);
         }
@@ -715,16 +718,8 @@ class TRowFormatter {
         int64_t Access = 0, Modify = 0, Checked = 0;
         if (IsTime(D.StoredAccessed) && Clock.Kind != TIndexFileKind::WeeklyHistory)
             Access = UnixSeconds(D.StoredAccessed);
-        if (IsTime(D.StoredModified)) {
-            if (Clock.Kind == TIndexFileKind::Unknown)
-                FTimeline->NoKind.fetch_add(1, std::memory_order_relaxed);
-            else if (!Clock.LocalFirstTime())
-                Modify = UnixSeconds(D.StoredModified);
-            else if (Clock.OffsetKnown)
-                Modify = UnixSeconds(D.StoredModified) - int64_t{Clock.OffsetMinutes} * 60;
-            else
-                FTimeline->NoOffset.fetch_add(1, std::memory_order_relaxed);
-        }
+        if (uint64_t Utc; IsTime(D.StoredModified) && FirstTimeUtc(Clock, D, Utc))
+            Modify = UnixSeconds(Utc);
         if (D.HasLastChecked)
             Checked = FatUnixSeconds(D.LastChecked);
         FField.clear();
