@@ -28,8 +28,7 @@ std::wstring HistoryFolderOf(const std::wstring& Path) {
     const std::wstring Name = At == std::wstring::npos ? Folder : Folder.substr(At + 1);
     if (Name.size() == 24 && SameTextAsciiFold(std::wstring_view(Name).substr(0, 8), L"MSHist01"))
         Folder = Cut(Folder);
-    std::transform(Folder.begin(), Folder.end(), Folder.begin(),
-                   [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; });
+    std::transform(Folder.begin(), Folder.end(), Folder.begin(), FoldAscii);
     return Folder;
 }
 
@@ -97,15 +96,20 @@ std::vector<TFileClock> ReadFileClocks(const TIndexDatReading& Reading, std::opt
         Clock.OffsetMinutes = LeastOffset + static_cast<int32_t>(Most - Counts.begin()) * QuarterHour;
         Clock.OffsetKnown = Clock.Agreeing * 2 > Clock.Compared;
     }
-    // A weekly file: the daily file of its History folder whose offset the most records show.
-    for (TFileClock& Clock : Clocks) {
+    // A weekly file: the daily file of its History folder whose offset the most records show. Each
+    // history file's folder is made once.
+    std::vector<std::wstring> Folders(Clocks.size());
+    for (size_t s = 0; s < Clocks.size(); ++s)
+        if (Clocks[s].LocalFirstTime())
+            Folders[s] = HistoryFolderOf(Sources[s]);
+    for (size_t w = 0; w < Clocks.size(); ++w) {
+        TFileClock& Clock = Clocks[w];
         if (Clock.Kind != TIndexFileKind::WeeklyHistory)
             continue;
-        const std::wstring Folder = HistoryFolderOf(Sources[static_cast<size_t>(&Clock - Clocks.data())]);
         for (size_t s = 0; s < Clocks.size(); ++s) {
             const TFileClock& Daily = Clocks[s];
             if (Daily.Kind == TIndexFileKind::DailyHistory && Daily.OffsetKnown &&
-                Daily.Agreeing > Clock.Agreeing && HistoryFolderOf(Sources[s]) == Folder) {
+                Daily.Agreeing > Clock.Agreeing && Folders[s] == Folders[w]) {
                 Clock.OffsetKnown = true;
                 Clock.OffsetMinutes = Daily.OffsetMinutes;
                 Clock.Agreeing = Daily.Agreeing;
