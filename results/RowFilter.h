@@ -31,6 +31,8 @@ class TRowFilter {
     // Sets the filter text, lower-cased by the caller (empty: show all). Change is told, in row order,
     // of every row whose state changes, with its index and whether it is now shown.
     void Apply(const std::wstring& LowerText, const std::function<void(size_t Row, bool Shown)>& Change);
+    // Whether a row is shown since the last Apply (every row after Reset).
+    bool Shown(size_t Row) const { return FShown[Row] != 0; }
 
   private:
     // A matched row and where its lowered address lies.

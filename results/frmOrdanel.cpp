@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "forms/Clipboard.h"
-#include "reader/AsciiFold.h"
 #include "reader/FileSystem.h"
 #include "reader/IndexTime.h"
 #include "reader/uIndexDatReaderThreaded.h"
@@ -420,10 +419,6 @@ void TOrdanel2::AddViewItems(TMenuItem& View) {
     View.Add(Activity1);
 }
 
-void TOrdanel2::ClickActivityBar(int Index) {
-    Activity->ClickBar(Index);
-}
-
 void TOrdanel2::ActivityChoiceChange(TObject*) {
     Showalldays1->SetVisible(Activity->Chosen());
     Refilter();
@@ -452,8 +447,7 @@ void TOrdanel2::ShowFocusedDetails() noexcept {
             return;
         }
         FDetailsOfEntry = true;
-        memDetails->SetText(ReadDetailsText(
-            *Entry, Entry->Source < FSources.size() ? FSources[Entry->Source] : L"", FCodePage));
+        memDetails->SetText(ReadDetailsText(*Entry, FResults.SourceOf(*Entry), FResults.CodePage()));
     } catch (...) {
         try {
             memDetails->SetText(L"");
@@ -540,7 +534,8 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries
     const auto* Reading = dynamic_cast<const TWindowReading*>(Sender);
     ShowReadingProblems(Reading ? Reading->Problems : TReadingProblems{});
     try {
-        SetCaption(Caption() + L" - " + FoundEntriesText(static_cast<int>(FEntryBatch.size()), Elapsed));
+        SetCaption(Caption() + L" - " +
+                   FoundEntriesText(static_cast<int>(FResults.Entries().size()), Elapsed));
     } catch (...) {
     }
     const bool First = !FReadingFinished;
@@ -567,34 +562,18 @@ void TOrdanel2::ShowReadingProblems(const TReadingProblems& Problems) noexcept {
 }
 
 // Everything that can fail is made before the window lets go of anything: when it fails, the window
-// keeps its entries and rows, and the reading's entries are freed with the thread. Then the rows go
-// before the entries they point to.
+// keeps its entries and rows, and the reading's entries are freed with the thread.
 bool TOrdanel2::TakeOver(TRecordedUrlThread* Sender, TUrlEntryStore& Entries) {
     std::vector<std::wstring> Sources;
     try {
         if (Sender)
             Sources = Sender->Sources();
-        // Newest last-accessed first, and entries with the same time in the exporter's order, so that a
-        // saved list and ordanel-export's output for the same files agree row for row. The store itself
-        // is put in that order (all or nothing), so that entry i is row i.
-        std::vector<const TUrlEntry*> Sorted;
-        Sorted.reserve(Entries.size());
-        for (const TUrlEntry& Entry : Entries)
-            Sorted.push_back(&Entry);
-        SortForExport(Sorted);
-        std::vector<size_t> Order(Sorted.size());
-        for (size_t Row = 0; Row < Sorted.size(); ++Row)
-            Order[Row] = static_cast<size_t>(Sorted[Row] - &Entries[0]);
-        Entries.Reorder(Order);
     } catch (...) {
         return false;
     }
+    if (!FResults.TakeOver(Entries, std::move(Sources), Sender ? Sender->CodePage : 0))
+        return false;
     ClearRows();
-    // The window keeps these entries until the next reading hands over its own; moving the store moves
-    // no entry, so the rows' entries stay where they are.
-    FEntryBatch = std::move(Entries);
-    FSources.swap(Sources);
-    FCodePage = Sender ? Sender->CodePage : 0;
     return true;
 }
 
@@ -604,8 +583,7 @@ void TOrdanel2::ClearRows() noexcept {
         InUpdateBracket(*GVST, [this] { GVST->Clear(); });
     } catch (...) {
     }
-    FGroups.clear();
-    FRowFilter.Clear();
+    FResults.ClearRows();
     try {
         Activity->Clear();
         Showalldays1->SetVisible(false);
@@ -627,75 +605,61 @@ void TOrdanel2::PopulateTree() {
 
 void TOrdanel2::FillTree() {
     GVST->Clear();
-    FGroups.clear();
-    FRowFilter.Clear();
+    // The clock is read once per population, so that all of it is grouped from one moment.
+    FResults.Group(NowDateValue());
     // The strip's days are counted afresh, none of them chosen.
-    Activity->CountEntries(FEntryBatch);
+    Activity->CountEntries(FResults.Entries());
     Showalldays1->SetVisible(false);
     // A finished reading that found nothing leaves an empty tree: rows of an earlier folder must not
     // pass for this one's.
-    if (FEntryBatch.empty())
-        return;
-
-    // The clock is read once per population, so that all of it is grouped from one moment. The
-    // entries are newest first, so each period's entries follow one another.
-    const TDatePeriodClassifier Periods(NowDateValue());
-    vtree::PVirtualNode Group = nullptr;
-    for (size_t Entry = 0; Entry < FEntryBatch.size(); ++Entry) {
-        const TDatePeriod Period = Periods.Classify(FEntryBatch[Entry].LastAccessed);
-        if (FGroups.empty() || Period != FGroups.back().Period) {
-            FGroups.push_back({Period, Entry});
-            Group = GVST->AddChild(nullptr);
-        }
-        GVST->AddChild(Group);
+    for (size_t Group = 0; Group < FResults.Groups().size(); ++Group) {
+        const vtree::PVirtualNode Node = GVST->AddChild(nullptr);
+        for (size_t Row = FResults.GroupSize(Group); Row > 0; --Row)
+            GVST->AddChild(Node);
     }
-    FRowFilter.Reset(FEntryBatch);
-    ApplyFilter();
+    if (!FResults.Groups().empty())
+        ApplyFilter();
 }
 
 const TUrlEntry* TOrdanel2::EntryOf(vtree::PVirtualNode Node) const {
-    if (!Node || !Node->Parent || Node->Parent == GVST->RootNode() || Node->Parent->Index >= FGroups.size())
+    if (!Node || !Node->Parent || Node->Parent == GVST->RootNode())
         return nullptr;
-    const size_t Entry = FGroups[Node->Parent->Index].FirstEntry + Node->Index;
-    return Entry < FEntryBatch.size() ? &FEntryBatch[Entry] : nullptr;
+    return FResults.EntryAt(Node->Parent->Index, Node->Index);
 }
 
 template <typename TVisit> void TOrdanel2::ForEachRow(TVisit Visit) const {
-    size_t Row = 0;
     for (vtree::PVirtualNode Group = GVST->GetFirst(); Group; Group = Group->NextSibling)
         for (vtree::PVirtualNode Node = Group->FirstChild; Node; Node = Node->NextSibling)
-            Visit(Row++, Node);
+            Visit(Node);
 }
 
 // Shows the rows the filter text matches, on the strip's chosen days when some are, and the groups that
 // keep any, every group expanded, nothing selected or focused and the list at its top: as a list made
 // afresh for this text would be.
 void TOrdanel2::ApplyFilter() {
+    if (Activity->Chosen())
+        FResults.ChooseDays(Activity->ChosenFirstDay(), Activity->ChosenLastDay());
+    else
+        FResults.ShowAllDays();
     // The changes come in row order, so one walk forwards finds every changed row: past whole groups
     // first, then along the rows of one.
     vtree::PVirtualNode Group = GVST->GetFirst();
     size_t GroupIndex = 0;
     vtree::PVirtualNode Node = Group ? Group->FirstChild : nullptr;
-    size_t NodeRow = 0;
-    // Only the strip's chosen days, when some are chosen.
-    TRowFilter::TWithin Within;
-    if (Activity->Chosen())
-        Within = [this, First = Activity->ChosenFirstDay(), Last = Activity->ChosenLastDay()](size_t Row) {
-            return TActivityStrip::Holds(First, Last, FEntryBatch[Row].LastAccessed);
-        };
-    FRowFilter.Narrow(std::move(Within));
-    FRowFilter.Apply(FFilterText, [&](size_t Row, bool Shown) {
-        while (GroupIndex + 1 < FGroups.size() && FGroups[GroupIndex + 1].FirstEntry <= Row) {
+    size_t NodeIndex = 0;
+    FResults.Apply([&](size_t InGroup, size_t Index, bool Shown) {
+        for (; GroupIndex < InGroup; ++GroupIndex) {
             Group = Group->NextSibling;
             Node = Group->FirstChild;
-            NodeRow = FGroups[++GroupIndex].FirstEntry;
+            NodeIndex = 0;
         }
-        for (; NodeRow < Row; ++NodeRow)
+        for (; NodeIndex < Index; ++NodeIndex)
             Node = Node->NextSibling;
         GVST->SetFiltered(Node, !Shown);
     });
+    GroupIndex = 0;
     for (vtree::PVirtualNode Group = GVST->GetFirst(); Group; Group = GVST->GetNextSibling(Group)) {
-        GVST->SetFiltered(Group, GVST->ShownChildCount(Group) == 0);
+        GVST->SetFiltered(Group, FResults.ShownInGroup(GroupIndex++) == 0);
         GVST->SetExpanded(Group, true);
     }
     GVST->ClearSelection();
@@ -708,14 +672,13 @@ void TOrdanel2::ApplyFilter() {
 // Each step runs also when the one before it fails: the window must never stay behind its reading
 // panel with Close disabled.
 void TOrdanel2::CompleteReading() noexcept {
-    ++FCompletions;
     const auto Step = [](auto Action) {
         try {
             Action();
         } catch (...) {
         }
     };
-    Step([this] { Label3->SetCaption(std::to_wstring(FEntryBatch.size())); });
+    Step([this] { Label3->SetCaption(std::to_wstring(FResults.Entries().size())); });
     Step([this] { PanelReading->SetVisible(false); });
     Step([this] { ProgressBar1->SetVisible(false); });
     Step([this] { Label1->SetVisible(false); });
@@ -724,14 +687,12 @@ void TOrdanel2::CompleteReading() noexcept {
 }
 
 void TOrdanel2::SetFilterText(const std::wstring& Text) {
-    if (SameTextAsciiFold(FFilterText, Text))
-        return;
-    FFilterText = LowerCase(Text);
-    Refilter();
+    if (FResults.SetFilterText(Text))
+        Refilter();
 }
 
 void TOrdanel2::Refilter() {
-    if (!FGroups.empty()) {
+    if (!FResults.Groups().empty()) {
         try {
             InUpdateBracket(*GVST, [this] { ApplyFilter(); });
         } catch (...) {
@@ -750,21 +711,15 @@ std::vector<const TUrlEntry*> TOrdanel2::SelectedEntries() const {
     std::vector<const TUrlEntry*> Entries;
     if (GVST->SelectedCount() == 0)
         return Entries;
-    ForEachRow([&](size_t Row, vtree::PVirtualNode Node) {
+    ForEachRow([&](vtree::PVirtualNode Node) {
         if (!GVST->IsFiltered(Node) && (GVST->Selected(Node) || GVST->Selected(Node->Parent)))
-            Entries.push_back(&FEntryBatch[Row]);
+            Entries.push_back(EntryOf(Node));
     });
     return Entries;
 }
 
 std::vector<const TUrlEntry*> TOrdanel2::ShownEntries() const {
-    std::vector<const TUrlEntry*> Entries;
-    Entries.reserve(FEntryBatch.size());
-    ForEachRow([&](size_t Row, vtree::PVirtualNode Node) {
-        if (!GVST->IsFiltered(Node))
-            Entries.push_back(&FEntryBatch[Row]);
-    });
-    return Entries;
+    return FResults.ShownEntries();
 }
 
 void TOrdanel2::CopySelection(bool AddressesOnly) {
@@ -811,8 +766,8 @@ void TOrdanel2::ListBoxIndexdatContentsData(TWinControl*, int Index, std::wstrin
 void TOrdanel2::GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node,
                             vtree::TColumnIndex Column, vtree::TVSTTextType, std::wstring& CellText) {
     if (Node && Node->Parent == Sender->RootNode()) {
-        if (Column == 0 && Node->Index < FGroups.size())
-            CellText = NameCellText(GetDatePeriodCaption(FGroups[Node->Index].Period));
+        if (Column == 0 && Node->Index < FResults.Groups().size())
+            CellText = NameCellText(GetDatePeriodCaption(FResults.Groups()[Node->Index].Period));
         return;
     }
     const TUrlEntry* Entry = EntryOf(Node);

@@ -14,10 +14,9 @@
 #include "forms/StdCtrls.h"
 #include "reader/UrlEntry.h"
 #include "results/ActivityChart.h"
-#include "results/DatePeriods.h"
 #include "results/DateTimeText.h"
 #include "results/ReadingProblems.h"
-#include "results/RowFilter.h"
+#include "results/ResultsModel.h"
 
 class TRecordedUrlThread;
 
@@ -67,8 +66,6 @@ class TOrdanel2 : public forms::TForm {
 
     // Reads Folder (empty: the user's own folders) and, when given, File as well, whatever its name.
     void StartReading(const std::wstring& Folder, const std::wstring& File = L"");
-    // Whether a reading has finished: until then there is nothing to copy or save.
-    bool ReadingFinished() const { return FReadingFinished; }
     // Raised when the first reading has finished.
     forms::TNotifyEvent OnReadingFinished;
 
@@ -88,21 +85,10 @@ class TOrdanel2 : public forms::TForm {
     // The details pane under the list: shown at first.
     bool DetailsVisible() const { return memDetails->Visible(); }
     void SetDetailsVisible(bool Value);
-    // The activity strip over the list: shown at first.
-    bool ActivityVisible() const { return Activity->Visible(); }
+    // Shows or hides the activity strip over the list (shown at first).
     void SetActivityVisible(bool Value);
     // Adds the window's own items to the main window's View menu.
     void AddViewItems(forms::TMenuItem& View);
-    // Narrows the rows to the days of the strip's bar Index, or shows all days again when they are
-    // the ones chosen, as a click on the bar does.
-    void ClickActivityBar(int Index);
-    void PopulateTree();
-
-    // The entries of the last finished reading, in the tree's order (tests read them).
-    const TUrlEntryStore& UrlEntries() const { return FEntryBatch; }
-    const std::wstring& FilterText() const { return FFilterText; }
-    // How often the window has ended a reading (or a filter change) and become usable again.
-    int Completions() const { return FCompletions; }
 
     void ThreadProgress(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount,
                         const std::wstring& FileName);
@@ -124,6 +110,7 @@ class TOrdanel2 : public forms::TForm {
     void GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
                      vtree::TVSTTextType TextType, std::wstring& CellText);
     bool TakeOver(TRecordedUrlThread* Sender, TUrlEntryStore& Entries);
+    void PopulateTree();
     void ClearRows() noexcept;
     void FillTree();
     void CompleteReading() noexcept;
@@ -142,35 +129,22 @@ class TOrdanel2 : public forms::TForm {
 
     // The entry a row shows; none for a group row.
     const TUrlEntry* EntryOf(vtree::PVirtualNode Node) const;
-    // Calls Visit(Row, Node) for the entry rows in the tree's order.
+    // Calls Visit(Node) for the entry rows in the tree's order.
     template <typename TVisit> void ForEachRow(TVisit Visit) const;
 
     std::vector<std::wstring> FUrlStrings;
-    std::wstring FFilterText;
-    // The window owns the entries of the last finished reading, put in the tree's order when they are
-    // taken over; the previous batch goes when a new reading hands its entries over.
-    TUrlEntryStore FEntryBatch;
-    // The group rows in the tree's order: the period each stands for and the first of its entries. A
-    // row carries no data: its entry is its group's first plus its place in the group, and rows are
+    // The last finished reading's entries, groups and shown rows; the tree mirrors its groups and rows.
+    // A tree row carries no data: its entry is found from its group's index and its own, and rows are
     // never reordered. A million rows so save a pointer each.
-    struct TGroupRows {
-        TDatePeriod Period;
-        size_t FirstEntry;
-    };
-    std::vector<TGroupRows> FGroups;
-    // The files of the last finished reading, which its entries' Source indexes, and the code page of
-    // their texts: the details pane reads an entry's record again from there.
-    std::vector<std::wstring> FSources;
-    uint32_t FCodePage = 0;
+    TResultsModel FResults;
     // The details pane's height when the window has room for it: eight lines of its font.
     int FDetailsHeight = 0;
     // The activity strip's height when the window has room for it.
     int FActivityHeight = 56;
     // Whether the pane shows an entry's details (and not the word on what to do without one).
     bool FDetailsOfEntry = false;
-    TRowFilter FRowFilter;
+    // Whether a reading has finished: until then there is nothing to copy or save.
     bool FReadingFinished = false;
     // Readings still running when the window goes hold this; it tells them the window is gone.
     std::shared_ptr<TOrdanel2*> FAlive;
-    int FCompletions = 0;
 };

@@ -86,9 +86,9 @@ TUrlEntryStore MakeEntries(int Count) {
 }
 
 // The population's steps one at a time, outside the window, to see where its time goes.
-void Phases(const TOrdanel2& Window) {
+void Phases(const TUrlEntryStore& Store) {
     std::vector<const TUrlEntry*> Entries;
-    for (const TUrlEntry& Entry : Window.UrlEntries())
+    for (const TUrlEntry& Entry : Store)
         Entries.push_back(&Entry);
     std::vector<const TUrlEntry*> Copy(Entries.rbegin(), Entries.rend());
     std::shuffle(Copy.begin(), Copy.end(), std::mt19937(1));
@@ -151,12 +151,12 @@ void Phases(const TOrdanel2& Window) {
 
     T = Clock::now();
     TRowFilter Filter;
-    Filter.Reset(Window.UrlEntries());
+    Filter.Reset(Store);
     std::printf("    the filter's copy         %8.1f ms\n", Ms(T));
 
     T = Clock::now();
     TActivityStrip Strip;
-    Strip.Count(Window.UrlEntries());
+    Strip.Count(Store);
     Strip.Layout(585);
     std::printf("    the activity strip        %8.1f ms   %zu bars\n", Ms(T), Strip.Bars().size());
     if (Sum == 0 && Length == 0 && Found == 0)
@@ -207,9 +207,6 @@ void Run(int Count) {
     std::printf("  ThreadDoneEx (sort+tree)    %8.1f ms   %lld nodes; first paint %.1f ms\n", HandOver,
                 static_cast<long long>(Window->GVST->TotalCount()), FirstPaint);
     const TMemory WithTree = Memory();
-    T = Clock::now();
-    Window->PopulateTree();
-    std::printf("  PopulateTree again          %8.1f ms\n", Ms(T));
 
     // Typed afresh each time (from an empty filter), so each is a whole pass; then one letter more.
     const struct {
@@ -242,11 +239,11 @@ void Run(int Count) {
     for (const wchar_t* Text : {L"", L"host3."}) {
         Window->SetFilterText(Text);
         T = Clock::now();
-        Window->ClickActivityBar(Newest);
+        Window->Activity->ClickBar(Newest);
         std::printf("  bar click%-9s          %8.1f ms   %lld rows shown\n", *Text ? ", host3." : "", Ms(T),
                     ShownRows(*Window->GVST));
         T = Clock::now();
-        Window->ClickActivityBar(Newest);
+        Window->Activity->ClickBar(Newest);
         std::printf("  bar clicked again%-9s  %8.1f ms   %lld rows shown\n", *Text ? ", host3." : "", Ms(T),
                     ShownRows(*Window->GVST));
     }
@@ -259,8 +256,8 @@ void Run(int Count) {
 
     const double Kb = 1024.0;
     double Units = 0;
-    for (const TUrlEntry& Entry : Window->UrlEntries())
-        Units += static_cast<double>(Entry.Url.size());
+    for (const TUrlEntry* Entry : Window->ShownEntries())
+        Units += static_cast<double>(Entry->Url.size());
     Units /= Count;
     std::printf(
         "  address text: %.1f UTF-16 units an entry; allowed with the tree: 4 B a unit + 64 B = %.0f B\n",
@@ -273,7 +270,7 @@ void Run(int Count) {
     std::printf("  private bytes at the end: %.0f KB\n", Memory().Private / Kb);
 
     std::printf("  phases:\n");
-    Phases(*Window);
+    Phases(MakeEntries(Count));
     forms::TComponent::Free(Window);
 }
 

@@ -38,7 +38,7 @@ TEST(ActivityOfARealFile, TheBarsHoldTheExportedRowsByDay) {
         TTempFolder T;
         TOrdanel2 Window(nullptr);
         Window.StartReading((T / "nothing-else").wstring(), Sample.path().wstring());
-        ASSERT_TRUE(PumpUntil([&] { return Window.ReadingFinished(); }));
+        ASSERT_TRUE(PumpUntil([&] { return ReadingFinished(Window); }));
         const TActivityStrip& Strip = Window.Activity->Strip();
 
         std::map<int64_t, uint32_t> Expected; // by a bar's first day
@@ -58,7 +58,7 @@ TEST(ActivityOfARealFile, TheBarsHoldTheExportedRowsByDay) {
             ASSERT_NE(Bar, Strip.Bars().end()) << Date;
             ++Expected[Bar->FirstDay];
         }
-        EXPECT_EQ(Rows, Window.UrlEntries().size());
+        EXPECT_EQ(Rows, Window.ShownEntries().size());
         EXPECT_GT(Expected.size(), 0u);
         for (const TActivityBar& Bar : Strip.Bars())
             EXPECT_EQ(Bar.Count, Expected.count(Bar.FirstDay) ? Expected[Bar.FirstDay] : 0u)

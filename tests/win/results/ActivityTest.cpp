@@ -215,14 +215,14 @@ TEST_F(TActivityWindow, ABarNarrowsTheRowsToItsDaysWithTheText) {
     EXPECT_EQ(Strip.Bars()[3], (TActivityBar{Day(2013, 3, 17), Day(2013, 3, 17), 2}));
     EXPECT_EQ(Strip.Bars()[1].Count, 0u);
 
-    Window.ClickActivityBar(3);
+    Window.Activity->ClickBar(3);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"http://a.example/1", L"http://b.example/2"}));
     EXPECT_TRUE(Window.Showalldays1->Visible());
     Window.SetFilterText(L"a.example");
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"http://a.example/1"}));
-    Window.ClickActivityBar(1); // a day without entries
+    Window.Activity->ClickBar(1); // a day without entries
     EXPECT_TRUE(Names().empty());
-    Window.ClickActivityBar(1);
+    Window.Activity->ClickBar(1);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"http://a.example/1", L"http://a.example/3",
                                                   L"http://a.example/4"}));
     EXPECT_FALSE(Window.Showalldays1->Visible());
@@ -238,13 +238,13 @@ TEST_F(TActivityWindow, ABarNarrowsTheRowsToItsDaysWithTheText) {
     EXPECT_EQ(Names().size(), 5u);
 
     // Esc in the list goes to its menu's item while days are chosen, and nowhere otherwise.
-    Window.ClickActivityBar(0);
+    Window.Activity->ClickBar(0);
     EXPECT_EQ(Names(), std::vector<std::wstring>{L"http://a.example/4"});
     EXPECT_TRUE(Window.PopupMenuList->IsShortCut(forms::ShortCut(VK_ESCAPE, 0)));
     EXPECT_EQ(Names().size(), 5u);
     EXPECT_FALSE(Window.PopupMenuList->IsShortCut(forms::ShortCut(VK_ESCAPE, 0)));
 
-    Window.ClickActivityBar(0);
+    Window.Activity->ClickBar(0);
     TUrlEntryStore Next =
         MakeEntries({{L"http://next.example/", At(2014, 1, 1)}, {L"http://n2/", At(2014, 1, 2)}});
     Window.ThreadDoneEx(nullptr, Next, 0);
@@ -252,7 +252,7 @@ TEST_F(TActivityWindow, ABarNarrowsTheRowsToItsDaysWithTheText) {
     EXPECT_EQ(Names().size(), 2u);
 
     // A strip made too narrow for a bar a day shows weeks; the chosen day stays chosen, and the rows on it.
-    Window.ClickActivityBar(1);
+    Window.Activity->ClickBar(1);
     const int Width = Window.Activity->Width();
     Window.Activity->SetWidth(5);
     EXPECT_EQ(Window.Activity->Strip().Unit(), auWeek);
@@ -261,7 +261,7 @@ TEST_F(TActivityWindow, ABarNarrowsTheRowsToItsDaysWithTheText) {
     Window.Activity->SetWidth(Width);
 
     // Hidden, the strip gives its room to the list and lets go of its days.
-    Window.ClickActivityBar(0);
+    Window.Activity->ClickBar(0);
     const int TreeTop = Window.GVST->Top();
     Window.SetActivityVisible(false);
     EXPECT_LT(Window.GVST->Top(), TreeTop);

@@ -300,7 +300,7 @@ class DetailsPane : public ::testing::Test {
         File = Saved(Temp, "History.IE5", Writer);
         Window.Handle();
         Window.StartReading(Temp.Path().wstring());
-        ASSERT_TRUE(PumpUntil([&] { return Window.ReadingFinished(); }));
+        ASSERT_TRUE(PumpUntil([&] { return ReadingFinished(Window); }));
         Live = Row(L"http://live.example/");
         Deleted = Row(L"http://deleted.example/");
         ASSERT_TRUE(Live && Deleted);

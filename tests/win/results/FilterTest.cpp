@@ -36,7 +36,6 @@ TEST_F(TFilteredWindow, FilterCases) {
     });
 
     Window.SetFilterText(L"eXaMpLe");
-    EXPECT_EQ(Window.FilterText(), L"example");
     EXPECT_EQ(EntryNames(Window), (std::vector<std::wstring>{L"http://www.Example.com/Path",
                                                              ThroughAnsi(L"http://caf\u00e9.example/", 255),
                                                              Long.substr(0, 255)}));
@@ -49,7 +48,6 @@ TEST_F(TFilteredWindow, FilterCases) {
     EXPECT_EQ(EntryNames(Window), std::vector<std::wstring>{Long.substr(0, 255)});
 
     Window.SetFilterText(L"CAF\u00c9");
-    EXPECT_EQ(Window.FilterText(), L"caf\u00e9");
     EXPECT_EQ(EntryNames(Window), std::vector<std::wstring>{ThroughAnsi(L"http://caf\u00e9.example/", 255)});
 
     Window.SetFilterText(L"nowhere");
@@ -87,7 +85,6 @@ TEST_F(TFilteredWindow, FilterOutlivesReadingsAndTypingSetsIt) {
     Load({{L"http://keep.me/", 2}, {L"http://drop/", 1}});
     Window.txtFilter->Handle();
     Window.txtFilter->SetText(L"KEEP");
-    EXPECT_EQ(Window.FilterText(), L"keep");
     EXPECT_EQ(EntryNames(Window), std::vector<std::wstring>{L"http://keep.me/"});
 
     TUrlEntryStore Next = MakeEntries({{L"http://keep.too/", 2}, {L"http://gone/", 1}});

@@ -117,7 +117,7 @@ TEST(ResultsWindow, CompletionStepAfterEveryFinishedReading) {
     TUrlEntryStore None;
     Window.ThreadDoneEx(nullptr, None, 5);
     EXPECT_EQ(Window.GVST->TotalCount(), 0);
-    EXPECT_TRUE(Window.UrlEntries().empty());
+    EXPECT_TRUE(Window.ShownEntries().empty());
     EXPECT_EQ(Window.Label3->Caption(), L"0");
     EXPECT_TRUE(Window.btnClose->Enabled());
 }

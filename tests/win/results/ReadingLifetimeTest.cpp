@@ -85,7 +85,7 @@ TEST_F(ReadingIntoAWindow, AWindowClosedDuringAReadingIsNotReachedByIt) {
         if (WaitForTheFile) {
             ASSERT_TRUE(PumpUntil([&] { return !Window->Label1->Caption().empty(); }));
         }
-        ASSERT_TRUE(Window->UrlEntries().empty()) << "the reading ended before the window could be closed";
+        ASSERT_TRUE(Window->ShownEntries().empty()) << "the reading ended before the window could be closed";
         forms::TComponent::Free(Window);
 
         ASSERT_TRUE(PumpUntil(
@@ -126,10 +126,10 @@ TEST(ReadingIntoAWindowTwice, OverlappingReadingsLeaveTheLastFinishedOnes) {
     ASSERT_TRUE(LastCount == 2 || LastCount == 3000) << Caption;
     EXPECT_NE(Caption.find(L" - Found 2 entries"), std::wstring::npos) << Caption;
     EXPECT_NE(Caption.find(L" - Found 3000 entries"), std::wstring::npos) << Caption;
-    EXPECT_EQ(static_cast<int>(Window.UrlEntries().size()), LastCount);
+    EXPECT_EQ(static_cast<int>(Window.ShownEntries().size()), LastCount);
     EXPECT_EQ(EntryRows(Window), LastCount);
     EXPECT_EQ(Window.Label3->Caption(), std::to_wstring(LastCount));
-    EXPECT_EQ(Window.UrlEntries()[0].Url.substr(0, 9), LastCount == 2 ? L"http://a/" : L"http://b/");
+    EXPECT_EQ(Window.ShownEntries()[0]->Url.substr(0, 9), LastCount == 2 ? L"http://a/" : L"http://b/");
 }
 
 } // namespace

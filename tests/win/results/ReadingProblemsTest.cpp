@@ -96,7 +96,7 @@ TEST(ReadingProblemsWindow, TellsBesideTheCountWhatCouldNotBeReadAndWhyAndNothin
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(Lock, INVALID_HANDLE_VALUE);
     Window.StartReading(T.Path().wstring());
-    ASSERT_TRUE(PumpUntil([&] { return Window.ReadingFinished(); }));
+    ASSERT_TRUE(PumpUntil([&] { return ReadingFinished(Window); }));
     CloseHandle(Lock);
 
     EXPECT_TRUE(Window.lblProblems->Visible());
@@ -113,8 +113,9 @@ TEST(ReadingProblemsWindow, TellsBesideTheCountWhatCouldNotBeReadAndWhyAndNothin
 
     // The same folder once the file is free and the damaged one gone: nothing more to tell.
     std::filesystem::remove(Damaged);
+    Window.btnClose->SetEnabled(false);
     Window.StartReading(T.Path().wstring());
-    ASSERT_TRUE(PumpUntil([&] { return Window.Completions() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return Window.btnClose->Enabled(); }));
     EXPECT_EQ(Window.Label3->Caption(), L"2");
     EXPECT_FALSE(Window.lblProblems->Visible());
 }

@@ -76,6 +76,11 @@ inline std::wstring ThroughAnsi(const std::wstring& Text, int MaxBytes) {
     return std::wstring(Wide, static_cast<size_t>(WideLength > 0 ? WideLength : 0));
 }
 
+// Whether the window has finished a reading: its list can then be saved.
+inline bool ReadingFinished(const TOrdanel2& Window) {
+    return Window.Savelistas1->Enabled();
+}
+
 // Handles this thread's messages (a reader's reports arrive as messages) until Done or Limit ms.
 inline bool PumpUntil(const std::function<bool()>& Done, DWORD Limit = 60000) {
     const DWORD Start = GetTickCount();

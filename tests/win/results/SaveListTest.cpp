@@ -53,7 +53,7 @@ struct TSavingWindow : ::testing::Test {
         Folder = Top.wstring();
 
         Window.StartReading(Folder);
-        ASSERT_TRUE(PumpUntil([&] { return Window.ReadingFinished(); }));
+        ASSERT_TRUE(PumpUntil([&] { return ReadingFinished(Window); }));
         forms::Application->ErrorBox = [this](HWND, const std::wstring& Text, const std::wstring&, UINT) {
             Reported = Text;
         };
@@ -140,7 +140,7 @@ TEST(SavingAList, StartsAnAddressThatASpreadsheetWouldRunWithAnApostropheInCsv) 
     Writer.Save((T / "index.dat").string());
     TOrdanel2 Window(nullptr);
     Window.StartReading(T.Path().wstring());
-    ASSERT_TRUE(PumpUntil([&] { return Window.ReadingFinished(); }));
+    ASSERT_TRUE(PumpUntil([&] { return ReadingFinished(Window); }));
 
     const std::filesystem::path Saved = T / "list.csv";
     ASSERT_TRUE(Window.SaveList(Saved.wstring(), TExportFormat::Csv));
