@@ -15,7 +15,8 @@
 // unit's first byte is never one that continues another unit, the bytes of the text lie in an
 // address's bytes exactly where its units lie in the address's units. A change of the filter then costs
 // one pass over the addresses at most; typing that extends the text searches only the addresses it
-// matched before; clearing it shows every row without searching.
+// matched before, when they were few; clearing it shows every row without searching. Many rows are
+// lowered by two threads, each half of them into blocks of its own.
 class TRowFilter {
   public:
     // The lowered addresses go in blocks of BlockBytes, or of one address's own where it takes more.
@@ -33,11 +34,10 @@ class TRowFilter {
     void Apply(const std::wstring& LowerText, const std::function<void(size_t Row, bool Shown)>& Change);
 
   private:
-    // A matched row and where its lowered address lies.
+    // A matched row and where its lowered address starts in its block.
     struct TMatch {
-        const char* Start;
         uint32_t Row;
-        uint32_t Length;
+        uint32_t At;
     };
     // Rows one after another, each lowered address followed by a zero, after a zero of its own.
     struct TBlock {
@@ -47,13 +47,17 @@ class TRowFilter {
         const char* Begin() const { return Bytes.get() + 1; }
         const char* End() const { return Bytes.get() + Used; }
     };
-    void Search(const std::wstring& LowerText, std::vector<TMatch>& Matches,
-                std::vector<uint8_t>& Shown) const;
+    // The rows whose lowered address holds Needle, marked in Hit, and listed in FNext while they are few.
+    void Search(const std::wstring& LowerText, const std::string& Needle, std::vector<uint64_t>& Hit);
+    void Note(size_t Row, const char* Start, const TBlock& Block, std::vector<uint64_t>& Hit);
 
     size_t FBlockBytes;
-    std::vector<TBlock> FBlocks;  // every row's lowered address and its zero, in order
-    std::vector<uint8_t> FShown;  // by row
-    std::vector<TMatch> FMatches; // the rows matched, while the text is not empty
+    std::vector<TBlock> FBlocks; // every row's lowered address and its zero, in order
+    std::vector<uint8_t> FShown; // by row
+    // The rows the text matched, in order, while the text is not empty and they are few enough to be
+    // worth keeping (FListed); FNext is where the next search lists its own, kept to be used again.
+    std::vector<TMatch> FMatches, FNext;
+    bool FListed = false, FListing = false;
     std::wstring FText;
     TWithin FWithin;
 };
