@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# launch-bench.sh [RUNS] [LARGE COUNT]: times ordanel.exe from its start to its rows painted (see
+# launch-bench.sh [RUNS] [LARGE COUNT] [PROGRAM]: times ordanel.exe (or PROGRAM, another build of it) from its start to its rows painted (see
 # LaunchBench.cpp) with about 1,000 entries and with LARGE COUNT (default 1,000,000) varied ones, in two
 # Wine prefixes of their own under build/ (made once, with ordanel-demo-files --varied), one start of each
 # in turn, RUNS (default 7) pairs after one pair to warm up. Prints each pair, the medians, the median of
@@ -10,6 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib.sh"
 runs=${1:-7}
 large=${2:-1000000}
 win=$build/win
+program=${3:-$win/app/ordanel.exe}
 [ -n "${DISPLAY:-}" ] || { say "set DISPLAY to an X server"; exit 2; }
 
 # prefix NAME COUNT: a demo prefix with COUNT varied extra entries, made once for that count.
@@ -30,7 +31,7 @@ large_prefix=$(prefix large "$large")
 once() {
     ensure_prefix "$1" >/dev/null
     start_wine_services
-    wine "$win/bench/win/launch/launch_bench.exe" "$(windows_path "$win/app/ordanel.exe")" 1 </dev/null |
+    wine "$win/bench/win/launch/launch_bench.exe" "$(windows_path "$program")" 1 </dev/null |
         sed -n 's/^run 1: \([0-9]*\) ms.*/\1/p'
 }
 
