@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -168,43 +169,88 @@ std::vector<TLoweredBlock> LowerRows(const TUrlEntryStore& Rows, size_t First, s
 
 } // namespace
 
+std::vector<TRowFilter::TBlock> TRowFilter::Lower(const TUrlEntryStore& Rows, size_t BlockBytes) {
+    // In one pass over the addresses, since they lie all over memory; many rows in two halves at once.
+    std::vector<TLoweredBlock> Second;
+    size_t Half = Rows.size();
+    THelperThread Helper;
+    if (Rows.size() >= TwoThreadsFrom) {
+        try {
+            Half = Rows.size() / 2;
+            Helper = THelperThread([&] {
+                try {
+                    Second = LowerRows(Rows, Half, Rows.size(), BlockBytes);
+                } catch (...) {
+                    Second.clear(); // no memory: this thread lowers these rows again below
+                }
+            });
+        } catch (const std::system_error&) {
+            Half = Rows.size(); // no thread to be had: this one lowers them all
+        }
+    }
+    std::vector<TLoweredBlock> First = LowerRows(Rows, 0, Half, BlockBytes);
+    Helper.Join();
+    if (Half < Rows.size() && Second.empty())
+        Second = LowerRows(Rows, Half, Rows.size(), BlockBytes);
+    std::vector<TBlock> Blocks;
+    Blocks.reserve(First.size() + Second.size());
+    for (std::vector<TLoweredBlock>* Part : {&First, &Second})
+        for (TLoweredBlock& Block : *Part)
+            Blocks.push_back({std::move(Block.Bytes), Block.FirstRow, Block.Used});
+    return Blocks;
+}
+
 void TRowFilter::Reset(const TUrlEntryStore& Rows) {
     Clear();
     if (Rows.empty())
         return;
-    // In one pass over the addresses, since they lie all over memory; many rows in two halves at once.
-    const size_t BlockBytes = FBlockBytes;
     try {
-        std::vector<TLoweredBlock> Second;
-        size_t Half = Rows.size();
-        THelperThread Helper;
+        FShown.assign(Rows.size(), 1);
         if (Rows.size() >= TwoThreadsFrom) {
             try {
-                Half = Rows.size() / 2;
-                Helper = THelperThread([&] {
+                FLowering = THelperThread([this, &Rows] {
                     try {
-                        Second = LowerRows(Rows, Half, Rows.size(), BlockBytes);
+                        FLoweredBlocks = Lower(Rows, FBlockBytes);
                     } catch (...) {
-                        Second.clear(); // no memory: this thread lowers these rows again below
+                        FLoweredBlocks.clear();
+                        FLoweringFailed = true;
                     }
                 });
+                return;
             } catch (const std::system_error&) {
-                Half = Rows.size(); // no thread to be had: this one lowers them all
+                // no thread to be had: the rows are lowered here
             }
         }
-        std::vector<TLoweredBlock> First = LowerRows(Rows, 0, Half, BlockBytes);
-        Helper.Join();
-        if (Half < Rows.size() && Second.empty())
-            Second = LowerRows(Rows, Half, Rows.size(), BlockBytes);
-        FBlocks.reserve(First.size() + Second.size());
-        for (std::vector<TLoweredBlock>* Part : {&First, &Second})
-            for (TLoweredBlock& Block : *Part)
-                FBlocks.push_back({std::move(Block.Bytes), Block.FirstRow, Block.Used});
-        FShown.assign(Rows.size(), 1);
+        FBlocks = Lower(Rows, FBlockBytes);
     } catch (...) {
         Clear();
         throw;
     }
+}
+
+void TRowFilter::AwaitLowering() {
+    if (!FLowering.Joinable())
+        return;
+    FLowering.Join();
+    if (FLoweringFailed) {
+        Clear();
+        throw std::bad_alloc();
+    }
+    FBlocks = std::move(FLoweredBlocks);
+    FLoweredBlocks.clear();
+}
+
+void TRowFilter::Clear() {
+    FLowering.Join();
+    FBlocks.clear();
+    FLoweredBlocks.clear();
+    FLoweringFailed = false;
+    std::vector<uint8_t>().swap(FShown);
+    std::vector<TMatch>().swap(FMatches);
+    std::vector<TMatch>().swap(FNext);
+    FListed = FListing = false;
+    FText.clear();
+    FWithin = nullptr;
 }
 
 namespace {
@@ -330,6 +376,7 @@ void TRowFilter::Apply(const std::wstring& LowerText, const std::function<void(s
     // changes in their own order. The rows listed for typing on are the text's alone.
     std::vector<uint64_t> Hit;
     if (!LowerText.empty()) {
+        AwaitLowering();
         Hit.assign(FShown.size() / 64 + 1, 0);
         std::string Needle(EncodedSize(LowerText.data(), LowerText.data() + LowerText.size()), '\0');
         Encode(LowerText.data(), LowerText.data() + LowerText.size(), Needle.data());

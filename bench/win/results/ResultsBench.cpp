@@ -191,7 +191,10 @@ void Phases(const TOrdanel2& Window) {
     T = Clock::now();
     TRowFilter Filter;
     Filter.Reset(Window.UrlEntries());
-    std::printf("    the filter's copy         %8.1f ms\n", Ms(T));
+    const double Begun = Ms(T);
+    Filter.Apply(L"zzz", [](size_t, bool) {}); // waits for the lowering
+    Filter.Apply(L"", [](size_t, bool) {});
+    std::printf("    the filter's copy         %8.1f ms   (%.1f ms on the calling thread)\n", Ms(T), Begun);
     // The filter's own part of a keystroke, typed afresh each time, and of clearing it: the search and
     // the walk over the rows that tells each change, to a caller that only counts them.
     for (const TKeystroke& K : Keystrokes()) {
@@ -291,10 +294,19 @@ void Run(int Count) {
     const double FirstPaint = PaintMs(*Window->GVST);
     std::printf("  ThreadDoneEx (sort+tree)    %8.1f ms   %lld nodes; first paint %.1f ms\n", HandOver,
                 static_cast<long long>(Window->GVST->TotalCount()), FirstPaint);
+    // Typed at once: the filter's lowering of the addresses, begun by the hand-over, is waited for.
+    T = Clock::now();
+    Window->SetFilterText(L"zzz");
+    const double FirstKeystroke = Ms(T);
+    Window->SetFilterText(L"");
+    std::printf("  first keystroke at once     %8.1f ms   (0%% match, waits for the filter's lowering)\n",
+                FirstKeystroke);
     const TMemory WithTree = Memory();
     T = Clock::now();
     Window->PopulateTree();
     std::printf("  PopulateTree again          %8.1f ms\n", Ms(T));
+    Window->SetFilterText(L"zzz"); // the lowering done before the keystrokes are timed
+    Window->SetFilterText(L"");
 
     // Typed afresh each time (from an empty filter), so each is a whole pass; then one letter more.
     for (const TKeystroke& K : Keystrokes()) {

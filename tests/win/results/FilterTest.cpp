@@ -177,9 +177,9 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
     }
 }
 
-// Enough rows for two threads to lower them, a half each into blocks of its own, the halves meeting inside
-// what would be one block: every row is still found where it is, under texts that match many rows, a
-// few, and rows on both sides of the middle, typed on and afresh.
+// Enough rows to be lowered on a thread of their own, by two threads, a half each into blocks of its own,
+// the halves meeting inside what would be one block: every row is still found where it is, under texts
+// that match many rows, a few, and rows on both sides of the middle, typed on and afresh.
 TEST(RowFilter, FindsEveryRowOfAReadingLoweredInTwoHalves) {
     TUrlEntryStore Store;
     std::vector<std::wstring> Lowered;
@@ -190,7 +190,12 @@ TEST(RowFilter, FindsEveryRowOfAReadingLoweredInTwoHalves) {
         Lowered.push_back(LowerCase(Url));
     }
     for (const size_t BlockBytes : {size_t{1000}, size_t{4} << 20}) {
+        { // gone, and started over, while the lowering runs
+            TRowFilter Gone(BlockBytes);
+            Gone.Reset(Store);
+        }
         TRowFilter Filter(BlockBytes);
+        Filter.Reset(Store);
         Filter.Reset(Store);
         std::vector<bool> Shown(Store.size(), true);
         for (const std::wstring Typed : {L"site3", L"site3.\u043f", L"/5000", L"/50000", L"/50000#", L"0#",
