@@ -382,13 +382,33 @@ void TRowFilter::Apply(const std::wstring& LowerText, const std::function<void(s
         Encode(LowerText.data(), LowerText.data() + LowerText.size(), Needle.data());
         Search(LowerText, Needle, Hit);
     }
-    for (size_t Row = 0; Row < FShown.size(); ++Row) {
-        bool Shown = LowerText.empty() || (Hit[Row / 64] >> (Row % 64) & 1);
-        if (Shown && FWithin)
-            Shown = FWithin(Row);
-        if (Shown != (FShown[Row] != 0)) {
-            FShown[Row] = Shown;
-            Change(Row, Shown);
+    // Sixty-four rows at a time: those whose state stays as it was are passed over in one step.
+    const bool All = LowerText.empty();
+    const size_t Count = FShown.size();
+    uint8_t* const Was = FShown.data();
+    const TWithin& Within = FWithin;
+    for (size_t First = 0; First < Count; First += 64) {
+        const size_t Last = std::min(Count, First + 64);
+        const uint64_t Found = All ? ~uint64_t{0} : Hit[First / 64];
+        if (!Within && Last - First == 64) {
+            uint64_t Bytes[8];
+            std::memcpy(Bytes, Was + First, 64);
+            uint64_t Any = 0, Every = ~uint64_t{0};
+            for (const uint64_t Eight : Bytes) {
+                Any |= Eight;
+                Every &= Eight;
+            }
+            if ((Found == 0 && Any == 0) || (Found == ~uint64_t{0} && Every == 0x0101010101010101u))
+                continue;
+        }
+        for (size_t Row = First; Row < Last; ++Row) {
+            bool Shown = (Found >> (Row - First) & 1) != 0;
+            if (Shown && Within)
+                Shown = Within(Row);
+            if (Shown != (Was[Row] != 0)) {
+                Was[Row] = Shown;
+                Change(Row, Shown);
+            }
         }
     }
     // The rows listed are kept while a text is typed, and their room with them; a cleared text lets it go.
