@@ -1,5 +1,5 @@
 // make-bench-file dense|sparse PATH MIB [varied]: writes a generated index.dat file for the benchmarks;
-// with "varied" its addresses are of many scripts and lengths, in UTF-8 (ordanel-export --code-page 65001
+// with "varied" its addresses are of many scripts and lengths, in UTF-8 (ordanel-export --codepage 65001
 // reads them as such).
 #include <cstdio>
 #include <cstdlib>
