@@ -3,22 +3,30 @@
 // each, with a hash table up front like a real file); "sparse" is mostly empty blocks with a record
 // every 64 blocks. Each record holds what a cache record does beside its address (hits, expiry, last
 // checked, a cached file and the account in its header data). A file small enough for the header's
-// allocation table gets one, with every sixteenth record deleted.
+// allocation table gets one, with every sixteenth record deleted. With Varied the addresses are those of
+// support/VariedAddresses.h, as UTF-8 bytes (read them with code page 65001), each record as many blocks
+// as it needs.
 #include <string>
 
 #include "support/IndexDatWriter.h"
+#include "support/VariedAddresses.h"
 
-inline TIndexDatWriter MakeBenchFile(bool Dense, size_t Bytes) {
+inline TIndexDatWriter MakeBenchFile(bool Dense, size_t Bytes, bool Varied = false) {
     using W = TIndexDatWriter;
     W File;
     File.Header(128).Hash(32);
     const uint64_t Base = W::Time(2013, 3, 10, 8);
     size_t i = 0;
-    while (File.Size() + 2 * W::Block <= Bytes) {
+    while (File.Size() + (Varied ? 8 : 2) * W::Block <= Bytes) {
         W::TUrl U;
-        U.Text = "http://www.example" + std::to_string(i % 977) + ".com/path/to/page-" + std::to_string(i) +
-                 ".html?q=" + std::to_string(i * 7919 % 100003);
-        U.Blocks = 2;
+        if (Varied) {
+            const TVariedAddress Address = MakeVariedAddress(i);
+            U.Text = VariedUtf8(Address.Name + Address.Url);
+        } else {
+            U.Text = "http://www.example" + std::to_string(i % 977) + ".com/path/to/page-" +
+                     std::to_string(i) + ".html?q=" + std::to_string(i * 7919 % 100003);
+            U.Blocks = 2;
+        }
         U.LastModified = Base + i * 10000000ull;
         U.LastAccessed = Base + i * 13000000ull;
         U.Expires = 0x57454734 + static_cast<uint32_t>(i % 28);     // September 2015, a day apart

@@ -1,10 +1,16 @@
-// ordanel-demo-files [COUNT]: writes a small set of index.dat files into the current user's Cookies,
-// History and Temporary Internet Files folders, with times spread over the past weeks (and, given a
-// COUNT, that many extra entries), so that a first reading shows every date period. It fills all seven
+// ordanel-demo-files [--varied] [COUNT]: writes a small set of index.dat files into the current user's
+// Cookies, History and Temporary Internet Files folders, with times spread over the past weeks (and, given
+// a COUNT, that many extra entries), so that a first reading shows every date period. It fills all seven
 // places a reading looks in, the protected-mode (Low) ones among them, and one place it must not look
 // in. Prints how many entries the seven places hold.
+// With --varied the extra entries are those of tests/support/VariedAddresses.h, of many scripts and
+// lengths: "Visited:" ones in the history file, "Cookie:" ones in the cookies file, the others in the
+// cache's. Their text is written as the browser writes it, in the system's ANSI code page; what that
+// code page cannot hold is percent-encoded as UTF-8, a user name's letters as "?". How many of them
+// stay non-ASCII in the code page goes to standard error.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -12,6 +18,7 @@
 
 #include "reader/SpecialFolders.h"
 #include "support/IndexDatWriter.h"
+#include "support/VariedAddresses.h"
 
 namespace {
 
@@ -79,10 +86,53 @@ std::string HostOf(const std::string& Address) {
 // run writes the same file again instead of adding a folder.
 const char* const DailyHistoryFolder = "MSHist012026121420261215";
 
+// Text in the system's ANSI code page, Fallback(unit) standing in for each unit it cannot hold.
+template <typename TFallback> std::string InAnsiCodePage(const std::u16string& Text, TFallback Fallback) {
+    std::string Out;
+    for (const char16_t c : Text) {
+        const wchar_t Unit = static_cast<wchar_t>(c);
+        char Bytes[8];
+        BOOL UsedDefault = FALSE;
+        const int Length = c < 0x80 ? 0
+                                    : WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &Unit, 1, Bytes,
+                                                          sizeof Bytes, nullptr, &UsedDefault);
+        if (c < 0x80)
+            Out += static_cast<char>(c);
+        else if (Length > 0 && !UsedDefault)
+            Out.append(Bytes, static_cast<size_t>(Length));
+        else
+            Out += Fallback(c);
+    }
+    return Out;
+}
+
+std::string PercentEncoded(char16_t c) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string Out;
+    for (const unsigned char Byte : VariedUtf8(std::u16string(1, c)))
+        Out += {'%', Hex[Byte >> 4], Hex[Byte & 15]};
+    return Out;
+}
+
+// The varied extra entry Index, written into the file of its kind; tells whether its text is not ASCII.
+bool WriteVaried(long Index, W& History, W& Cookies, W& Cache) {
+    const TVariedAddress Address = MakeVariedAddress(static_cast<uint64_t>(Index));
+    const std::string Text = InAnsiCodePage(Address.Name, [](char16_t) { return std::string("?"); }) +
+                             InAnsiCodePage(Address.Url, PercentEncoded);
+    W& File = Address.Name.rfind(u"Visited:", 0) == 0  ? History
+              : Address.Name.rfind(u"Cookie:", 0) == 0 ? Cookies
+                                                       : Cache;
+    File.Url(Text, HoursAgo(Index % 3000 + 1), HoursAgo(Index % 3000));
+    return std::any_of(Text.begin(), Text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const long Extra = argc > 1 ? std::wcstol(argv[1], nullptr, 10) : 0;
+    const bool Varied = argc > 1 && std::wcscmp(argv[1], L"--varied") == 0;
+    const int CountAt = Varied ? 2 : 1;
+    const long Extra = argc > CountAt ? std::wcstol(argv[CountAt], nullptr, 10) : 0;
     const TSpecialFolders F = LookUpSpecialFolders();
     if (F.Cookies.empty() || F.History.empty() || F.InternetCache.empty()) {
         std::fprintf(stderr, "ordanel-demo-files: the user's folders could not be found\n");
@@ -96,7 +146,6 @@ int wmain(int argc, wchar_t** argv) {
         Cookies.Url("Cookie:demo@" + HostOf(S.Address), HoursAgo(S.HoursAgo + 1), HoursAgo(S.HoursAgo));
         ++Count;
     }
-    Write(F.Cookies, Cookies);
 
     W History;
     History.Header(128);
@@ -114,7 +163,6 @@ int wmain(int argc, wchar_t** argv) {
                      .Data = W::HistoryData(u"Account settings")})
         .Deleted();
     ++Count;
-    Write(fs::path(F.History) / "History.IE5", History, true);
 
     W Daily;
     Daily.Header(128);
@@ -141,12 +189,20 @@ int wmain(int argc, wchar_t** argv) {
     }
     Cache.Redirect("http://www.example.com/go?to=elsewhere");
     ++Count;
+    long NonAscii = 0;
     for (long i = 0; i < Extra; ++i) {
-        Cache.Url("http://bulk" + std::to_string(i % 97) + ".example.com/item/" + std::to_string(i),
-                  HoursAgo(i % 3000 + 1), HoursAgo(i % 3000));
+        if (Varied)
+            NonAscii += WriteVaried(i, History, Cookies, Cache);
+        else
+            Cache.Url("http://bulk" + std::to_string(i % 97) + ".example.com/item/" + std::to_string(i),
+                      HoursAgo(i % 3000 + 1), HoursAgo(i % 3000));
         ++Count;
     }
+    Write(F.Cookies, Cookies);
+    Write(fs::path(F.History) / "History.IE5", History, true);
     Write(fs::path(F.InternetCache) / "Content.IE5", Cache);
+    if (Varied)
+        std::fprintf(stderr, "%ld of the extra entries are not ASCII in code page %u\n", NonAscii, GetACP());
 
     W LowCookies, LowHistory, LowCache;
     for (W* File : {&LowCookies, &LowHistory, &LowCache})

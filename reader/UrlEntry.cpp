@@ -200,6 +200,44 @@ void TUrlEntryStore::Append(TUrlEntryStore&& Other, size_t First, size_t Last) {
 }
 
 void TUrlEntryStore::Reorder(const std::vector<size_t>& Order) {
+    // Every entry once: the entries move where they lie, one cycle of places after another, so that a
+    // million of them need no second array, whose fresh pages would cost more than the moves.
+    if (Order.size() == FEntries.size() && (FDetails.empty() || FDetails.size() == FEntries.size())) {
+        std::vector<bool> Placed(Order.size()); // made before anything moves: a failure changes nothing
+        bool Whole = true;
+        for (const size_t Index : Order) {
+            if (Index >= Placed.size() || Placed[Index]) {
+                Whole = false;
+                break;
+            }
+            Placed[Index] = true;
+        }
+        if (Whole) {
+            Placed.assign(Order.size(), false);
+            const bool Details = !FDetails.empty();
+            for (size_t Start = 0; Start < Order.size(); ++Start) {
+                if (Placed[Start])
+                    continue;
+                const TUrlEntry Held = FEntries[Start];
+                const TEntryDetails HeldDetails = Details ? FDetails[Start] : TEntryDetails{};
+                for (size_t Place = Start;;) {
+                    Placed[Place] = true;
+                    const size_t From = Order[Place];
+                    if (From == Start) {
+                        FEntries[Place] = Held;
+                        if (Details)
+                            FDetails[Place] = HeldDetails;
+                        break;
+                    }
+                    FEntries[Place] = FEntries[From];
+                    if (Details)
+                        FDetails[Place] = FDetails[From];
+                    Place = From;
+                }
+            }
+            return;
+        }
+    }
     std::vector<TUrlEntry> Entries;
     Entries.reserve(Order.size());
     for (const size_t Index : Order)

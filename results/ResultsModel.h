@@ -70,5 +70,6 @@ class TResultsModel {
     std::wstring FFilterText; // lower-cased
     bool FDaysChosen = false;
     int64_t FFirstDay = 0, FLastDay = 0;
+    // Last, so that it goes first: it may still be lowering FEntries' addresses on a thread of its own.
     TRowFilter FRowFilter;
 };

@@ -6,7 +6,9 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <system_error>
 
 // SSE2 where the target has it (every x86-64), else the plain code beside each use of it.
 #if defined(__SSE2__) || defined(_M_X64)
@@ -15,6 +17,7 @@
 #endif
 
 #include "reader/AsciiFold.h"
+#include "reader/HelperThread.h"
 
 namespace {
 
@@ -112,49 +115,142 @@ class TAddressLowering {
 
 } // namespace
 
+namespace {
+
+// From this many rows on, two threads lower them, a half each.
+constexpr size_t TwoThreadsFrom = 65536;
+
+struct TLoweredBlock {
+    std::unique_ptr<char[]> Bytes;
+    size_t FirstRow = 0;
+    size_t Used = 0;
+};
+
+// Lowers the addresses of rows [First, Last) into blocks of BlockBytes (or of one address's own where it
+// takes more), each row followed by a zero, each block starting with a zero of its own. The last block
+// gives back what it did not use.
+std::vector<TLoweredBlock> LowerRows(const TUrlEntryStore& Rows, size_t First, size_t Last,
+                                     size_t BlockBytes) {
+    std::vector<TLoweredBlock> Blocks;
+    TAddressLowering Lowering;
+    char* Out = nullptr;
+    const char* End = nullptr;
+    for (size_t Row = First; Row < Last; ++Row) {
+        const TUrlText& Url = Rows[Row].Url;
+        const bool Ascii = IsAscii(Url);
+        const size_t Most = (Ascii ? 1 : 3) * Url.size() + 1; // with its zero
+        if (static_cast<size_t>(End - Out) < Most) {
+            if (!Blocks.empty())
+                Blocks.back().Used = static_cast<size_t>(Out - Blocks.back().Bytes.get());
+            const size_t Size = std::max(BlockBytes, Most + 1);
+            Blocks.push_back({std::unique_ptr<char[]>(new char[Size]), Row, 0});
+            Out = Blocks.back().Bytes.get();
+            End = Out + Size;
+            *Out++ = 0;
+        }
+        if (Ascii)
+            Out = std::transform(Url.Bytes().begin(), Url.Bytes().end(), Out,
+                                 [](unsigned char c) { return static_cast<char>(FoldAscii(c)); });
+        else
+            Out = Lowering.Write(Url, Out);
+        *Out++ = 0;
+    }
+    if (Blocks.empty())
+        return Blocks;
+    TLoweredBlock& Final = Blocks.back();
+    Final.Used = static_cast<size_t>(Out - Final.Bytes.get());
+    if (static_cast<size_t>(End - Out) > BlockBytes / 8) {
+        std::unique_ptr<char[]> Bytes(new char[Final.Used]);
+        std::memcpy(Bytes.get(), Final.Bytes.get(), Final.Used);
+        Final.Bytes = std::move(Bytes);
+    }
+    return Blocks;
+}
+
+} // namespace
+
+std::vector<TRowFilter::TBlock> TRowFilter::Lower(const TUrlEntryStore& Rows, size_t BlockBytes) {
+    // In one pass over the addresses, since they lie all over memory; many rows in two halves at once.
+    std::vector<TLoweredBlock> Second;
+    size_t Half = Rows.size();
+    THelperThread Helper;
+    if (Rows.size() >= TwoThreadsFrom) {
+        try {
+            Half = Rows.size() / 2;
+            Helper = THelperThread([&] {
+                try {
+                    Second = LowerRows(Rows, Half, Rows.size(), BlockBytes);
+                } catch (...) {
+                    Second.clear(); // no memory: this thread lowers these rows again below
+                }
+            });
+        } catch (const std::system_error&) {
+            Half = Rows.size(); // no thread to be had: this one lowers them all
+        }
+    }
+    std::vector<TLoweredBlock> First = LowerRows(Rows, 0, Half, BlockBytes);
+    Helper.Join();
+    if (Half < Rows.size() && Second.empty())
+        Second = LowerRows(Rows, Half, Rows.size(), BlockBytes);
+    std::vector<TBlock> Blocks;
+    Blocks.reserve(First.size() + Second.size());
+    for (std::vector<TLoweredBlock>* Part : {&First, &Second})
+        for (TLoweredBlock& Block : *Part)
+            Blocks.push_back({std::move(Block.Bytes), Block.FirstRow, Block.Used});
+    return Blocks;
+}
+
 void TRowFilter::Reset(const TUrlEntryStore& Rows) {
     Clear();
     if (Rows.empty())
         return;
-    // In one pass over the addresses, since they lie all over memory.
-    const size_t BlockBytes = FBlockBytes;
     try {
-        TAddressLowering Lowering;
-        char* Out = nullptr;
-        const char* End = nullptr;
-        for (size_t Row = 0; Row < Rows.size(); ++Row) {
-            const TUrlText& Url = Rows[Row].Url;
-            const bool Ascii = IsAscii(Url);
-            const size_t Most = (Ascii ? 1 : 3) * Url.size() + 1; // with its zero
-            if (static_cast<size_t>(End - Out) < Most) {
-                if (!FBlocks.empty())
-                    FBlocks.back().Used = static_cast<size_t>(Out - FBlocks.back().Bytes.get());
-                const size_t Size = std::max(BlockBytes, Most + 1);
-                FBlocks.push_back({std::unique_ptr<char[]>(new char[Size]), Row, 0});
-                Out = FBlocks.back().Bytes.get();
-                End = Out + Size;
-                *Out++ = 0;
-            }
-            if (Ascii)
-                Out = std::transform(Url.Bytes().begin(), Url.Bytes().end(), Out,
-                                     [](unsigned char c) { return static_cast<char>(FoldAscii(c)); });
-            else
-                Out = Lowering.Write(Url, Out);
-            *Out++ = 0;
-        }
-        // The last block gives back what it did not use.
-        TBlock& Last = FBlocks.back();
-        Last.Used = static_cast<size_t>(Out - Last.Bytes.get());
-        if (static_cast<size_t>(End - Out) > BlockBytes / 8) {
-            std::unique_ptr<char[]> Bytes(new char[Last.Used]);
-            std::memcpy(Bytes.get(), Last.Bytes.get(), Last.Used);
-            Last.Bytes = std::move(Bytes);
-        }
         FShown.assign(Rows.size(), 1);
+        if (Rows.size() >= TwoThreadsFrom) {
+            try {
+                FLowering = THelperThread([this, &Rows] {
+                    try {
+                        FLoweredBlocks = Lower(Rows, FBlockBytes);
+                    } catch (...) {
+                        FLoweredBlocks.clear();
+                        FLoweringFailed = true;
+                    }
+                });
+                return;
+            } catch (const std::system_error&) {
+                // no thread to be had: the rows are lowered here
+            }
+        }
+        FBlocks = Lower(Rows, FBlockBytes);
     } catch (...) {
         Clear();
         throw;
     }
+}
+
+void TRowFilter::AwaitLowering() {
+    if (!FLowering.Joinable())
+        return;
+    FLowering.Join();
+    if (FLoweringFailed) {
+        Clear();
+        throw std::bad_alloc();
+    }
+    FBlocks = std::move(FLoweredBlocks);
+    FLoweredBlocks.clear();
+}
+
+void TRowFilter::Clear() {
+    FLowering.Join();
+    FBlocks.clear();
+    FLoweredBlocks.clear();
+    FLoweringFailed = false;
+    std::vector<uint8_t>().swap(FShown);
+    std::vector<TMatch>().swap(FMatches);
+    std::vector<TMatch>().swap(FNext);
+    FListed = FListing = false;
+    FText.clear();
+    FWithin = nullptr;
 }
 
 namespace {
@@ -216,29 +312,46 @@ size_t CountZeros(const char* From, const char* To) {
 
 } // namespace
 
-// Finds the rows whose lowered address holds LowerText, marking them in Shown: among the rows matched
-// before when the text holds the previous one, else in one search through the blocks, where the rows
-// between two matches do not match.
-void TRowFilter::Search(const std::wstring& LowerText, std::vector<TMatch>& Matches,
-                        std::vector<uint8_t>& Shown) const {
-    std::string Needle(EncodedSize(LowerText.data(), LowerText.data() + LowerText.size()), '\0');
-    Encode(LowerText.data(), LowerText.data() + LowerText.size(), Needle.data());
+// A row found: marked in Hit, and listed while the rows found are few enough to be worth keeping (an
+// eighth of all rows at most). Past that, typing on searches every row again, which costs little more
+// than going through so many.
+void TRowFilter::Note(size_t Row, const char* Start, const TBlock& Block, std::vector<uint64_t>& Hit) {
+    Hit[Row / 64] |= uint64_t{1} << (Row % 64);
+    if (!FListing)
+        return;
+    if (FNext.size() >= FShown.size() / 8 + 16) {
+        FListing = false;
+        FNext.clear();
+        return;
+    }
+    FNext.push_back({static_cast<uint32_t>(Row), static_cast<uint32_t>(Start - Block.Bytes.get())});
+}
+
+// Finds the rows whose lowered address holds Needle: among the rows listed before when the text holds
+// the previous one, else in one search through the blocks, where the rows between two matches do not
+// match.
+void TRowFilter::Search(const std::wstring& LowerText, const std::string& Needle,
+                        std::vector<uint64_t>& Hit) {
     const std::string_view Zero("", 1);
-    const auto Match = [&](const char* Start, size_t Length, size_t Row) {
-        Matches.push_back({Start, static_cast<uint32_t>(Row), static_cast<uint32_t>(Length)});
-        Shown[Row] = 1;
-    };
-    if (!FText.empty() && LowerText.find(FText) != std::wstring::npos) {
+    FNext.clear();
+    // Room for as many as are listed at most: pages of it that stay unused cost nothing.
+    FNext.reserve(FShown.size() / 8 + 16);
+    FListing = true;
+    const bool Narrowing = FListed && !FText.empty() && LowerText.find(FText) != std::wstring::npos;
+    if (Narrowing) {
         // A text that holds the previous one matches only what that one matched.
-        Matches.reserve(FMatches.size());
+        size_t BlockIndex = 0;
         for (const TMatch& Was : FMatches) {
-            const char* const End = Was.Start + Was.Length;
-            if (Find(Was.Start, End, Needle) != End)
-                Match(Was.Start, Was.Length, Was.Row);
+            while (BlockIndex + 1 < FBlocks.size() && FBlocks[BlockIndex + 1].FirstRow <= Was.Row)
+                ++BlockIndex;
+            const TBlock& Block = FBlocks[BlockIndex];
+            const char* const Start = Block.Bytes.get() + Was.At;
+            const char* const End = Find(Start, Block.End(), Zero);
+            if (Find(Start, End, Needle) != End)
+                Note(Was.Row, Start, Block, Hit);
         }
         return;
     }
-    Matches.reserve(Shown.size()); // untouched room costs no memory until used
     for (const TBlock& Block : FBlocks) {
         const char* const End = Block.End();
         const char* RowStart = Block.Begin();
@@ -251,7 +364,7 @@ void TRowFilter::Search(const std::wstring& LowerText, std::vector<TMatch>& Matc
                     --RowStart;
             }
             const char* const RowEnd = Find(At, End, Zero);
-            Match(RowStart, static_cast<size_t>(RowEnd - RowStart), Row);
+            Note(Row, RowStart, Block, Hit);
             RowStart = RowEnd + 1;
             ++Row;
         }
@@ -260,18 +373,52 @@ void TRowFilter::Search(const std::wstring& LowerText, std::vector<TMatch>& Matc
 
 void TRowFilter::Apply(const std::wstring& LowerText, const std::function<void(size_t, bool)>& Change) {
     // What each row shows under the new text is worked out first; then the rows are told of their
-    // changes in their own order. The matches kept for typing on are the text's alone.
-    std::vector<uint8_t> Shown(FShown.size(), LowerText.empty() ? 1 : 0);
-    std::vector<TMatch> Matches;
-    if (!LowerText.empty())
-        Search(LowerText, Matches, Shown);
-    if (FWithin)
-        for (size_t Row = 0; Row < Shown.size(); ++Row)
-            Shown[Row] = Shown[Row] && FWithin(Row);
-    for (size_t Row = 0; Row < Shown.size(); ++Row)
-        if (Shown[Row] != FShown[Row])
-            Change(Row, Shown[Row] != 0);
-    FShown = std::move(Shown);
-    FMatches = std::move(Matches);
+    // changes in their own order. The rows listed for typing on are the text's alone.
+    std::vector<uint64_t> Hit;
+    if (!LowerText.empty()) {
+        AwaitLowering();
+        Hit.assign(FShown.size() / 64 + 1, 0);
+        std::string Needle(EncodedSize(LowerText.data(), LowerText.data() + LowerText.size()), '\0');
+        Encode(LowerText.data(), LowerText.data() + LowerText.size(), Needle.data());
+        Search(LowerText, Needle, Hit);
+    }
+    // Sixty-four rows at a time: those whose state stays as it was are passed over in one step.
+    const bool All = LowerText.empty();
+    const size_t Count = FShown.size();
+    uint8_t* const Was = FShown.data();
+    const TWithin& Within = FWithin;
+    for (size_t First = 0; First < Count; First += 64) {
+        const size_t Last = std::min(Count, First + 64);
+        const uint64_t Found = All ? ~uint64_t{0} : Hit[First / 64];
+        if (!Within && Last - First == 64) {
+            uint64_t Bytes[8];
+            std::memcpy(Bytes, Was + First, 64);
+            uint64_t Any = 0, Every = ~uint64_t{0};
+            for (const uint64_t Eight : Bytes) {
+                Any |= Eight;
+                Every &= Eight;
+            }
+            if ((Found == 0 && Any == 0) || (Found == ~uint64_t{0} && Every == 0x0101010101010101u))
+                continue;
+        }
+        for (size_t Row = First; Row < Last; ++Row) {
+            bool Shown = (Found >> (Row - First) & 1) != 0;
+            if (Shown && Within)
+                Shown = Within(Row);
+            if (Shown != (Was[Row] != 0)) {
+                Was[Row] = Shown;
+                Change(Row, Shown);
+            }
+        }
+    }
+    // The rows listed are kept while a text is typed, and their room with them; a cleared text lets it go.
+    if (LowerText.empty()) {
+        std::vector<TMatch>().swap(FMatches);
+        std::vector<TMatch>().swap(FNext);
+        FListed = FListing = false;
+    } else {
+        FMatches.swap(FNext);
+        FListed = FListing;
+    }
     FText = LowerText;
 }

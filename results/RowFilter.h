@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/HelperThread.h"
 #include "reader/UrlEntry.h"
 
 // Which rows of a reading the filter text shows. Every address is lower-cased once per reading, row
@@ -15,15 +16,21 @@
 // unit's first byte is never one that continues another unit, the bytes of the text lie in an
 // address's bytes exactly where its units lie in the address's units. A change of the filter then costs
 // one pass over the addresses at most; typing that extends the text searches only the addresses it
-// matched before; clearing it shows every row without searching.
+// matched before, when they were few; clearing it shows every row without searching. Many rows are
+// lowered on a thread of their own, by two threads, each half of them into blocks of its own.
 class TRowFilter {
   public:
     // The lowered addresses go in blocks of BlockBytes, or of one address's own where it takes more.
     explicit TRowFilter(size_t BlockBytes = size_t{4} << 20) : FBlockBytes(BlockBytes) {}
-    // Starts over with the entries of Rows, entry i shown as row i, every row shown.
+    ~TRowFilter() { FLowering.Join(); }
+    TRowFilter(const TRowFilter&) = delete;
+    TRowFilter& operator=(const TRowFilter&) = delete;
+    // Starts over with the entries of Rows, entry i shown as row i, every row shown. Many rows are
+    // lowered on a thread of their own, so that they can be shown meanwhile: Rows must stay as they are
+    // until Clear, the next Reset or the filter's end, and the first search waits for the lowering.
     void Reset(const TUrlEntryStore& Rows);
     // No rows at all.
-    void Clear() { *this = TRowFilter(FBlockBytes); }
+    void Clear();
     // Whether a row is to be shown besides matching the text.
     using TWithin = std::function<bool(size_t Row)>;
     // Narrows the rows further, from the next Apply on, to those Within keeps (unset: every row).
@@ -35,11 +42,10 @@ class TRowFilter {
     bool Shown(size_t Row) const { return FShown[Row] != 0; }
 
   private:
-    // A matched row and where its lowered address lies.
+    // A matched row and where its lowered address starts in its block.
     struct TMatch {
-        const char* Start;
         uint32_t Row;
-        uint32_t Length;
+        uint32_t At;
     };
     // Rows one after another, each lowered address followed by a zero, after a zero of its own.
     struct TBlock {
@@ -49,13 +55,25 @@ class TRowFilter {
         const char* Begin() const { return Bytes.get() + 1; }
         const char* End() const { return Bytes.get() + Used; }
     };
-    void Search(const std::wstring& LowerText, std::vector<TMatch>& Matches,
-                std::vector<uint8_t>& Shown) const;
+    // The rows whose lowered address holds Needle, marked in Hit, and listed in FNext while they are few.
+    void Search(const std::wstring& LowerText, const std::string& Needle, std::vector<uint64_t>& Hit);
+    void Note(size_t Row, const char* Start, const TBlock& Block, std::vector<uint64_t>& Hit);
+    // The lowered addresses of all of Rows, many rows in two halves at once.
+    static std::vector<TBlock> Lower(const TUrlEntryStore& Rows, size_t BlockBytes);
+    // Waits for a lowering on its own thread, and takes its blocks; throws when it failed.
+    void AwaitLowering();
 
     size_t FBlockBytes;
-    std::vector<TBlock> FBlocks;  // every row's lowered address and its zero, in order
-    std::vector<uint8_t> FShown;  // by row
-    std::vector<TMatch> FMatches; // the rows matched, while the text is not empty
+    std::vector<TBlock> FBlocks; // every row's lowered address and its zero, in order
+    // A lowering on its own thread, and what it leaves: touched by that thread alone until it is joined.
+    THelperThread FLowering;
+    std::vector<TBlock> FLoweredBlocks;
+    bool FLoweringFailed = false;
+    std::vector<uint8_t> FShown; // by row
+    // The rows the text matched, in order, while the text is not empty and they are few enough to be
+    // worth keeping (FListed); FNext is where the next search lists its own, kept to be used again.
+    std::vector<TMatch> FMatches, FNext;
+    bool FListed = false, FListing = false;
     std::wstring FText;
     TWithin FWithin;
 };

@@ -119,4 +119,36 @@ TEST(UrlStore, KeepsDetailTextsOfEveryLengthNarrowOrWide) {
         }
 }
 
+TEST(UrlStore, ReorderPutsEachEntryWhereTheOrderSays) {
+    // Whole orders (one cycle, several, none moved, a reversal) and ones that leave entries out or take
+    // one twice; with and without details. Entry i's address and hits tell where it came from.
+    const std::vector<std::vector<size_t>> Orders = {{1, 2, 3, 4, 5, 0}, {1, 0, 3, 2, 5, 4},
+                                                     {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0},
+                                                     {2, 0, 1, 5, 3, 4}, {4, 2},
+                                                     {3, 3, 1},          {}};
+    for (const bool Details : {false, true})
+        for (const std::vector<size_t>& Order : Orders) {
+            TUrlEntryStore Store;
+            if (Details)
+                Store.KeepDetails();
+            for (int i = 0; i < 6; ++i) {
+                TUrlEntry& Entry =
+                    Store.Add(std::wstring(L"http://x/") + (i % 2 ? L"\u20ac" : L"") + std::to_wstring(i));
+                Entry.LastAccessed = i;
+                if (Details)
+                    Store.LastDetails().Hits = static_cast<uint32_t>(i);
+            }
+            Store.Reorder(Order);
+            ASSERT_EQ(Store.size(), Order.size());
+            for (size_t Row = 0; Row < Order.size(); ++Row) {
+                const size_t From = Order[Row];
+                EXPECT_EQ(Store[Row].LastAccessed, static_cast<double>(From));
+                EXPECT_EQ(Store[Row].Url.Wide(),
+                          std::wstring(L"http://x/") + (From % 2 ? L"\u20ac" : L"") + std::to_wstring(From));
+                if (Details)
+                    EXPECT_EQ(Store.DetailsOf(Store[Row])->Hits, From);
+            }
+        }
+}
+
 } // namespace

@@ -3,9 +3,12 @@
 // matching none, about 10%, about half and all of the entries, clearing the filter, a click on a bar of
 // the activity strip and on it again (alone and with a filter text), a repaint and a page scrolled, and the
 // memory an entry costs. The phases of a population are then timed one by one.
-// Usage: results_bench [--cyrillic-user] [entry count ...]   (default: 100000 1000000)
+// Usage: results_bench [--cyrillic-user | --varied] [entry count ...]   (default: 100000 1000000)
 // With --cyrillic-user the user's name in the addresses that hold it is Cyrillic, so that the texts of
 // those addresses take two bytes a unit, and each Cyrillic letter two bytes in the filter's lowered copy.
+// With --varied the addresses are those of tests/support/VariedAddresses.h, as a reading keeps them: three
+// in five not ASCII (accented Latin, Cyrillic, Greek, Chinese, Japanese, Korean), long and short ones,
+// percent encodings; the keystrokes then include non-ASCII ones.
 #include <windows.h>
 
 #include <psapi.h>
@@ -25,6 +28,7 @@
 #include "results/DatePeriods.h"
 #include "results/RowFilter.h"
 #include "results/frmOrdanel.h"
+#include "support/VariedAddresses.h"
 
 namespace {
 
@@ -47,6 +51,19 @@ TMemory Memory() {
 
 // Whether the user's name in the addresses is a Cyrillic one (--cyrillic-user).
 bool CyrillicUser = false;
+// Whether the addresses are the varied ones (--varied).
+bool Varied = false;
+
+// The varied address Index as a reading keeps it: a history record's "Visited: name@" goes, a cookie's
+// name stays.
+std::wstring VariedEntryText(int Index) {
+    const TVariedAddress Address = MakeVariedAddress(static_cast<uint64_t>(Index));
+    std::wstring Text;
+    if (Address.Name.rfind(u"Cookie:", 0) == 0)
+        Text.assign(Address.Name.begin(), Address.Name.end());
+    Text.append(Address.Url.begin(), Address.Url.end());
+    return Text;
+}
 
 // Addresses as the three kinds of index.dat hold them, over ten sites (so "host3." picks out a tenth),
 // half of them on "www." (so that picks out half), every one holding "http"; last-accessed times spread
@@ -60,7 +77,12 @@ TUrlEntryStore MakeEntries(int Count) {
     const std::wstring User = CyrillicUser ? L"\u0438\u0432\u0430\u043d" : L"user";
     TUrlEntryStore List;
     List.ReserveMore(static_cast<size_t>(Count));
-    for (int i = 0; i < Count; ++i) {
+    for (int i = 0; i < Count && Varied; ++i) {
+        TUrlEntry& Entry = List.Add(VariedEntryText(i));
+        Entry.LastAccessed = Now - std::uniform_real_distribution<double>(0, 60)(Random);
+        Entry.LastModified = Entry.LastAccessed - std::uniform_real_distribution<double>(0, 30)(Random);
+    }
+    for (int i = 0; i < Count && !Varied; ++i) {
         const std::string Host = std::string(i % 2 ? "www" : "web") + ".host" + std::to_string(i % 10) +
                                  ".example" + std::to_string(Random() % 500) + ".com";
         std::string Url;
@@ -83,6 +105,23 @@ TUrlEntryStore MakeEntries(int Count) {
         Entry.LastModified = Entry.LastAccessed - std::uniform_real_distribution<double>(0, 30)(Random);
     }
     return List;
+}
+
+// Filter texts typed in the benchmark, with how many rows each is meant to match.
+struct TKeystroke {
+    const wchar_t* Text;
+    const char* Match;
+};
+std::vector<TKeystroke> Keystrokes() {
+    if (Varied)
+        return {{L"zzz", "0%"},
+                {L"3.", "~10%"},
+                {L"www.", "50%"},
+                {L"/", "~100%"},
+                {L"\u043f\u0440\u0438", "Cyr."},
+                {L"\u00e9", "e-acute"},
+                {L"\u65b0", "CJK"}};
+    return {{L"zzz", "0%"}, {L"host3.", "~10%"}, {L"www.", "50%"}, {L"http", "100%"}};
 }
 
 // The population's steps one at a time, outside the window, to see where its time goes.
@@ -138,7 +177,7 @@ void Phases(const TUrlEntryStore& Store) {
     }
 
     T = Clock::now();
-    const std::wstring Needle = L"host3.";
+    const std::wstring Needle = Varied ? L"3." : L"host3.";
     size_t Found = 0;
     for (const TUrlEntry* E : Entries) {
         std::wstring Lower = E->Url.Wide();
@@ -152,7 +191,56 @@ void Phases(const TUrlEntryStore& Store) {
     T = Clock::now();
     TRowFilter Filter;
     Filter.Reset(Store);
-    std::printf("    the filter's copy         %8.1f ms\n", Ms(T));
+    const double Begun = Ms(T);
+    Filter.Apply(L"zzz", [](size_t, bool) {}); // waits for the lowering
+    Filter.Apply(L"", [](size_t, bool) {});
+    std::printf("    the filter's copy         %8.1f ms   (%.1f ms on the calling thread)\n", Ms(T), Begun);
+    // The filter's own part of a keystroke, typed afresh each time, and of clearing it: the search and
+    // the walk over the rows that tells each change, to a caller that only counts them.
+    for (const TKeystroke& K : Keystrokes()) {
+        size_t Changes = 0;
+        Filter.Apply(L"", [&](size_t, bool) { ++Changes; });
+        Changes = 0;
+        T = Clock::now();
+        Filter.Apply(LowerCase(K.Text), [&](size_t, bool) { ++Changes; });
+        const double Typed = Ms(T);
+        T = Clock::now();
+        Filter.Apply(L"", [&](size_t, bool) {});
+        std::printf("    filter alone, %-7s %8.1f ms, cleared %6.1f ms   %zu rows hidden\n", K.Match, Typed,
+                    Ms(T), Changes);
+    }
+
+    // The tree's part of a keystroke that hides every other row, and of showing them all again, in one
+    // update bracket each, as the window makes them: each row told, then each group's shown rows counted.
+    {
+        TGroupedVirtualStringTree Tree(nullptr);
+        Tree.SetNodeDataSize(0);
+        std::vector<vtree::PVirtualNode> Rows;
+        Rows.reserve(Entries.size());
+        Tree.BeginUpdate();
+        vtree::PVirtualNode Group = nullptr;
+        for (size_t i = 0; i < Entries.size(); ++i) {
+            if (i % 50000 == 0)
+                Group = Tree.AddChild(nullptr);
+            Rows.push_back(Tree.AddChild(Group));
+        }
+        Tree.FullExpand();
+        Tree.EndUpdate();
+        for (const bool Hide : {true, false}) {
+            T = Clock::now();
+            Tree.BeginUpdate();
+            for (size_t i = 0; i < Rows.size(); i += 2)
+                Tree.SetFiltered(Rows[i], Hide);
+            const double Told = Ms(T);
+            for (vtree::PVirtualNode G = Tree.GetFirst(); G; G = Tree.GetNextSibling(G)) {
+                Tree.SetFiltered(G, Tree.ShownChildCount(G) == 0);
+                Tree.SetExpanded(G, true);
+            }
+            Tree.EndUpdate();
+            std::printf("    tree, %s half the rows  %8.1f ms, of which telling the rows %.1f ms\n",
+                        Hide ? "hiding " : "showing", Ms(T), Told);
+        }
+    }
 
     T = Clock::now();
     TActivityStrip Strip;
@@ -206,14 +294,19 @@ void Run(int Count) {
     const double FirstPaint = PaintMs(*Window->GVST);
     std::printf("  ThreadDoneEx (sort+tree)    %8.1f ms   %lld nodes; first paint %.1f ms\n", HandOver,
                 static_cast<long long>(Window->GVST->TotalCount()), FirstPaint);
+    // Typed at once: the filter's lowering of the addresses, begun by the hand-over, is waited for.
+    T = Clock::now();
+    Window->SetFilterText(L"zzz");
+    const double FirstKeystroke = Ms(T);
+    Window->SetFilterText(L"");
+    std::printf("  first keystroke at once     %8.1f ms   (0%% match, waits for the filter's lowering)\n",
+                FirstKeystroke);
     const TMemory WithTree = Memory();
+    Window->SetFilterText(L"zzz"); // the lowering done before the keystrokes are timed
+    Window->SetFilterText(L"");
 
     // Typed afresh each time (from an empty filter), so each is a whole pass; then one letter more.
-    const struct {
-        const wchar_t* Text;
-        const char* Match;
-    } Keystrokes[] = {{L"zzz", "0%"}, {L"host3.", "~10%"}, {L"www.", "50%"}, {L"http", "100%"}};
-    for (const auto& K : Keystrokes) {
+    for (const TKeystroke& K : Keystrokes()) {
         Window->SetFilterText(L"");
         T = Clock::now();
         Window->SetFilterText(K.Text);
@@ -223,10 +316,10 @@ void Run(int Count) {
                     ShownRows(*Window->GVST), Paint);
     }
     Window->SetFilterText(L"");
-    Window->SetFilterText(L"host");
+    Window->SetFilterText(Varied ? L"www" : L"host");
     T = Clock::now();
-    Window->SetFilterText(L"host3");
-    std::printf("  one more letter (host3)     %8.1f ms   %lld rows shown\n", Ms(T),
+    Window->SetFilterText(Varied ? L"www." : L"host3");
+    std::printf("  one more letter (%-6s)     %8.1f ms   %lld rows shown\n", Varied ? "www." : "host3", Ms(T),
                 ShownRows(*Window->GVST));
     T = Clock::now();
     Window->SetFilterText(L"");
@@ -281,6 +374,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--cyrillic-user")
             CyrillicUser = true;
+        else if (std::string(argv[i]) == "--varied")
+            Varied = true;
         else
             Counts.push_back(std::atoi(argv[i]));
     }

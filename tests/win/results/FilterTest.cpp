@@ -174,4 +174,41 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
     }
 }
 
+// Enough rows to be lowered on a thread of their own, by two threads, a half each into blocks of its own,
+// the halves meeting inside what would be one block: every row is still found where it is, under texts
+// that match many rows, a few, and rows on both sides of the middle, typed on and afresh.
+TEST(RowFilter, FindsEveryRowOfAReadingLoweredInTwoHalves) {
+    TUrlEntryStore Store;
+    std::vector<std::wstring> Lowered;
+    for (int i = 0; i < 100001; ++i) {
+        const std::wstring Url = L"http://Site" + std::to_wstring(i % 7) +
+                                 (i % 3 ? L".example/" : L".\u041f\u0420/") + std::to_wstring(i) + L"#";
+        Store.Add(Url);
+        Lowered.push_back(LowerCase(Url));
+    }
+    for (const size_t BlockBytes : {size_t{1000}, size_t{4} << 20}) {
+        { // gone, and started over, while the lowering runs
+            TRowFilter Gone(BlockBytes);
+            Gone.Reset(Store);
+        }
+        TRowFilter Filter(BlockBytes);
+        Filter.Reset(Store);
+        Filter.Reset(Store);
+        std::vector<bool> Shown(Store.size(), true);
+        for (const std::wstring Typed : {L"site3", L"site3.\u043f", L"/5000", L"/50000", L"/50000#", L"0#",
+                                         L"", L"\u0440/4", L"http", L"zz"}) {
+            const std::wstring Text = LowerCase(Typed);
+            Filter.Apply(Text, [&](size_t Row, bool Now) {
+                ASSERT_NE(Shown[Row], Now) << "only changes are told";
+                Shown[Row] = Now;
+            });
+            size_t Wrong = 0;
+            for (size_t Row = 0; Row < Store.size(); ++Row)
+                Wrong += Shown[Row] != (Lowered[Row].find(Text) != std::wstring::npos);
+            EXPECT_EQ(Wrong, 0u) << "blocks of " << BlockBytes << ", filter "
+                                 << testing::PrintToString(Typed);
+        }
+    }
+}
+
 } // namespace
