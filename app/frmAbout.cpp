@@ -66,7 +66,6 @@ TAbout::TAbout(TComponent* AOwner) : TForm(AOwner) {
     Label3->Font().SetStyle(fsBold);
     Label3->SetParentFont(false);
     lblVersion = PlaceLabel(this, 257, 19, 45, 13, L"lblVersion");
-    lblVersion->SetName(L"lblVersion");
     Label5 = PlaceLabel(this, 104, 48, 240, 26, CopyrightNotice);
     lblURL = PlaceLink(this, 280, 120, 134, 13, WebSiteAddress, WebSiteAddress);
     Label17 = PlaceLabel(this, 280, 104, 26, 13, L"Web:");

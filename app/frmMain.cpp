@@ -185,16 +185,6 @@ void TfrmOrdanelMain::BuildLayout() {
     Image1->SetCursor(crHandPoint);
     Image1->OnClick = [this](TObject* Sender) { MerrowindSoftwareWebSite1Click(Sender); };
 
-    pnlBottom->SetName(L"pnlBottom");
-    Label1->SetName(L"Label1");
-    Label2->SetName(L"Label2");
-    ContainerPanel->SetName(L"ContainerPanel");
-    lblIndexDatNotAvailble->SetName(L"lblIndexDatNotAvailble");
-    MwHeader1->SetName(L"MwHeader1");
-    Label9->SetName(L"Label9");
-    Label10->SetName(L"Label10");
-    Image1->SetName(L"Image1");
-
     OpenDialog = new TOpenDialog(this);
     // Examiners rename the copies they collect (case42-index.dat, jdoe.dat): the second entry shows them.
     OpenDialog->Filter = L"index.dat files|index.dat|All files (*.*)|*.*";
@@ -240,13 +230,6 @@ void TfrmOrdanelMain::BuildMenu() {
                                        &TfrmOrdanelMain::FindoutmoreaboutSweepstead1Click);
     N2 = Item(*Help1, L"-", true, nullptr);
     About1 = Item(*Help1, L"About", true, &TfrmOrdanelMain::About1Click);
-    Browseindexdat1->SetName(L"Browseindexdat1");
-    Savelistas1->SetName(L"Savelistas1");
-    Close1->SetName(L"Close1");
-    View1->SetName(L"View1");
-    Details1->SetName(L"Details1");
-    CheckforUpdates1->SetName(L"CheckforUpdates1");
-    About1->SetName(L"About1");
     SetMenu(MainMenu1);
 }
 
@@ -256,7 +239,6 @@ void TfrmOrdanelMain::FormCreate(TObject*) {
         return;
     }
     FResultsWindow = new TOrdanel2(this);
-    FResultsWindow->SetName(L"Ordanel2");
     FResultsWindow->OnClose = [this](TObject* Sender, TCloseAction& Action) {
         ResultsWindowClose(Sender, Action);
     };

@@ -87,6 +87,7 @@ void TOrdanel2::BuildLayout() {
     txtFilter = Place<TButtonedEdit>(this, PanelTop, 448, 32, 145, 21);
     txtFilter->SetAnchors(akTop | akRight);
     txtFilter->SetTextHint(L"Enter text to search for");
+    txtFilter->SetAccessibleName(L"Filter");
     txtFilter->OnChange = [this](TObject* Sender) { txtFilterChange(Sender); };
 
     PanelMain = Place<TPanel>(this, this, 0, 64, 600, 457);

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "NamedAccessible.h"
 #include "StdCtrls.h"
 
 namespace forms {
@@ -11,6 +12,19 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     FColor = clWindow;
     FWidth = 121;
     FHeight = 21;
+}
+
+TEdit::~TEdit() {
+    if (FNamedAccessible) {
+        FNamedAccessible->Disconnect();
+        FNamedAccessible->Release();
+    }
+}
+
+void TEdit::SetAccessibleName(const std::wstring& Value) {
+    FAccessibleName = Value;
+    if (FNamedAccessible)
+        FNamedAccessible->SetName(Value);
 }
 
 void TEdit::CreateParams(TCreateParams& Params) {
@@ -55,6 +69,12 @@ void TEdit::Change() {
 }
 
 LRESULT TEdit::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_GETOBJECT && static_cast<DWORD>(LParam) == static_cast<DWORD>(OBJID_CLIENT) &&
+        !FAccessibleName.empty()) {
+        if (!FNamedAccessible)
+            FNamedAccessible = new TNamedAccessible(*this, FAccessibleName);
+        return LresultFromObject(__uuidof(IAccessible), WParam, static_cast<IAccessible*>(FNamedAccessible));
+    }
     if (Msg == WM_REFLECT_BASE + WM_COMMAND) {
         if (HIWORD(WParam) == EN_CHANGE) {
             FCaption = GetText();

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "NamedAccessible.h"
 #include "StdCtrls.h"
 
 namespace forms {
@@ -10,13 +9,6 @@ TMemo::TMemo(TComponent* AOwner) : TEdit(AOwner) {
     FHeight = 89;
 }
 
-TMemo::~TMemo() {
-    if (FAccessible) {
-        FAccessible->Disconnect();
-        FAccessible->Release();
-    }
-}
-
 void TMemo::CreateParams(TCreateParams& Params) {
     TEdit::CreateParams(Params);
     // Without horizontal scrolling the lines wrap at the box's width, a long address within itself.
@@ -24,19 +16,7 @@ void TMemo::CreateParams(TCreateParams& Params) {
     Params.Style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
 }
 
-void TMemo::SetAccessibleName(const std::wstring& Value) {
-    FAccessibleName = Value;
-    if (FAccessible)
-        FAccessible->SetName(Value);
-}
-
 LRESULT TMemo::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
-    if (Msg == WM_GETOBJECT && static_cast<DWORD>(LParam) == static_cast<DWORD>(OBJID_CLIENT) &&
-        !FAccessibleName.empty()) {
-        if (!FAccessible)
-            FAccessible = new TNamedAccessible(*this, FAccessibleName);
-        return LresultFromObject(__uuidof(IAccessible), WParam, static_cast<IAccessible*>(FAccessible));
-    }
     // A multi-line edit box of Windows 7 ignores Ctrl+A (and beeps): it selects all here, as elsewhere.
     if (Msg == WM_CHAR && WParam == 1) {
         SelectAll();

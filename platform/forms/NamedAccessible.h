@@ -6,8 +6,8 @@ namespace forms {
 class TWinControl;
 
 // What assistive tools see of the client area of a control the system's standard object describes
-// well, except for its name: a multi-line edit box has no label of its own to take a name from. The name
-// is the control's; everything else comes from the standard object.
+// well, except for its name: an edit box with no label beside it has nothing to take a name from (its
+// cue banner is no name). The name is the control's; everything else comes from the standard object.
 class TNamedAccessible final : public TAccessibleObject {
   public:
     TNamedAccessible(TWinControl& Control, const std::wstring& Name);

@@ -76,9 +76,16 @@ class TButton : public TWinControl {
     bool FDefault = false;
 };
 
+class TNamedAccessible;
+
+// An edit box. A cue banner is no name: a box with no label beside it to be named by is known to
+// assistive tools by AccessibleName.
 class TEdit : public TWinControl {
   public:
     explicit TEdit(TComponent* AOwner);
+    ~TEdit() override;
+    const std::wstring& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const std::wstring& Value);
     std::wstring TextHint() const { return FTextHint; }
     void SetTextHint(const std::wstring& Value);
     bool ReadOnly() const { return FReadOnly; }
@@ -97,6 +104,9 @@ class TEdit : public TWinControl {
     std::wstring FTextHint;
     bool FReadOnly = false;
     UniqueBrush FBrush;
+    std::wstring FAccessibleName;
+    // Handed out to assistive tools, which may hold it longer than the control lives.
+    TNamedAccessible* FNamedAccessible = nullptr;
 };
 
 // An edit box that can carry buttons at its ends; no buttons are shown here.
@@ -105,26 +115,15 @@ class TButtonedEdit : public TEdit {
     using TEdit::TEdit;
 };
 
-class TNamedAccessible;
-
 // An edit box of several lines that wrap at its width, with a vertical scroll bar. Read-only, it is a
-// text the user can select, copy (Ctrl+A selects it all) and have read aloud. It has no label beside it
-// to be named by: assistive tools know it by AccessibleName.
+// text the user can select, copy (Ctrl+A selects it all) and have read aloud.
 class TMemo : public TEdit {
   public:
     explicit TMemo(TComponent* AOwner);
-    ~TMemo() override;
-    const std::wstring& AccessibleName() const { return FAccessibleName; }
-    void SetAccessibleName(const std::wstring& Value);
     LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 
   protected:
     void CreateParams(TCreateParams& Params) override;
-
-  private:
-    std::wstring FAccessibleName;
-    // Handed out to assistive tools, which may hold it longer than the control lives.
-    TNamedAccessible* FAccessible = nullptr;
 };
 
 enum TListBoxStyle { lbStandard, lbVirtual };

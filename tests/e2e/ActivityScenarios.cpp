@@ -127,6 +127,8 @@ std::multiset<std::wstring> EntryRows(HWND Tree) {
     return Rows;
 }
 
+const TWanted StripWanted{.Name = L"Activity by day", .Role = ROLE_SYSTEM_CHART};
+
 // The strip's bars count what the exporter writes for the same files, day by day; a bar's default
 // action shows exactly that day's rows, and Esc, in the strip or in the list, shows them all again.
 TEST(Activity, TheBarsCountTheExportedRowsByDayAndABarShowsExactlyItsDay) {
@@ -134,17 +136,15 @@ TEST(Activity, TheBarsCountTheExportedRowsByDayAndABarShowsExactlyItsDay) {
     ASSERT_GT(Exported.size(), 3u) << "run-e2e.sh writes the exporter's JSON lines for the demo files";
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    TListing Shown;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            Shown = App.ReadMain();
-            const auto It = Shown.find(L"Ordanel2");
-            return It != Shown.end() && It->second.Text.find(L" - Found ") != std::wstring::npos;
-        },
-        60s));
-    const HWND Tree = Find(Shown, L"Ordanel2.GVST").Window;
-    const TShown Strip = Find(Shown, L"Ordanel2.Activity");
-    ASSERT_TRUE(Strip.Visible);
+    ASSERT_TRUE(
+        WaitUntil([&] { return App.ResultsCaption().find(L" - Found ") != std::wstring::npos; }, 60s));
+    const TElements Shown = App.ReadMain();
+    const TElement List = Find(Shown, {.Role = ROLE_SYSTEM_OUTLINE});
+    const HWND Tree = List.Window;
+    // The strip as a screen reader finds it: a chart, by its name.
+    const TElement Strip = Find(Shown, StripWanted);
+    ASSERT_NE(Strip.Window, nullptr);
+    ASSERT_TRUE(Strip.Visible());
     const TChart Chart(Strip.Window);
     ASSERT_TRUE(Chart);
     EXPECT_EQ(Chart.Role(), ROLE_SYSTEM_CHART);
@@ -195,17 +195,20 @@ TEST(Activity, TheBarsCountTheExportedRowsByDayAndABarShowsExactlyItsDay) {
     EXPECT_TRUE(WaitUntil([&] { return Chart.Focus() == Other; }, 5s));
     TApp::PressKeys({VK_SPACE});
     EXPECT_TRUE(WaitUntil([&] { return EntryRows(Tree) == Exported.at(Chart.Name(Other)); }, 10s));
-    const RECT List = Find(Shown, L"Ordanel2.GVST").Screen;
-    TApp::MouseClickAt({List.left + 60, List.top + 30});
+    TApp::MouseClickAt({List.Screen.left + 60, List.Screen.top + 30});
     EXPECT_TRUE(WaitUntil([&] { return FocusOf(Tree) == Tree; }, 5s));
     TApp::PressKeys({VK_ESCAPE});
     EXPECT_TRUE(WaitUntil([&] { return EntryRows(Tree).size() == All; }, 10s));
 
     // View > Activity hides the strip and shows it again.
     for (const bool Visible : {false, true}) {
-        App.ChooseMenu(L"Ordanel2.Activity1");
-        EXPECT_TRUE(
-            WaitUntil([&] { return Find(App.ReadMain(), L"Ordanel2.Activity").Visible == Visible; }, 10s));
+        App.ChooseMenu(ViewActivity);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const TElement* Found = FindIf(App.ReadMain(), StripWanted);
+                return (Found && Found->Visible()) == Visible;
+            },
+            10s));
     }
     PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(App.WaitForExit(15s), 0u);

@@ -3,77 +3,105 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
-#include <sstream>
+#include <memory>
 #include <thread>
 #include <vector>
-
-#include <oleacc.h>
-
-#include "ProgramListing.h"
 
 namespace e2e {
 
 namespace {
 
-// Flags the listing writes after a control's or menu item's text, in this order.
-bool ParseFlags(const std::wstring& Flags, TShown& Shown) {
-    std::wistringstream In(Flags);
-    std::wstring Word;
-    bool Any = false;
-    while (In >> Word) {
-        const size_t Eq = Word.find(L'=');
-        if (Eq == std::wstring::npos)
-            return false;
-        const std::wstring Key = Word.substr(0, Eq), Value = Word.substr(Eq + 1);
-        if (Key == L"visible")
-            Shown.Visible = Value == L"1";
-        else if (Key == L"enabled")
-            Shown.Enabled = Value == L"1";
-        else if (Key == L"command")
-            Shown.Command = static_cast<UINT>(std::stoul(Value));
-        else if (Key == L"screen")
-            swscanf(Value.c_str(), L"%ld,%ld,%ld,%ld", &Shown.Screen.left, &Shown.Screen.top,
-                    &Shown.Screen.right, &Shown.Screen.bottom);
-        else if (Key == L"window")
-            Shown.Window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(Value, nullptr, 16)));
-        Any = true;
-    }
-    return Any;
+// An assistive tool is a COM client: the objects of another process come through COM.
+void JoinCom() {
+    static thread_local const HRESULT Joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    (void)Joined;
 }
 
-// Collects the reply that a form sends back while our request is being handled.
-class TReplyWindow {
-  public:
-    TReplyWindow() {
-        WNDCLASSW Class{};
-        Class.lpfnWndProc = Proc;
-        Class.hInstance = GetModuleHandleW(nullptr);
-        Class.lpszClassName = L"OrdanelE2EReply";
-        RegisterClassW(&Class);
-        FWindow = CreateWindowExW(0, Class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  Class.hInstance, nullptr);
-        SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~TReplyWindow() { DestroyWindow(FWindow); }
-    HWND Handle() const { return FWindow; }
-    std::wstring Reply;
-    bool Answered = false;
-
-  private:
-    static LRESULT CALLBACK Proc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
-        if (Msg == WM_COPYDATA) {
-            auto* Self = reinterpret_cast<TReplyWindow*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
-            const auto* Data = reinterpret_cast<const COPYDATASTRUCT*>(LParam);
-            if (Self && Data->dwData == ListingReplyTag) {
-                Self->Reply.assign(static_cast<const wchar_t*>(Data->lpData), Data->cbData / sizeof(wchar_t));
-                Self->Answered = true;
-                return TRUE;
-            }
-        }
-        return DefWindowProcW(Window, Msg, WParam, LParam);
-    }
-    HWND FWindow = nullptr;
+struct TReleaser {
+    void operator()(IUnknown* Object) const { Object->Release(); }
 };
+using TAccessible = std::unique_ptr<IAccessible, TReleaser>;
+
+TAccessible ClientObject(HWND Window) {
+    JoinCom();
+    IAccessible* Object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(Window, OBJID_CLIENT, __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&Object))))
+        Object = nullptr;
+    return TAccessible(Object);
+}
+
+VARIANT Id(long Value) {
+    VARIANT Child;
+    Child.vt = VT_I4;
+    Child.lVal = Value;
+    return Child;
+}
+
+std::wstring NameOf(IAccessible& Object, long Child) {
+    BSTR Name = nullptr;
+    Object.get_accName(Id(Child), &Name);
+    std::wstring Out = Name ? std::wstring(Name, SysStringLen(Name)) : L"";
+    SysFreeString(Name);
+    return Out;
+}
+
+long NumberOf(HRESULT (STDMETHODCALLTYPE IAccessible::*Get)(VARIANT, VARIANT*), IAccessible& Object,
+              long Child) {
+    VARIANT Value;
+    VariantInit(&Value);
+    (Object.*Get)(Id(Child), &Value);
+    const long Number = Value.vt == VT_I4 ? Value.lVal : 0;
+    VariantClear(&Value);
+    return Number;
+}
+
+// Name, role, state and place, as the object tells them.
+void Describe(IAccessible& Object, long Child, TElement& Element) {
+    Element.Name = NameOf(Object, Child);
+    Element.Role = NumberOf(&IAccessible::get_accRole, Object, Child);
+    Element.State = NumberOf(&IAccessible::get_accState, Object, Child);
+    long Left = 0, Top = 0, Width = 0, Height = 0;
+    if (SUCCEEDED(Object.accLocation(&Left, &Top, &Width, &Height, Id(Child))))
+        Element.Screen = {Left, Top, Left + Width, Top + Height};
+}
+
+void ReadWindow(HWND Window, bool HolderUsable, TElements& Out) {
+    TElement Self;
+    Self.Window = Window;
+    wchar_t Class[256] = {};
+    GetClassNameW(Window, Class, 256);
+    Self.Class = Class;
+    GetWindowRect(Window, &Self.Screen);
+    const TAccessible Client = ClientObject(Window);
+    if (Client)
+        Describe(*Client, CHILDID_SELF, Self);
+    Self.Usable = HolderUsable && (Self.State & STATE_SYSTEM_UNAVAILABLE) == 0;
+    Out.push_back(Self);
+    // The simple children of a pane are its labels and links; a list's or a chart's are its items. A
+    // client object tells of its child windows first (the system's objects do, and so do the program's):
+    // the ids after them are asked whether they stand for an object of their own, the ones before are
+    // not, so that no window's object is fetched for nothing.
+    long Count = 0, Windows = 0;
+    for (HWND Inner = GetWindow(Window, GW_CHILD); Inner; Inner = GetWindow(Inner, GW_HWNDNEXT))
+        ++Windows;
+    if (Client && Self.Role == ROLE_SYSTEM_CLIENT && SUCCEEDED(Client->get_accChildCount(&Count)))
+        for (long Child = Windows + 1; Child <= Count; ++Child) {
+            IDispatch* Object = nullptr;
+            if (Client->get_accChild(Id(Child), &Object) == S_OK && Object) {
+                Object->Release();
+                continue;
+            }
+            TElement Item;
+            Item.Window = Window;
+            Item.Child = Child;
+            Describe(*Client, Child, Item);
+            Item.Usable = Self.Usable && (Item.State & STATE_SYSTEM_UNAVAILABLE) == 0;
+            Out.push_back(Item);
+        }
+    for (HWND Inner = GetWindow(Window, GW_CHILD); Inner; Inner = GetWindow(Inner, GW_HWNDNEXT))
+        ReadWindow(Inner, Self.Usable, Out);
+}
 
 struct TFindWindow {
     DWORD ProcessId;
@@ -105,28 +133,79 @@ BOOL CALLBACK MatchWindow(HWND Window, LPARAM Param) {
 
 } // namespace
 
-TListing ParseListing(const std::wstring& Listing) {
-    TListing Result;
-    std::wistringstream In(Listing);
-    std::wstring Line;
-    while (std::getline(In, Line)) {
-        const size_t Eq = Line.find(L'=');
-        const size_t FlagsAt = Line.rfind(L" visible=");
-        if (Eq == std::wstring::npos || FlagsAt == std::wstring::npos || FlagsAt < Eq)
-            continue;
-        TShown Shown;
-        Shown.Text = Line.substr(Eq + 1, FlagsAt - Eq - 1);
-        ParseFlags(Line.substr(FlagsAt), Shown);
-        Result[Line.substr(0, Eq)] = Shown;
-    }
-    return Result;
+bool TWanted::Matches(const TElement& Element) const {
+    return (!Class || Element.Class == Class) && (!Name || Element.Name == Name) &&
+           (!NameStart || Element.Name.rfind(NameStart, 0) == 0) && (!Role || Element.Role == Role);
 }
 
-TShown Find(const TListing& Listing, const wchar_t* Name) {
-    if (auto It = Listing.find(Name); It != Listing.end())
-        return It->second;
-    ADD_FAILURE() << "the control is not listed: " << testing::PrintToString(std::wstring(Name));
+TElements ReadElements(HWND Top) {
+    TElements Elements;
+    if (IsWindow(Top))
+        ReadWindow(Top, true, Elements);
+    return Elements;
+}
+
+HWND FindWindowIn(HWND Top, const wchar_t* Class, const wchar_t* Name) {
+    struct TSearch {
+        const wchar_t* Class;
+        const wchar_t* Name;
+        HWND Found = nullptr;
+    } Search{Class, Name};
+    EnumChildWindows(
+        Top,
+        [](HWND Window, LPARAM Param) -> BOOL {
+            auto& Search = *reinterpret_cast<TSearch*>(Param);
+            wchar_t Class[256] = {};
+            GetClassNameW(Window, Class, 256);
+            if (wcscmp(Class, Search.Class) != 0)
+                return TRUE;
+            const TAccessible Client = ClientObject(Window);
+            if (!Client || NameOf(*Client, CHILDID_SELF) != Search.Name)
+                return TRUE;
+            Search.Found = Window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&Search));
+    return Search.Found;
+}
+
+bool Usable(HWND Window) {
+    for (HWND At = Window; At; At = GetAncestor(At, GA_PARENT)) {
+        const TAccessible Client = ClientObject(At);
+        if (!Client ||
+            (NumberOf(&IAccessible::get_accState, *Client, CHILDID_SELF) & STATE_SYSTEM_UNAVAILABLE))
+            return false;
+        if (At == GetAncestor(Window, GA_ROOT))
+            break;
+    }
+    return true;
+}
+
+const TElement* FindIf(const TElements& Elements, const TWanted& Wanted) {
+    for (const TElement& Element : Elements)
+        if (Wanted.Matches(Element))
+            return &Element;
+    return nullptr;
+}
+
+TElement Find(const TElements& Elements, const TWanted& Wanted) {
+    if (const TElement* Found = FindIf(Elements, Wanted))
+        return *Found;
+    const auto Text = [](const wchar_t* Value) {
+        return testing::PrintToString(std::wstring(Value ? Value : L""));
+    };
+    ADD_FAILURE() << "nothing is told of with class " << Text(Wanted.Class) << ", name " << Text(Wanted.Name)
+                  << ", name beginning " << Text(Wanted.NameStart) << ", role " << Wanted.Role;
     return {};
+}
+
+std::wstring TextAfter(const TElements& Elements, const wchar_t* Label) {
+    for (size_t i = 0; i + 1 < Elements.size(); ++i)
+        if (Elements[i].Child != CHILDID_SELF && Elements[i].Name == Label &&
+            Elements[i + 1].Window == Elements[i].Window && Elements[i + 1].Child != CHILDID_SELF &&
+            Elements[i + 1].Role == ROLE_SYSTEM_STATICTEXT)
+            return Elements[i + 1].Name;
+    return L"";
 }
 
 bool WaitUntil(const std::function<bool()>& Condition, TDuration Timeout) {
@@ -138,6 +217,16 @@ bool WaitUntil(const std::function<bool()>& Condition, TDuration Timeout) {
     }
     return true;
 }
+
+// After F10 has taken the menu bar on File: File has no access key, so Down opens it on Advanced and
+// Right opens Advanced on its first item. Help has none either, nor has About: Right moves from File over
+// View to Help (Left would go to the window's system menu), Down opens it, and Up goes round from its
+// first item to its last, About.
+const TMenuCommand BrowseCustomFolder{"File > Advanced > Browse Custom index.dat folder",
+                                      {VK_DOWN, VK_RIGHT, 'B'}};
+const TMenuCommand ViewDetails{"View > Details", {'V', 'D'}};
+const TMenuCommand ViewActivity{"View > Activity", {'V', 'A'}};
+const TMenuCommand HelpAbout{"Help > About", {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_UP, VK_RETURN}};
 
 std::wstring Environment(const wchar_t* Name) {
     wchar_t Value[32768];
@@ -190,106 +279,73 @@ HWND TApp::MainWindow() {
     return FMain;
 }
 
-TListing TApp::Read(HWND Form) const {
-    TReplyWindow Reply;
-    static const UINT Request = RegisterWindowMessageW(ListingRequestName);
-    DWORD_PTR Result = 0;
-    SendMessageTimeoutW(Form, Request, reinterpret_cast<WPARAM>(Reply.Handle()), 0, SMTO_ABORTIFHUNG, 10000,
-                        &Result);
-    if (!Reply.Answered)
-        return {};
-    TListing Listing = ParseListing(Reply.Reply);
-    for (auto& [Path, Shown] : Listing) {
-        if (!Shown.Window)
-            continue;
-        const TOutline Outline = ReadOutline(Shown.Window);
-        if (Outline.Count < 0)
-            continue;
-        Shown.Text = L"rows=" + std::to_wstring(Outline.Count);
-        for (const std::wstring& Name : Outline.Names)
-            Shown.Text += L"|" + Name;
-    }
-    return Listing;
-}
-
-// An assistive tool is a COM client: the objects of another process come through COM.
-static void JoinCom() {
-    static thread_local const HRESULT Joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    (void)Joined;
+std::wstring TApp::ResultsCaption() {
+    std::wstring Caption;
+    EnumChildWindows(
+        MainWindow(),
+        [](HWND Window, LPARAM Param) -> BOOL {
+            wchar_t Text[512] = {};
+            GetClassNameW(Window, Text, 512);
+            if (wcscmp(Text, L"OrdanelForms.Form") != 0)
+                return TRUE;
+            GetWindowTextW(Window, Text, 512);
+            *reinterpret_cast<std::wstring*>(Param) = Text;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&Caption));
+    return Caption;
 }
 
 TOutline ReadOutline(HWND Tree, long MaxRows) {
-    JoinCom();
     TOutline Outline;
-    IAccessible* Client = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(Tree, OBJID_CLIENT, __uuidof(IAccessible),
-                                          reinterpret_cast<void**>(&Client))) ||
-        !Client)
+    const TAccessible Client = ClientObject(Tree);
+    if (!Client || NumberOf(&IAccessible::get_accRole, *Client, CHILDID_SELF) != ROLE_SYSTEM_OUTLINE ||
+        FAILED(Client->get_accChildCount(&Outline.Count)))
         return Outline;
-    VARIANT Self;
-    Self.vt = VT_I4;
-    Self.lVal = CHILDID_SELF;
-    VARIANT Role;
-    VariantInit(&Role);
-    if (SUCCEEDED(Client->get_accRole(Self, &Role)) && Role.vt == VT_I4 && Role.lVal == ROLE_SYSTEM_OUTLINE &&
-        SUCCEEDED(Client->get_accChildCount(&Outline.Count))) {
-        for (long Id = 1; Id <= Outline.Count && Id <= MaxRows; ++Id) {
-            VARIANT Child;
-            Child.vt = VT_I4;
-            Child.lVal = Id;
-            BSTR Name = nullptr;
-            Client->get_accName(Child, &Name);
-            Outline.Names.emplace_back(Name ? Name : L"");
-            SysFreeString(Name);
-            VARIANT State;
-            VariantInit(&State);
-            Client->get_accState(Child, &State);
-            Outline.States.push_back(State.vt == VT_I4 ? State.lVal : 0);
-        }
+    for (long Row = 1; Row <= Outline.Count && Row <= MaxRows; ++Row) {
+        Outline.Names.push_back(NameOf(*Client, Row));
+        Outline.States.push_back(NumberOf(&IAccessible::get_accState, *Client, Row));
     }
-    Client->Release();
     return Outline;
 }
 
-std::vector<TAccessibleItem> ReadSimpleChildren(HWND Window) {
-    JoinCom();
-    std::vector<TAccessibleItem> Items;
-    IAccessible* Client = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(Window, OBJID_CLIENT, __uuidof(IAccessible),
-                                          reinterpret_cast<void**>(&Client))) ||
-        !Client)
-        return Items;
-    long Count = 0;
-    Client->get_accChildCount(&Count);
-    std::vector<VARIANT> Children(static_cast<size_t>(Count));
-    long Got = 0;
-    if (Count > 0 && SUCCEEDED(AccessibleChildren(Client, 0, Count, Children.data(), &Got))) {
-        for (long i = 0; i < Got; ++i) {
-            VARIANT& Child = Children[static_cast<size_t>(i)];
-            if (Child.vt != VT_I4) {
-                VariantClear(&Child);
-                continue;
-            }
-            TAccessibleItem Item;
-            BSTR Name = nullptr;
-            Client->get_accName(Child, &Name);
-            Item.Name = Name ? Name : L"";
-            SysFreeString(Name);
-            VARIANT Role;
-            VariantInit(&Role);
-            Client->get_accRole(Child, &Role);
-            Item.Role = Role.vt == VT_I4 ? Role.lVal : 0;
-            Items.push_back(Item);
-        }
-    }
-    Client->Release();
-    return Items;
+namespace {
+
+// Whether the thread that runs the window tracks a menu: keys go to the menu then.
+bool InMenu(HWND Window) {
+    GUITHREADINFO Info{};
+    Info.cbSize = sizeof Info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(Window, nullptr), &Info) &&
+           (Info.flags & GUI_INMENUMODE) != 0;
 }
 
-void TApp::ChooseMenu(const wchar_t* Name) {
-    const TShown Item = Find(ReadMain(), Name);
-    ASSERT_NE(Item.Command, 0u);
-    PostMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(Item.Command, 0), 0);
+} // namespace
+
+void TApp::ChooseMenu(const TMenuCommand& Command) {
+    HWND Main = MainWindow();
+    // The pointer goes out of the way: over the menu bar it would choose the item it rests on.
+    SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
+    SetForegroundWindow(Main);
+    if (!WaitUntil([&] { return GetForegroundWindow() == Main; }, 5s))
+        ADD_FAILURE() << "the main window is not in front for " << Command.Path;
+    WaitForInputIdle(FInfo.hProcess, 10000);
+    // A window that has just come to the front can lose a menu it opens while the focus settles: the
+    // keys then start again from F10. One key at a time, each opening what the next works in.
+    for (int Attempt = 0; Attempt < 3; ++Attempt) {
+        PressKeys({VK_F10});
+        if (!WaitUntil([&] { return InMenu(Main); }, 5s))
+            continue;
+        size_t Pressed = 0;
+        for (; Pressed < Command.Keys.size() && InMenu(Main); ++Pressed) {
+            PressKeys({Command.Keys[Pressed]});
+            Sleep(300);
+        }
+        if (Pressed == Command.Keys.size() && WaitUntil([&] { return !InMenu(Main); }, 5s))
+            return;
+        PressKeys({VK_ESCAPE});
+        WaitUntil([&] { return !InMenu(Main); }, 2s);
+    }
+    ADD_FAILURE() << "the menu did not take the keys for " << Command.Path;
 }
 
 void TApp::ClickAt(POINT Screen) {
@@ -303,8 +359,7 @@ void TApp::ClickAt(POINT Screen) {
     PostMessageW(Window, WM_LBUTTONUP, 0, At);
 }
 
-void TApp::TypeAt(POINT Screen, const std::wstring& Text) {
-    HWND Edit = WindowFromPoint(Screen);
+void TApp::TypeInto(HWND Edit, const std::wstring& Text) {
     ASSERT_NE(Edit, nullptr);
     for (wchar_t c : Text)
         SendMessageW(Edit, WM_CHAR, c, 1);

@@ -1,47 +1,83 @@
 #pragma once
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <chrono>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <vector>
 
-// Drives a running program from another process, the way a user would: its windows are found by
-// title, the rows of its trees are read through their accessibility interface as assistive tools do,
-// the rest of what they show through the listing of the program's e2e build (ProgramListing.h), and
-// commands go in as window messages.
+// Drives the shipped program from another process, the way a screen reader or a UI-automation tool
+// does: its windows are found by class and caption, what they show is read through their accessibility
+// objects (MSAA), its menus are worked from the keyboard, and the rest goes in as the system's input or
+// window messages. It knows nothing of the program's inside.
 namespace e2e {
 
 using namespace std::chrono_literals;
 using TDuration = std::chrono::milliseconds;
 
-// One line of a form's listing, split into the text and the flags after it. A tree's text is
-// "rows=N|first|second..." : the number of rows its outline has and the names of the first 20.
-struct TShown {
-    std::wstring Text;
-    bool Visible = false;
-    bool Enabled = false;  // whether the user can use it: it and its parents enabled
-    RECT Screen{};         // controls only
-    UINT Command = 0;      // menu items only
-    HWND Window = nullptr; // controls with a window of their own
+// One thing an assistive tool is told of: a window, or an element without a window of its own (a label,
+// a link) among the children of the window that paints it.
+struct TElement {
+    HWND Window = nullptr;     // its own window, or the window whose client area holds it
+    long Child = CHILDID_SELF; // a windowless element's id among that window's children
+    std::wstring Class;        // a window's class; empty for a windowless element
+    std::wstring Name;
+    long Role = 0;
+    long State = 0;
+    RECT Screen{};       // where it lies on the screen
+    bool Usable = false; // neither it nor a window that holds it is unavailable
+    bool Visible() const { return (State & STATE_SYSTEM_INVISIBLE) == 0; }
+};
+using TElements = std::vector<TElement>;
+
+// What an element is looked for by; an unset field matches anything.
+struct TWanted {
+    const wchar_t* Class = nullptr;     // a window of this class
+    const wchar_t* Name = nullptr;      // this name exactly
+    const wchar_t* NameStart = nullptr; // a name that begins so
+    long Role = 0;
+    bool Matches(const TElement& Element) const;
 };
 
-using TListing = std::map<std::wstring, TShown>;
+// A window and everything under it, in the order an assistive tool walks them: each window, then the
+// labels and links its client area holds (the items of lists and charts are left to their own
+// readers), then its child windows.
+TElements ReadElements(HWND Top);
 
-TListing ParseListing(const std::wstring& Listing);
+// The first window of this class under Top that an assistive tool knows by this name, or null. Only the
+// windows of the class are asked: it serves while the program is busy.
+HWND FindWindowIn(HWND Top, const wchar_t* Class, const wchar_t* Name);
+// Whether the user can use a window: neither it nor a window that holds it is unavailable.
+bool Usable(HWND Window);
 
-// The entry of Listing for the control with this path of names (owners first, joined by ".").
-// Fails the test when it is not there.
-TShown Find(const TListing& Listing, const wchar_t* Name);
+// The first element Wanted matches, or null.
+const TElement* FindIf(const TElements& Elements, const TWanted& Wanted);
+// The first element Wanted matches; fails the test, and gives an empty element, when there is none.
+TElement Find(const TElements& Elements, const TWanted& Wanted);
+// The name of the static text that follows the label of this name in the same window ("Items Found:"
+// and its count); empty when there is none.
+std::wstring TextAfter(const TElements& Elements, const wchar_t* Label);
 
 // Polls Condition until it holds or Timeout passes; the result of the last poll.
 bool WaitUntil(const std::function<bool()>& Condition, TDuration Timeout);
 
+// A command of the main window's menu and the keys that choose it once F10 has taken the menu bar, as a
+// user without a mouse does: letters are the items' access keys, arrows move where an item has none.
+struct TMenuCommand {
+    const char* Path;
+    std::vector<WORD> Keys;
+};
+extern const TMenuCommand BrowseCustomFolder; // File > Advanced > Browse Custom index.dat folder
+extern const TMenuCommand ViewDetails;        // View > Details
+extern const TMenuCommand ViewActivity;       // View > Activity
+extern const TMenuCommand HelpAbout;          // Help > About
+
 class TApp {
   public:
-    // Starts the program (path in ORDANEL_EXE: the e2e build, which answers the listing request).
+    // Starts the program (path in ORDANEL_EXE: the shipped ordanel.exe).
     TApp();
     ~TApp();
     TApp(const TApp&) = delete;
@@ -51,20 +87,21 @@ class TApp {
     HWND WaitForWindow(const wchar_t* Title, const wchar_t* ClassName = nullptr,
                        TDuration Timeout = 20s) const;
     HWND MainWindow();
-    // What a form (a top-level window of the program) shows; empty when it does not answer. Trees are
-    // read through their accessibility interface.
-    TListing Read(HWND Form) const;
-    TListing ReadMain() { return Read(MainWindow()); }
+    TElements ReadMain() { return ReadElements(MainWindow()); }
+    // The caption of the results window, the form the main window holds once index.dat files can be
+    // read; empty while there is none.
+    std::wstring ResultsCaption();
 
-    // Chooses a menu item of the main window, found by its name in the listing.
-    void ChooseMenu(const wchar_t* Name);
+    // Brings the main window to the front and chooses the command from the keyboard; fails the test when
+    // the menu does not take the keys.
+    void ChooseMenu(const TMenuCommand& Command);
     // A left click at a point of the screen, sent to the window under it.
     static void ClickAt(POINT Screen);
     static POINT Centre(const RECT& Screen) {
-        return {Screen.left + Screen.right / 2, Screen.top + Screen.bottom / 2};
+        return {(Screen.left + Screen.right) / 2, (Screen.top + Screen.bottom) / 2};
     }
-    // Types Text into the edit window at a point of the screen, one WM_CHAR per character.
-    static void TypeAt(POINT Screen, const std::wstring& Text);
+    // Types Text into an edit window, one WM_CHAR per character.
+    static void TypeInto(HWND Edit, const std::wstring& Text);
     // Real input, through the system's input queue as a hand gives it, to whichever window it reaches:
     // the pointer moves to a point of the screen and a button goes down and up there (the right one when
     // Right) while the Held keys are down; Keys go down in their order and come up in reverse.
@@ -88,13 +125,6 @@ struct TOutline {
     std::vector<long> States;
 };
 TOutline ReadOutline(HWND Tree, long MaxRows = 20);
-
-// The simple children of a window's client area as an assistive tool reads them: labels and links.
-struct TAccessibleItem {
-    std::wstring Name;
-    long Role = 0;
-};
-std::vector<TAccessibleItem> ReadSimpleChildren(HWND Window);
 
 // A file name beside this driver.
 std::wstring BesideDriver(const wchar_t* Name);

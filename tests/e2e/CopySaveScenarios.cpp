@@ -45,15 +45,9 @@ std::vector<std::wstring> FieldsOf(const std::wstring& Line) {
     return Fields;
 }
 
-// The first reading has ended when the File menu's "Save list as..." is enabled.
+// The first reading has ended when the results window's caption tells what it found.
 bool WaitForFinishedReading(TApp& App) {
-    return WaitUntil(
-        [&] {
-            const TListing Shown = App.ReadMain();
-            const auto It = Shown.find(L"Savelistas1");
-            return It != Shown.end() && It->second.Enabled;
-        },
-        60s);
+    return WaitUntil([&] { return App.ResultsCaption().find(L" - Found ") != std::wstring::npos; }, 60s);
 }
 
 // Presses Ctrl+C and reads back what the program put on the clipboard.
@@ -66,15 +60,15 @@ std::vector<std::wstring> CopyWithCtrlC() {
     return LinesOf(Text);
 }
 
-// Where rows of the results tree are on the screen: a point in its first row, and its width and height.
+// Where rows of the results tree are on the screen: a point in a row, and the rows' height.
 struct TRowsArea {
-    int Left, Top, Width, Height;
+    int Left, Top, Height;
     POINT Row(int Y) const { return {Left + 60, Top + Y}; }
 };
 
 TRowsArea RowsArea(TApp& App) {
-    const TShown Tree = Find(App.ReadMain(), L"Ordanel2.GVST");
-    return {Tree.Screen.left, Tree.Screen.top, Tree.Screen.right, Tree.Screen.bottom};
+    const RECT Tree = Find(App.ReadMain(), {.Role = ROLE_SYSTEM_OUTLINE}).Screen;
+    return {Tree.left, Tree.top, Tree.bottom - Tree.top};
 }
 
 bool MenuShown(TApp& App, TDuration Timeout) {
@@ -200,9 +194,9 @@ TEST(CopyAndSave, SaveListAsWritesWhatTheExporterWritesAndWithAFilterOnlyTheRows
     EXPECT_EQ(FileBytes(All), Exported);
 
     // The filter box has the focus: Ctrl+S is the main menu's there.
-    const TShown Filter = Find(App.ReadMain(), L"Ordanel2.txtFilter");
+    const TElement Filter = Find(App.ReadMain(), {.Class = L"Edit", .Name = L"Filter"});
     TApp::MouseClickAt(TApp::Centre(Filter.Screen));
-    TApp::TypeAt(TApp::Centre(Filter.Screen), L"weather");
+    TApp::TypeInto(Filter.Window, L"weather");
     Sleep(500);
     const std::wstring Shown = SaveWithCtrlS(App, L"ordanel-e2e-weather.csv");
     std::istringstream Lines(Exported);

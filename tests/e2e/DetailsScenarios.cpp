@@ -69,16 +69,18 @@ class TClient {
     IAccessible* FObject = nullptr;
 };
 
-TListing WaitForReading(TApp& App) {
-    TListing Shown;
-    WaitUntil(
-        [&] {
-            Shown = App.ReadMain();
-            const auto It = Shown.find(L"Ordanel2");
-            return It != Shown.end() && It->second.Text.find(L" - Found ") != std::wstring::npos;
-        },
-        60s);
-    return Shown;
+TElements WaitForReading(TApp& App) {
+    WaitUntil([&] { return App.ResultsCaption().find(L" - Found ") != std::wstring::npos; }, 60s);
+    return App.ReadMain();
+}
+
+// The details pane as a screen reader finds it: an edit box named Details.
+const TWanted DetailsPane{.Class = L"Edit", .Name = L"Details"};
+
+// Whether the pane is shown; a pane that is not there is not.
+bool PaneShown(TApp& App) {
+    const TElement* Pane = FindIf(App.ReadMain(), DetailsPane);
+    return Pane && Pane->Visible();
 }
 
 // The demo's main history holds a visit the browser has deleted since: its record is still in the file,
@@ -86,12 +88,12 @@ TListing WaitForReading(TApp& App) {
 TEST(Details, ThePaneShowsTheFocusedRecordAndADeletedOneIsToldAsDeleted) {
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    const TListing Shown = WaitForReading(App);
-    const TClient Tree(Find(Shown, L"Ordanel2.GVST").Window);
-    const TClient Pane(Find(Shown, L"Ordanel2.memDetails").Window);
+    const TElements Shown = WaitForReading(App);
+    const TClient Tree(Find(Shown, {.Role = ROLE_SYSTEM_OUTLINE}).Window);
+    const TClient Pane(Find(Shown, DetailsPane).Window);
     ASSERT_TRUE(Tree && Pane);
     EXPECT_EQ(Pane.Name(), L"Details");
-    EXPECT_TRUE(Find(Shown, L"Ordanel2.memDetails").Visible);
+    EXPECT_TRUE(PaneShown(App));
 
     const long Deleted = Tree.Row(L"http://www.example.com/account/settings");
     ASSERT_NE(Deleted, 0);
@@ -126,9 +128,8 @@ TEST(Details, ThePaneShowsTheFocusedRecordAndADeletedOneIsToldAsDeleted) {
 
     // View > Details hides the pane and shows it again.
     for (const bool Visible : {false, true}) {
-        App.ChooseMenu(L"Details1");
-        EXPECT_TRUE(
-            WaitUntil([&] { return Find(App.ReadMain(), L"Ordanel2.memDetails").Visible == Visible; }, 10s));
+        App.ChooseMenu(ViewDetails);
+        EXPECT_TRUE(WaitUntil([&] { return PaneShown(App) == Visible; }, 10s));
     }
     PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(App.WaitForExit(15s), 0u);

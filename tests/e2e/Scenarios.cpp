@@ -4,7 +4,6 @@
 
 #include <oleacc.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,18 +16,13 @@ namespace {
 
 constexpr const wchar_t* FoundSuffix = L" - Found ";
 
-// The results window's line: its caption gains the suffix when a reading ends.
-TShown ResultsWindow(const TListing& Shown) {
-    return Find(Shown, L"Ordanel2");
-}
-TShown ItemsFound(const TListing& Shown) {
-    return Find(Shown, L"Ordanel2.Label3");
-}
-TShown Tree(const TListing& Shown) {
-    return Find(Shown, L"Ordanel2.GVST");
-}
-TShown Filter(const TListing& Shown) {
-    return Find(Shown, L"Ordanel2.txtFilter");
+// What a screen reader finds in the results window: the list, the filter box (named so), the Close
+// button, and the count beside the label "Items Found:".
+const TWanted Tree{.Role = ROLE_SYSTEM_OUTLINE};
+const TWanted Filter{.Class = L"Edit", .Name = L"Filter"};
+const TWanted CloseButton{.Class = L"Button", .Name = L"Close"};
+std::wstring ItemsFound(const TElements& Shown) {
+    return TextAfter(Shown, L"Items Found:");
 }
 
 size_t Occurrences(const std::wstring& Text, const std::wstring& Part) {
@@ -38,36 +32,15 @@ size_t Occurrences(const std::wstring& Text, const std::wstring& Part) {
     return Count;
 }
 
-// "rows=N|first|second..." as the tree lists itself.
-struct TRows {
-    long Count = -1;
-    std::vector<std::wstring> Texts;
-};
-
-TRows RowsOf(const TShown& Tree) {
-    TRows Rows;
-    std::wstring Text = Tree.Text + L"|";
-    if (Text.rfind(L"rows=", 0) != 0)
-        return Rows;
-    Rows.Count = std::wcstol(Text.c_str() + 5, nullptr, 10);
-    for (size_t At = Text.find(L'|'); At + 1 < Text.size(); At = Text.find(L'|', At + 1))
-        Rows.Texts.push_back(Text.substr(At + 1, Text.find(L'|', At + 1) - At - 1));
-    return Rows;
+TOutline RowsOf(const TElements& Shown) {
+    return ReadOutline(Find(Shown, Tree).Window);
 }
 
-// Waits for the number of finished readings the results window's caption tells.
-TListing WaitForReadings(TApp& App, size_t Readings, TDuration Timeout = 60s) {
-    TListing Shown;
-    WaitUntil(
-        [&] {
-            Shown = App.ReadMain();
-            auto It = Shown.find(L"Ordanel2");
-            if (It == Shown.end())
-                It = Shown.find(L"#23");
-            return It != Shown.end() && Occurrences(It->second.Text, FoundSuffix) >= Readings;
-        },
-        Timeout);
-    return Shown;
+// Waits for the number of finished readings the results window's caption tells; what the main window
+// shows then.
+TElements WaitForReadings(TApp& App, size_t Readings, TDuration Timeout = 60s) {
+    WaitUntil([&] { return Occurrences(App.ResultsCaption(), FoundSuffix) >= Readings; }, Timeout);
+    return App.ReadMain();
 }
 
 void CloseAndExpectCleanExit(TApp& App) {
@@ -91,24 +64,18 @@ TEST(Reading, ListsEveryEntryOfTheDemoFilesAndTellsTheCount) {
     ASSERT_GT(Expected, 0) << "E2E_DEMO_ENTRIES: the number of entries run-e2e.sh placed";
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    const TListing Shown = WaitForReadings(App, 1);
-    const std::wstring Caption = ResultsWindow(Shown).Text;
+    const TElements Shown = WaitForReadings(App, 1);
+    const std::wstring Caption = App.ResultsCaption();
     EXPECT_EQ(Caption.rfind(L"Ordanel - Found " + std::to_wstring(Expected) + L" entries in ", 0), 0u)
         << Caption;
     EXPECT_EQ(Caption.substr(Caption.size() - 8), L" seconds");
-    EXPECT_EQ(ItemsFound(Shown).Text, std::to_wstring(Expected));
-    const TRows Rows = RowsOf(Tree(Shown));
+    // The count and its label, as a screen reader finds them beside the list: static texts.
+    EXPECT_EQ(ItemsFound(Shown), std::to_wstring(Expected));
+    EXPECT_EQ(Find(Shown, {.Name = L"Items Found:"}).Role, ROLE_SYSTEM_STATICTEXT);
+    const TOutline Rows = RowsOf(Shown);
     EXPECT_GT(Rows.Count, Expected) << "every entry and its period's group row";
-    EXPECT_TRUE(Filter(Shown).Enabled);
-    // The count and its label, as a screen reader finds them beside the tree.
-    const std::vector<TAccessibleItem> Labels = ReadSimpleChildren(Find(Shown, L"Ordanel2.PanelMain").Window);
-    const auto Label = [&](const std::wstring& Name) {
-        return std::any_of(Labels.begin(), Labels.end(), [&](const TAccessibleItem& Item) {
-            return Item.Name == Name && Item.Role == ROLE_SYSTEM_STATICTEXT;
-        });
-    };
-    EXPECT_TRUE(Label(L"Items Found:"));
-    EXPECT_TRUE(Label(std::to_wstring(Expected)));
+    EXPECT_TRUE(Find(Shown, Filter).Usable);
+    EXPECT_TRUE(Find(Shown, CloseButton).Usable);
     Screenshot(L"main-after-reading");
     CloseAndExpectCleanExit(App);
 }
@@ -116,20 +83,21 @@ TEST(Reading, ListsEveryEntryOfTheDemoFilesAndTellsTheCount) {
 TEST(Reading, FilterNarrowsTheRowsAsTheUserTypesAndClearingBringsThemBack) {
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    const TListing Before = WaitForReadings(App, 1);
-    const TRows All = RowsOf(Tree(Before));
+    const TElements Before = WaitForReadings(App, 1);
+    const HWND List = Find(Before, Tree).Window;
+    const TOutline All = ReadOutline(List);
     ASSERT_GT(All.Count, 2);
 
-    const POINT Edit = TApp::Centre(Filter(Before).Screen);
-    TApp::TypeAt(Edit, L"WEATHER");
-    TRows Narrowed;
-    EXPECT_TRUE(WaitUntil([&] { return (Narrowed = RowsOf(Tree(App.ReadMain()))).Count < All.Count; }, 10s));
+    const HWND Edit = Find(Before, Filter).Window;
+    TApp::TypeInto(Edit, L"WEATHER");
+    TOutline Narrowed;
+    EXPECT_TRUE(WaitUntil([&] { return (Narrowed = ReadOutline(List)).Count < All.Count; }, 10s));
     ASSERT_EQ(Narrowed.Count, 2) << "one group row and the one address with weather in it";
-    EXPECT_NE(Narrowed.Texts.at(1).find(L"weather"), std::wstring::npos) << Narrowed.Texts.at(1);
-    EXPECT_EQ(ItemsFound(App.ReadMain()).Text, ItemsFound(Before).Text);
+    EXPECT_NE(Narrowed.Names.at(1).find(L"weather"), std::wstring::npos) << Narrowed.Names.at(1);
+    EXPECT_EQ(ItemsFound(App.ReadMain()), ItemsFound(Before));
 
-    TApp::TypeAt(Edit, std::wstring(7, L'\b'));
-    EXPECT_TRUE(WaitUntil([&] { return RowsOf(Tree(App.ReadMain())).Count == All.Count; }, 10s));
+    TApp::TypeInto(Edit, std::wstring(7, L'\b'));
+    EXPECT_TRUE(WaitUntil([&] { return ReadOutline(List).Count == All.Count; }, 10s));
     CloseAndExpectCleanExit(App);
 }
 
@@ -140,7 +108,7 @@ TEST(Reading, RestingTheMouseOnACutAddressShowsItWhole) {
         L"results?q=how+to+read+internet+explorer+index.dat+files+by+hand&lang=en&page=2";
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    const RECT Rows = Tree(WaitForReadings(App, 1)).Screen;
+    const RECT Rows = Find(WaitForReadings(App, 1), Tree).Screen;
     std::wstring Shown;
     for (int y = Rows.top + 20; y < Rows.top + 100 && Shown.empty(); y += 6) {
         SetCursorPos(Rows.left + 150, y); // the pointer itself moves: the program sees real mouse input
@@ -193,17 +161,17 @@ TEST(Reading, CustomFolderCommandReadsTheChosenFolderAndEverythingBelowIt) {
     ASSERT_NE(App.MainWindow(), nullptr);
     WaitForReadings(App, 1);
 
-    App.ChooseMenu(L"Browseindexdat1");
+    App.ChooseMenu(BrowseCustomFolder);
     HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
     ASSERT_NE(Dialog, nullptr) << "no open dialog";
     ChooseInOpenDialog(Dialog, (Folder / L"index.dat").wstring());
 
-    const TListing Shown = WaitForReadings(App, 2);
-    const std::wstring Caption = ResultsWindow(Shown).Text;
+    const TElements Shown = WaitForReadings(App, 2);
+    const std::wstring Caption = App.ResultsCaption();
     ASSERT_EQ(Occurrences(Caption, FoundSuffix), 2u) << Caption;
     EXPECT_NE(Caption.find(L" - Found 8 entries in ", Caption.rfind(FoundSuffix)), std::wstring::npos)
         << Caption;
-    EXPECT_EQ(ItemsFound(Shown).Text, L"8");
+    EXPECT_EQ(ItemsFound(Shown), L"8");
     CloseAndExpectCleanExit(App);
 }
 
@@ -213,17 +181,17 @@ TEST(Reading, ARenamedFileChosenInTheCustomFolderDialogIsReadBesideTheIndexDatFi
     ASSERT_NE(App.MainWindow(), nullptr);
     WaitForReadings(App, 1);
 
-    App.ChooseMenu(L"Browseindexdat1");
+    App.ChooseMenu(BrowseCustomFolder);
     HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
     ASSERT_NE(Dialog, nullptr) << "no open dialog";
     EXPECT_EQ(SendDlgItemMessageW(Dialog, 1136, CB_GETCOUNT, 0, 0), 2) << "index.dat files, and all files";
     ChooseInOpenDialog(Dialog, (Folder / L"case42-index.dat").wstring());
 
-    const TListing Shown = WaitForReadings(App, 2);
-    const std::wstring Caption = ResultsWindow(Shown).Text;
+    const TElements Shown = WaitForReadings(App, 2);
+    const std::wstring Caption = App.ResultsCaption();
     EXPECT_NE(Caption.find(L" - Found 10 entries in ", Caption.rfind(FoundSuffix)), std::wstring::npos)
         << Caption;
-    EXPECT_EQ(ItemsFound(Shown).Text, L"10");
+    EXPECT_EQ(ItemsFound(Shown), L"10");
     CloseAndExpectCleanExit(App);
 }
 
@@ -235,8 +203,15 @@ TEST(Links, CheckForUpdatesOpensTheUpdateAddressWithTheBrowserCommand) {
                            L"\"" + Recorder + L"\" -nohome \"%1\"");
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    const TShown Link = Find(App.ReadMain(), L"pnlBottom.Label2");
-    ASSERT_EQ(Link.Text, L"Check for Updates");
+    // A link at the foot of the main window, told to a screen reader as a link.
+    TElement Link;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const TElement* Found = FindIf(App.ReadMain(), {.Name = L"Check for Updates"});
+            return Found && (Link = *Found).Role == ROLE_SYSTEM_LINK;
+        },
+        10s))
+        << "role " << Link.Role;
     TApp::ClickAt(TApp::Centre(Link.Screen));
 
     std::wstring Arguments;
@@ -272,14 +247,21 @@ std::wstring BuildDateText() {
     return std::wstring(Month) + L" " + std::to_wstring(Day.wDay) + L", " + std::to_wstring(Day.wYear);
 }
 
-TEST(About, ShowsTheVersionWithItsBuildLetterAndBuildDate) {
+TEST(About, ShowsTheVersionWithItsBuildLetterAndBuildDateAndItsLinksAsLinks) {
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    App.ChooseMenu(L"About1");
+    App.ChooseMenu(HelpAbout);
     HWND About = App.WaitForWindow(L"About");
     ASSERT_NE(About, nullptr);
-    const TShown Version = Find(App.Read(About), L"lblVersion");
-    EXPECT_EQ(Version.Text, L"Version 4.00c (" + BuildDateText() + L")");
+    const TElements Shown = ReadElements(About);
+    EXPECT_EQ(Find(Shown, {.NameStart = L"Version "}).Name, L"Version 4.00c (" + BuildDateText() + L")");
+    // A screen reader reads each link's caption and knows it for a link.
+    for (const wchar_t* Caption : {L"http://www.merrowind.example", L"http://www.merrowind.example/support",
+                                   L"Download Sweepstead and protect your privacy today!"}) {
+        const TElement Link = Find(Shown, {.Name = Caption});
+        EXPECT_EQ(Link.Role, ROLE_SYSTEM_LINK) << testing::PrintToString(std::wstring(Caption));
+        EXPECT_TRUE(Link.State & STATE_SYSTEM_LINKED) << testing::PrintToString(std::wstring(Caption));
+    }
     Screenshot(L"about");
     PostMessageW(About, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(About); }, 10s));
@@ -301,28 +283,32 @@ TEST_P(VersionGate, ShowsTheNoticeAndReadsNothing) {
     TRegistryValue Setting(Root, Case.Key, Case.Value, Case.Data);
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    TListing Shown;
-    ASSERT_TRUE(WaitUntil([&] { return !(Shown = App.ReadMain()).empty(); }, 10s));
-    const TShown Notice = Find(Shown, L"lblIndexDatNotAvailble");
-    EXPECT_TRUE(Notice.Visible);
-    EXPECT_EQ(Notice.Text.rfind(L"No index.dat files where found on your PC.", 0), 0u);
+    const TWanted Notice{.NameStart = L"No index.dat files where found on your PC."};
+    TElements Shown;
+    ASSERT_TRUE(WaitUntil([&] { return FindIf(Shown = App.ReadMain(), Notice) != nullptr; }, 10s))
+        << "no notice is told of";
+    const TElement Told = Find(Shown, Notice);
+    EXPECT_TRUE(Told.Visible());
+    EXPECT_EQ(Told.Role, ROLE_SYSTEM_STATICTEXT);
     // The notice lies on the white container panel, below the header: the panel must be painted.
-    const RECT Panel = Find(Shown, L"ContainerPanel").Screen;
-    EXPECT_EQ(ScreenPixel({Panel.left + 4, Notice.Screen.top - 8}), RGB(255, 255, 255))
+    RECT Panel{};
+    GetWindowRect(Told.Window, &Panel);
+    EXPECT_EQ(ScreenPixel({Panel.left + 4, Told.Screen.top - 8}), RGB(255, 255, 255))
         << "container not painted";
     if (std::string(Case.Name) == "Windows10")
         Screenshot(L"notice");
     // The one command that starts a reading by hand finds nothing to read with either. Once its dialog
-    // has closed the program has handled the choice, and a results window would be listed by now.
-    App.ChooseMenu(L"Browseindexdat1");
+    // has closed the program has handled the choice, and a results window would be there by now.
+    App.ChooseMenu(BrowseCustomFolder);
     HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
     ASSERT_NE(Dialog, nullptr) << "no open dialog";
     ChooseInOpenDialog(Dialog, (WriteCustomFolder() / L"index.dat").wstring());
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }, 10s));
-    const TListing After = App.ReadMain();
-    ASSERT_FALSE(After.empty()) << "the main window stopped answering";
-    for (const auto& [Path, Control] : After)
-        EXPECT_NE(Control.Text, L"Items Found:") << "a results window at " << testing::PrintToString(Path);
+    const TElements After = App.ReadMain();
+    ASSERT_NE(FindIf(After, Notice), nullptr) << "the main window stopped answering";
+    EXPECT_EQ(App.ResultsCaption(), L"") << "a results window";
+    EXPECT_EQ(FindIf(After, {.Name = L"Items Found:"}), nullptr) << "a results window";
+    EXPECT_EQ(FindIf(After, Tree), nullptr) << "a list";
     CloseAndExpectCleanExit(App);
 }
 
@@ -339,29 +325,32 @@ TEST(LongReading, ClosingWhileAReadingRunsEndsTheProgramPromptly) {
         GTEST_SKIP() << "needs the demo files with a million extra entries (run-e2e.sh)";
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    TListing Shown;
+    // The reading is short: little is asked while it runs. The Close button, the filter box, and the
+    // panel that holds the button and the count.
+    HWND Close = nullptr, FilterBox = nullptr;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            Shown = App.ReadMain();
-            auto It = Shown.find(L"Ordanel2.Label3");
-            return It != Shown.end() && std::wcstol(It->second.Text.c_str(), nullptr, 10) > 0;
+            return (Close = FindWindowIn(App.MainWindow(), L"Button", L"Close")) &&
+                   (FilterBox = FindWindowIn(App.MainWindow(), L"Edit", L"Filter"));
         },
+        20s));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return std::wcstol(ItemsFound(ReadElements(GetParent(Close))).c_str(), nullptr, 10) > 0; },
         60s));
-    ASSERT_EQ(Occurrences(ResultsWindow(Shown).Text, FoundSuffix), 0u)
-        << "the reading ended before the close";
-    EXPECT_FALSE(Filter(Shown).Enabled) << "the filter box cannot be used while the first reading runs";
-    EXPECT_FALSE(Find(Shown, L"Ordanel2.btnClose").Enabled);
+    const bool FilterUsable = Usable(FilterBox), CloseUsable = Usable(Close);
+    ASSERT_EQ(Occurrences(App.ResultsCaption(), FoundSuffix), 0u) << "the reading ended before the close";
+    EXPECT_FALSE(FilterUsable) << "the filter box cannot be used while the first reading runs";
+    EXPECT_FALSE(CloseUsable);
     CloseAndExpectCleanExit(App);
 }
 
-// Types one character into the edit at a point and waits for the program to have handled it, change
-// of the filter included; false when it did not within Patience. Prints how long each took.
-bool TypeAndWait(POINT Edit, wchar_t Character, DWORD Patience) {
-    HWND Window = WindowFromPoint(Edit);
+// Types one character into the edit and waits for the program to have handled it, change of the
+// filter included; false when it did not within Patience. Prints how long each took.
+bool TypeAndWait(HWND Edit, wchar_t Character, DWORD Patience) {
     DWORD_PTR Ignored = 0;
     const DWORD Start = GetTickCount();
     const bool Handled =
-        SendMessageTimeoutW(Window, WM_CHAR, Character, 1, SMTO_NORMAL, Patience, &Ignored) != 0;
+        SendMessageTimeoutW(Edit, WM_CHAR, Character, 1, SMTO_NORMAL, Patience, &Ignored) != 0;
     std::printf("  keystroke %s: %lu ms\n",
                 Character == L'\b' ? "backspace" : std::string(1, char(Character)).c_str(),
                 GetTickCount() - Start);
@@ -375,28 +364,28 @@ TEST(LongReading, TypingAFilterOverAMillionRowsKeepsTheWindowAnsweringAndTheCoun
     ASSERT_GT(Expected, 1000000);
     TApp App;
     ASSERT_NE(App.MainWindow(), nullptr);
-    const TListing Before = WaitForReadings(App, 1, 180s);
-    ASSERT_EQ(ItemsFound(Before).Text, std::to_wstring(Expected));
-    const TRows All = RowsOf(Tree(Before));
+    const TElements Before = WaitForReadings(App, 1, 180s);
+    ASSERT_EQ(ItemsFound(Before), std::to_wstring(Expected));
+    const HWND List = Find(Before, Tree).Window;
+    const TOutline All = ReadOutline(List);
     ASSERT_GT(All.Count, Expected);
 
     // The demo's bulk addresses are http://bulkN.example.com/item/i with N = i % 97: "bulk42." is in
     // 10,309 of them, under at most seven period rows.
-    const POINT Edit = TApp::Centre(Filter(Before).Screen);
+    const HWND Edit = Find(Before, Filter).Window;
     for (const wchar_t c : std::wstring(L"bulk42."))
         ASSERT_TRUE(TypeAndWait(Edit, c, 60000)) << "the window stopped answering";
-    const TRows Narrowed = RowsOf(Tree(App.ReadMain()));
+    const TOutline Narrowed = ReadOutline(List);
     EXPECT_GT(Narrowed.Count, 10309);
     EXPECT_LE(Narrowed.Count, 10309 + 7);
-    for (const std::wstring& Text : Narrowed.Texts)
+    for (const std::wstring& Text : Narrowed.Names)
         EXPECT_TRUE(Text.find(L"bulk42.") != std::wstring::npos || Text.back() == L')') << Text;
 
     for (int i = 0; i < 7; ++i)
         ASSERT_TRUE(TypeAndWait(Edit, L'\b', 60000)) << "the window stopped answering";
-    const TListing After = App.ReadMain();
-    EXPECT_EQ(RowsOf(Tree(After)).Count, All.Count);
-    EXPECT_EQ(ItemsFound(After).Text, std::to_wstring(Expected));
-    EXPECT_EQ(Occurrences(ResultsWindow(After).Text, FoundSuffix), 1u);
+    EXPECT_EQ(ReadOutline(List).Count, All.Count);
+    EXPECT_EQ(ItemsFound(App.ReadMain()), std::to_wstring(Expected));
+    EXPECT_EQ(Occurrences(App.ResultsCaption(), FoundSuffix), 1u);
     CloseAndExpectCleanExit(App);
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # run-e2e.sh ORDANEL_EXE DEMO_FILES_EXE DRIVER_EXE PREFIX EXPORT_EXE: runs the end-to-end scenarios on the
-# program's e2e build (ORDANEL_EXE, which also answers the driver's listing request). The
-# prefix is made once (Windows 7, Internet Explorer 8) and kept in the build folder; each run places the
-# demo files afresh. The driver sets, and restores, what a scenario needs in the registry itself.
+# shipped program (ORDANEL_EXE), which the driver reads as assistive tools do. The prefix is made once
+# (Windows 7, Internet Explorer 8) and kept in the build folder; each run places the demo files afresh.
+# The driver sets, and restores, what a scenario needs in the registry itself.
 set -Eeuo pipefail
 # Every step that fails names itself: a failed set-up must never end the test without a word.
 trap 'echo "e2e: a step failed (exit $?) at line $LINENO: $BASH_COMMAND" >&2' ERR

@@ -119,4 +119,56 @@ TEST(Accessibility, LabelsAndLinksAreChildrenOfTheWindowThatPaintsThem) {
     Client->Release();
 }
 
+// An edit box with only a cue banner beside it is known to assistive tools by the name the program gives
+// it; what it holds stays its value. A tool that kept the object finds the new name after a rename, and
+// finds it disconnected once the box has gone.
+TEST(Accessibility, AnEditBoxIsKnownByItsAccessibleName) {
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 300, 120);
+    auto* Filter = new TButtonedEdit(&Form);
+    Filter->SetParent(&Form);
+    Filter->SetTextHint(L"Enter text to search for");
+    Filter->SetAccessibleName(L"Filter");
+    auto* Plain = new TEdit(&Form);
+    Plain->SetParent(&Form);
+    Plain->SetTop(40);
+    Form.Show();
+    Filter->SetText(L"weather");
+
+    const auto Client = [](TWinControl* Control) {
+        IAccessible* Object = nullptr;
+        EXPECT_EQ(AccessibleObjectFromWindow(Control->Handle(), OBJID_CLIENT, __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&Object)),
+                  S_OK);
+        return Object;
+    };
+    IAccessible* Named = Client(Filter);
+    ASSERT_NE(Named, nullptr);
+    BSTR Text = nullptr;
+    EXPECT_EQ(Named->get_accName(Child(CHILDID_SELF), &Text), S_OK);
+    EXPECT_EQ(Take(Text), L"Filter");
+    Named->get_accValue(Child(CHILDID_SELF), &Text);
+    EXPECT_EQ(Take(Text), L"weather");
+    // Everything but the name is the system's answer for an edit box.
+    IAccessible* Unnamed = Client(Plain);
+    ASSERT_NE(Unnamed, nullptr);
+    VARIANT Role, Standard;
+    VariantInit(&Role);
+    VariantInit(&Standard);
+    Named->get_accRole(Child(CHILDID_SELF), &Role);
+    Unnamed->get_accRole(Child(CHILDID_SELF), &Standard);
+    EXPECT_EQ(Role.lVal, Standard.lVal);
+    Unnamed->get_accName(Child(CHILDID_SELF), &Text);
+    EXPECT_EQ(Take(Text), L"") << "an edit box without a name is given none";
+    Unnamed->Release();
+
+    Filter->SetAccessibleName(L"Search");
+    Named->get_accName(Child(CHILDID_SELF), &Text);
+    EXPECT_EQ(Take(Text), L"Search");
+    delete Filter;
+    EXPECT_EQ(Named->get_accName(Child(CHILDID_SELF), &Text), CO_E_OBJNOTCONNECTED);
+    SysFreeString(Text);
+    Named->Release();
+}
+
 } // namespace
