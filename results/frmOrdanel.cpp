@@ -97,7 +97,6 @@ void TOrdanel2::BuildLayout() {
     PanelMain->SetShowCaption(false);
 
     Activity = Place<TActivityChart>(this, PanelMain, 8, 8, 585, FActivityHeight);
-    Activity->SetName(L"Activity");
     Activity->SetAnchors(akLeft | akTop | akRight);
     Activity->OnChoiceChange = [this](TObject* Sender) { ActivityChoiceChange(Sender); };
 
@@ -168,7 +167,6 @@ void TOrdanel2::BuildLayout() {
     };
 
     memDetails = Place<TMemo>(this, PanelMain, 8, 309, 585, 108);
-    memDetails->SetName(L"memDetails");
     memDetails->SetAnchors(akLeft | akRight | akBottom);
     memDetails->SetReadOnly(true);
     memDetails->SetAccessibleName(L"Details");
@@ -219,22 +217,6 @@ void TOrdanel2::BuildLayout() {
     btnClose->SetEnabled(false);
     btnClose->ModalResult = mrOk;
     btnClose->OnClick = [this](TObject* Sender) { btnCloseClick(Sender); };
-
-    for (auto [Control, Name] :
-         std::initializer_list<std::pair<TControl*, const wchar_t*>>{{PanelTop, L"PanelTop"},
-                                                                     {Label8, L"Label8"},
-                                                                     {txtFilter, L"txtFilter"},
-                                                                     {PanelMain, L"PanelMain"},
-                                                                     {GVST, L"GVST"},
-                                                                     {PanelReading, L"PanelReading"},
-                                                                     {Label5, L"Label5"},
-                                                                     {ProgressBar1, L"ProgressBar1"},
-                                                                     {Label1, L"Label1"},
-                                                                     {Label2, L"Label2"},
-                                                                     {Label3, L"Label3"},
-                                                                     {lblProblems, L"lblProblems"},
-                                                                     {btnClose, L"btnClose"}})
-        Control->SetName(Name);
 
     BuildListMenu();
 
@@ -321,11 +303,8 @@ TExportFormat SavedFormatOf(const std::wstring& Path, int FilterIndex) {
 // The tree's context menu; its shortcuts work while the tree has the focus.
 void TOrdanel2::BuildListMenu() {
     PopupMenuList = new TPopupMenu(this);
-    PopupMenuList->SetName(L"PopupMenuList");
-    auto Item = [this](const wchar_t* Name, const wchar_t* Caption, TShortCut Keys,
-                       std::function<void()> Action) {
+    auto Item = [this](const wchar_t* Caption, TShortCut Keys, std::function<void()> Action) {
         auto* New = new TMenuItem(this);
-        New->SetName(Name);
         New->SetCaption(Caption);
         New->SetShortCut(Keys);
         New->SetEnabled(false);
@@ -334,16 +313,15 @@ void TOrdanel2::BuildListMenu() {
         PopupMenuList->Items().Add(New);
         return New;
     };
-    Copy1 = Item(L"Copy1", L"&Copy", ShortCut('C', ssCtrl), [this] { CopySelection(false); });
-    Copyaddress1 = Item(L"Copyaddress1", L"Copy &address", 0, [this] { CopySelection(true); });
-    Selectall1 = Item(L"Selectall1", L"Select &all", ShortCut('A', ssCtrl), [this] { GVST->SelectAll(); });
+    Copy1 = Item(L"&Copy", ShortCut('C', ssCtrl), [this] { CopySelection(false); });
+    Copyaddress1 = Item(L"Copy &address", 0, [this] { CopySelection(true); });
+    Selectall1 = Item(L"Select &all", ShortCut('A', ssCtrl), [this] { GVST->SelectAll(); });
     // There while the activity strip narrows the rows to some days; Esc in the list lets go of them.
-    Showalldays1 =
-        Item(L"Showalldays1", L"Show all &days", ShortCut(VK_ESCAPE, 0), [this] { Activity->ClearChoice(); });
+    Showalldays1 = Item(L"Show all &days", ShortCut(VK_ESCAPE, 0), [this] { Activity->ClearChoice(); });
     Showalldays1->SetEnabled(true);
     Showalldays1->SetVisible(false);
-    N1 = Item(L"N1", L"-", 0, nullptr);
-    Savelistas1 = Item(L"Savelistas1", L"&Save list as...", ShortCut('S', ssCtrl), [this] { SaveListAs(); });
+    N1 = Item(L"-", 0, nullptr);
+    Savelistas1 = Item(L"&Save list as...", ShortCut('S', ssCtrl), [this] { SaveListAs(); });
     PopupMenuList->OnPopup = [this](TObject* Sender) { PopupMenuListPopup(Sender); };
     GVST->SetPopupMenu(PopupMenuList);
 
@@ -413,7 +391,6 @@ void TOrdanel2::SetActivityVisible(bool Value) {
 
 void TOrdanel2::AddViewItems(TMenuItem& View) {
     Activity1 = new TMenuItem(this);
-    Activity1->SetName(L"Activity1");
     Activity1->SetCaption(L"&Activity");
     Activity1->SetChecked(Activity->Visible());
     Activity1->OnClick = [this](TObject*) { SetActivityVisible(!Activity->Visible()); };
