@@ -315,44 +315,25 @@ size_t CountZeros(const char* From, const char* To) {
 // A row found: marked in Hit, and listed while the rows found are few enough to be worth keeping (an
 // eighth of all rows at most). Past that, typing on searches every row again, which costs little more
 // than going through so many.
-void TRowFilter::Note(size_t Row, const char* Start, const TBlock& Block, std::vector<uint64_t>& Hit) {
+void TRowFilter::Note(size_t Row, const char* Start, const TBlock& Block, std::vector<uint64_t>& Hit,
+                      TListing& List) const {
     Hit[Row / 64] |= uint64_t{1} << (Row % 64);
-    if (!FListing)
+    if (!List.On)
         return;
-    if (FNext.size() >= FShown.size() / 8 + 16) {
-        FListing = false;
-        FNext.clear();
+    if (List.Rows.size() >= ListedAtMost()) {
+        List.On = false;
+        List.Rows.clear();
         return;
     }
-    FNext.push_back({static_cast<uint32_t>(Row), static_cast<uint32_t>(Start - Block.Bytes.get())});
+    List.Rows.push_back({static_cast<uint32_t>(Row), static_cast<uint32_t>(Start - Block.Bytes.get())});
 }
 
-// Finds the rows whose lowered address holds Needle: among the rows listed before when the text holds
-// the previous one, else in one search through the blocks, where the rows between two matches do not
-// match.
-void TRowFilter::Search(const std::wstring& LowerText, const std::string& Needle,
-                        std::vector<uint64_t>& Hit) {
+// Searches the blocks [First, Last) through, where the rows between two matches do not match.
+void TRowFilter::Scan(size_t First, size_t Last, std::string_view Needle, std::vector<uint64_t>& Hit,
+                      TListing& List) const {
     const std::string_view Zero("", 1);
-    FNext.clear();
-    // Room for as many as are listed at most: pages of it that stay unused cost nothing.
-    FNext.reserve(FShown.size() / 8 + 16);
-    FListing = true;
-    const bool Narrowing = FListed && !FText.empty() && LowerText.find(FText) != std::wstring::npos;
-    if (Narrowing) {
-        // A text that holds the previous one matches only what that one matched.
-        size_t BlockIndex = 0;
-        for (const TMatch& Was : FMatches) {
-            while (BlockIndex + 1 < FBlocks.size() && FBlocks[BlockIndex + 1].FirstRow <= Was.Row)
-                ++BlockIndex;
-            const TBlock& Block = FBlocks[BlockIndex];
-            const char* const Start = Block.Bytes.get() + Was.At;
-            const char* const End = Find(Start, Block.End(), Zero);
-            if (Find(Start, End, Needle) != End)
-                Note(Was.Row, Start, Block, Hit);
-        }
-        return;
-    }
-    for (const TBlock& Block : FBlocks) {
+    for (size_t Index = First; Index < Last; ++Index) {
+        const TBlock& Block = FBlocks[Index];
         const char* const End = Block.End();
         const char* RowStart = Block.Begin();
         size_t Row = Block.FirstRow;
@@ -364,11 +345,78 @@ void TRowFilter::Search(const std::wstring& LowerText, const std::string& Needle
                     --RowStart;
             }
             const char* const RowEnd = Find(At, End, Zero);
-            Note(Row, RowStart, Block, Hit);
+            Note(Row, RowStart, Block, Hit, List);
             RowStart = RowEnd + 1;
             ++Row;
         }
     }
+}
+
+// Finds the rows whose lowered address holds Needle: among the rows listed before when the text holds
+// the previous one, else in one search through the blocks; many rows in two halves at once, the second
+// half's rows marked and listed apart and then joined to the first's.
+void TRowFilter::Search(const std::wstring& LowerText, const std::string& Needle,
+                        std::vector<uint64_t>& Hit) {
+    const std::string_view Zero("", 1);
+    FNext.clear();
+    // Room for as many as are listed at most: pages of it that stay unused cost nothing.
+    FNext.reserve(ListedAtMost());
+    TListing List{FNext, true};
+    const bool Narrowing = FListed && !FText.empty() && LowerText.find(FText) != std::wstring::npos;
+    if (Narrowing) {
+        // A text that holds the previous one matches only what that one matched.
+        size_t BlockIndex = 0;
+        for (const TMatch& Was : FMatches) {
+            while (BlockIndex + 1 < FBlocks.size() && FBlocks[BlockIndex + 1].FirstRow <= Was.Row)
+                ++BlockIndex;
+            const TBlock& Block = FBlocks[BlockIndex];
+            const char* const Start = Block.Bytes.get() + Was.At;
+            const char* const End = Find(Start, Block.End(), Zero);
+            if (Find(Start, End, Needle) != End)
+                Note(Was.Row, Start, Block, Hit, List);
+        }
+        FListing = List.On;
+        return;
+    }
+    // Blocks from Split on are searched by a thread of its own, into marks and a list of its own.
+    size_t Split = 0;
+    THelperThread Helper;
+    std::vector<uint64_t> SecondHit;
+    std::vector<TMatch> SecondRows;
+    TListing Second{SecondRows, true};
+    bool SecondFailed = false;
+    if (FShown.size() >= TwoThreadsFrom && FBlocks.size() >= 2) {
+        SecondHit.assign(Hit.size(), 0);
+        try {
+            Helper = THelperThread([&, Middle = FBlocks.size() / 2] {
+                try {
+                    Scan(Middle, FBlocks.size(), Needle, SecondHit, Second);
+                } catch (...) {
+                    SecondFailed = true; // no memory for its list: this thread searches them again
+                }
+            });
+            Split = FBlocks.size() / 2;
+        } catch (const std::system_error&) {
+            // no thread to be had: this one searches them all
+        }
+    }
+    Scan(0, Split ? Split : FBlocks.size(), Needle, Hit, List);
+    if (Split) {
+        Helper.Join();
+        if (SecondFailed) {
+            Scan(Split, FBlocks.size(), Needle, Hit, List);
+        } else {
+            for (size_t Word = FBlocks[Split].FirstRow / 64; Word < Hit.size(); ++Word)
+                Hit[Word] |= SecondHit[Word];
+            if (List.On && Second.On && FNext.size() + SecondRows.size() <= ListedAtMost())
+                FNext.insert(FNext.end(), SecondRows.begin(), SecondRows.end());
+            else
+                List.On = false;
+        }
+    }
+    if (!List.On)
+        FNext.clear();
+    FListing = List.On;
 }
 
 void TRowFilter::Apply(const std::wstring& LowerText, const std::function<void(size_t, bool)>& Change) {

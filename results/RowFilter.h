@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reader/HelperThread.h"
@@ -55,9 +56,19 @@ class TRowFilter {
         const char* Begin() const { return Bytes.get() + 1; }
         const char* End() const { return Bytes.get() + Used; }
     };
+    // Where a search lists the rows it finds, while it still does.
+    struct TListing {
+        std::vector<TMatch>& Rows;
+        bool On;
+    };
     // The rows whose lowered address holds Needle, marked in Hit, and listed in FNext while they are few.
     void Search(const std::wstring& LowerText, const std::string& Needle, std::vector<uint64_t>& Hit);
-    void Note(size_t Row, const char* Start, const TBlock& Block, std::vector<uint64_t>& Hit);
+    void Scan(size_t First, size_t Last, std::string_view Needle, std::vector<uint64_t>& Hit,
+              TListing& List) const;
+    void Note(size_t Row, const char* Start, const TBlock& Block, std::vector<uint64_t>& Hit,
+              TListing& List) const;
+    // How many rows a search lists at most; past that, typing on searches every row again.
+    size_t ListedAtMost() const { return FShown.size() / 8 + 16; }
     // The lowered addresses of all of Rows, many rows in two halves at once.
     static std::vector<TBlock> Lower(const TUrlEntryStore& Rows, size_t BlockBytes);
     // Waits for a lowering on its own thread, and takes its blocks; throws when it failed.
