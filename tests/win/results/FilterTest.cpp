@@ -93,6 +93,22 @@ TEST_F(TFilteredWindow, FilterOutlivesReadingsAndTypingSetsIt) {
     EXPECT_EQ(Window.Label3->Caption(), L"2");
 }
 
+// Types Typed into Filter, following each change it tells in Shown (only changes may be told), and
+// counts the rows then shown or hidden otherwise than a plain search of their lowered addresses says.
+size_t WrongRowsAfter(TRowFilter& Filter, const std::wstring& Typed, const std::vector<std::wstring>& Lowered,
+                      std::vector<bool>& Shown) {
+    const std::wstring Text = LowerCase(Typed);
+    size_t Told = 0;
+    Filter.Apply(Text, [&](size_t Row, bool Now) {
+        Told += Shown[Row] == Now;
+        Shown[Row] = Now;
+    });
+    size_t Wrong = Told;
+    for (size_t Row = 0; Row < Lowered.size(); ++Row)
+        Wrong += Shown[Row] != (Lowered[Row].find(Text) != std::wstring::npos);
+    return Wrong;
+}
+
 // The filter's rows against a plain search of each lowered address, over thousands of addresses of
 // every length, so that matches, row ends and short rows fall at every place of a sixteen-byte step.
 // Typing on from a text searches only its matches; the other steps search everything. Beyond ASCII
@@ -159,24 +175,18 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
                                              L"k",
                                              L"\u212a",
                                              L"\u023a"}) {
-                const std::wstring Text = LowerCase(Typed);
-                Filter.Apply(Text, [&](size_t Row, bool Now) {
-                    ASSERT_NE(Shown[Row], Now) << "only changes are told";
-                    Shown[Row] = Now;
-                });
-                size_t Wrong = 0;
-                for (size_t Row = 0; Row < Store.size(); ++Row)
-                    Wrong += Shown[Row] != (Lowered[Row].find(Text) != std::wstring::npos);
-                EXPECT_EQ(Wrong, 0u) << "rows of kind " << Kind << ", blocks of " << BlockBytes << ", filter "
-                                     << testing::PrintToString(Typed);
+                EXPECT_EQ(WrongRowsAfter(Filter, Typed, Lowered, Shown), 0u)
+                    << "rows of kind " << Kind << ", blocks of " << BlockBytes << ", filter "
+                    << testing::PrintToString(Typed);
             }
         }
     }
 }
 
 // Enough rows to be lowered on a thread of their own, by two threads, a half each into blocks of its own,
-// the halves meeting inside what would be one block: every row is still found where it is, under texts
-// that match many rows, a few, and rows on both sides of the middle, typed on and afresh.
+// the halves meeting inside what would be one block, and searched in two halves of the blocks at once:
+// every row is still found where it is, under texts that match many rows, a few, and rows on both sides
+// of the middle, typed on and afresh.
 TEST(RowFilter, FindsEveryRowOfAReadingLoweredInTwoHalves) {
     TUrlEntryStore Store;
     std::vector<std::wstring> Lowered;
@@ -197,16 +207,8 @@ TEST(RowFilter, FindsEveryRowOfAReadingLoweredInTwoHalves) {
         std::vector<bool> Shown(Store.size(), true);
         for (const std::wstring Typed : {L"site3", L"site3.\u043f", L"/5000", L"/50000", L"/50000#", L"0#",
                                          L"", L"\u0440/4", L"http", L"zz"}) {
-            const std::wstring Text = LowerCase(Typed);
-            Filter.Apply(Text, [&](size_t Row, bool Now) {
-                ASSERT_NE(Shown[Row], Now) << "only changes are told";
-                Shown[Row] = Now;
-            });
-            size_t Wrong = 0;
-            for (size_t Row = 0; Row < Store.size(); ++Row)
-                Wrong += Shown[Row] != (Lowered[Row].find(Text) != std::wstring::npos);
-            EXPECT_EQ(Wrong, 0u) << "blocks of " << BlockBytes << ", filter "
-                                 << testing::PrintToString(Typed);
+            EXPECT_EQ(WrongRowsAfter(Filter, Typed, Lowered, Shown), 0u)
+                << "blocks of " << BlockBytes << ", filter " << testing::PrintToString(Typed);
         }
     }
 }
