@@ -43,69 +43,6 @@ std::map<std::wstring, std::multiset<std::wstring>> ExportedByDay() {
     return Days;
 }
 
-VARIANT Id(long Value) {
-    VARIANT Child;
-    Child.vt = VT_I4;
-    Child.lVal = Value;
-    return Child;
-}
-
-std::wstring Take(BSTR Text) {
-    std::wstring Out = Text ? std::wstring(Text, SysStringLen(Text)) : L"";
-    SysFreeString(Text);
-    return Out;
-}
-
-// The strip's client object, as an assistive tool in another process gets it.
-class TChart {
-  public:
-    explicit TChart(HWND Window) {
-        static thread_local const HRESULT Joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        (void)Joined;
-        AccessibleObjectFromWindow(Window, OBJID_CLIENT, __uuidof(IAccessible),
-                                   reinterpret_cast<void**>(&FObject));
-    }
-    ~TChart() {
-        if (FObject)
-            FObject->Release();
-    }
-    TChart(const TChart&) = delete;
-    TChart& operator=(const TChart&) = delete;
-
-    explicit operator bool() const { return FObject != nullptr; }
-    IAccessible& operator*() const { return *FObject; }
-    long Role() const {
-        VARIANT Role;
-        VariantInit(&Role);
-        FObject->get_accRole(Id(CHILDID_SELF), &Role);
-        return Role.vt == VT_I4 ? Role.lVal : 0;
-    }
-    long Count() const {
-        long Count = 0;
-        FObject->get_accChildCount(&Count);
-        return Count;
-    }
-    std::wstring Name(long Child = CHILDID_SELF) const {
-        BSTR Text = nullptr;
-        FObject->get_accName(Id(Child), &Text);
-        return Take(Text);
-    }
-    std::wstring Value(long Child) const {
-        BSTR Text = nullptr;
-        FObject->get_accValue(Id(Child), &Text);
-        return Take(Text);
-    }
-    long Focus() const {
-        VARIANT Focus;
-        VariantInit(&Focus);
-        FObject->get_accFocus(&Focus);
-        return Focus.vt == VT_I4 ? Focus.lVal : -1;
-    }
-
-  private:
-    IAccessible* FObject = nullptr;
-};
-
 // The window that has the keyboard focus in the program's thread that runs Window.
 HWND FocusOf(HWND Window) {
     GUITHREADINFO Info{};
@@ -145,7 +82,7 @@ TEST(Activity, TheBarsCountTheExportedRowsByDayAndABarShowsExactlyItsDay) {
     const TElement Strip = Find(Shown, StripWanted);
     ASSERT_NE(Strip.Window, nullptr);
     ASSERT_TRUE(Strip.Visible());
-    const TChart Chart(Strip.Window);
+    const TClient Chart(Strip.Window);
     ASSERT_TRUE(Chart);
     EXPECT_EQ(Chart.Role(), ROLE_SYSTEM_CHART);
     ASSERT_EQ(Chart.Name(), L"Activity by day");
@@ -168,7 +105,7 @@ TEST(Activity, TheBarsCountTheExportedRowsByDayAndABarShowsExactlyItsDay) {
     // A day of a few rows, chosen as a screen reader's user would.
     ASSERT_NE(Smallest, 0);
     const std::wstring Day = Chart.Name(Smallest);
-    ASSERT_EQ((*Chart).accDoDefaultAction(Id(Smallest)), S_OK);
+    ASSERT_EQ(Chart.DoDefaultAction(Smallest), S_OK);
     std::multiset<std::wstring> Rows;
     EXPECT_TRUE(WaitUntil([&] { return (Rows = EntryRows(Tree)) == Exported.at(Day); }, 10s))
         << Day << ": " << Rows.size() << " rows shown, " << Exported.at(Day).size() << " exported";
@@ -177,7 +114,7 @@ TEST(Activity, TheBarsCountTheExportedRowsByDayAndABarShowsExactlyItsDay) {
     // Esc in the strip, which has taken the focus; then Left and Space from the keyboard, and Esc in
     // the list.
     SetForegroundWindow(App.MainWindow());
-    (*Chart).accSelect(SELFLAG_TAKEFOCUS, Id(Smallest));
+    Chart.Select(Smallest, SELFLAG_TAKEFOCUS);
     EXPECT_TRUE(WaitUntil([&] { return Chart.Focus() == Smallest && FocusOf(Tree) == Strip.Window; }, 5s));
     TApp::PressKeys({VK_ESCAPE});
     EXPECT_TRUE(WaitUntil([&] { return EntryRows(Tree).size() == All; }, 10s));

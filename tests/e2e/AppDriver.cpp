@@ -38,12 +38,18 @@ VARIANT Id(long Value) {
     return Child;
 }
 
-std::wstring NameOf(IAccessible& Object, long Child) {
-    BSTR Name = nullptr;
-    Object.get_accName(Id(Child), &Name);
-    std::wstring Out = Name ? std::wstring(Name, SysStringLen(Name)) : L"";
-    SysFreeString(Name);
+// A text the object tells of a child (its name, value or description); empty when it tells none.
+std::wstring TextOf(HRESULT (STDMETHODCALLTYPE IAccessible::*Get)(VARIANT, BSTR*), IAccessible& Object,
+                    long Child) {
+    BSTR Text = nullptr;
+    (Object.*Get)(Id(Child), &Text);
+    std::wstring Out = Text ? std::wstring(Text, SysStringLen(Text)) : L"";
+    SysFreeString(Text);
     return Out;
+}
+
+std::wstring NameOf(IAccessible& Object, long Child) {
+    return TextOf(&IAccessible::get_accName, Object, Child);
 }
 
 long NumberOf(HRESULT (STDMETHODCALLTYPE IAccessible::*Get)(VARIANT, VARIANT*), IAccessible& Object,
@@ -294,6 +300,60 @@ std::wstring TApp::ResultsCaption() {
         },
         reinterpret_cast<LPARAM>(&Caption));
     return Caption;
+}
+
+TClient::TClient(HWND Window) : FObject(ClientObject(Window).release()) {}
+
+TClient::~TClient() {
+    if (FObject)
+        FObject->Release();
+}
+
+long TClient::Role(long Child) const {
+    return NumberOf(&IAccessible::get_accRole, *FObject, Child);
+}
+
+long TClient::Count() const {
+    long Count = 0;
+    FObject->get_accChildCount(&Count);
+    return Count;
+}
+
+std::wstring TClient::Name(long Child) const {
+    return NameOf(*FObject, Child);
+}
+
+std::wstring TClient::Value(long Child) const {
+    return TextOf(&IAccessible::get_accValue, *FObject, Child);
+}
+
+std::wstring TClient::Description(long Child) const {
+    return TextOf(&IAccessible::get_accDescription, *FObject, Child);
+}
+
+long TClient::Focus() const {
+    VARIANT Focus;
+    VariantInit(&Focus);
+    FObject->get_accFocus(&Focus);
+    const long Child = Focus.vt == VT_I4 ? Focus.lVal : -1;
+    VariantClear(&Focus);
+    return Child;
+}
+
+long TClient::ChildNamed(const std::wstring& Wanted) const {
+    const long Children = Count();
+    for (long Child = 1; Child <= Children; ++Child)
+        if (Name(Child) == Wanted)
+            return Child;
+    return 0;
+}
+
+HRESULT TClient::DoDefaultAction(long Child) const {
+    return FObject->accDoDefaultAction(Id(Child));
+}
+
+HRESULT TClient::Select(long Child, long Flags) const {
+    return FObject->accSelect(Flags, Id(Child));
 }
 
 TOutline ReadOutline(HWND Tree, long MaxRows) {

@@ -126,6 +126,34 @@ struct TOutline {
 };
 TOutline ReadOutline(HWND Tree, long MaxRows = 20);
 
+// A window's client object as an assistive tool in another process gets it, and what it tells of itself
+// (CHILDID_SELF) and of its children, by their ids.
+class TClient {
+  public:
+    explicit TClient(HWND Window);
+    ~TClient();
+    TClient(const TClient&) = delete;
+    TClient& operator=(const TClient&) = delete;
+
+    explicit operator bool() const { return FObject != nullptr; }
+    long Role(long Child = CHILDID_SELF) const;
+    long Count() const;
+    std::wstring Name(long Child = CHILDID_SELF) const;
+    std::wstring Value(long Child = CHILDID_SELF) const;
+    std::wstring Description(long Child = CHILDID_SELF) const;
+    // The child that has the focus; -1 when none does.
+    long Focus() const;
+    // The first child of this name; 0 when there is none.
+    long ChildNamed(const std::wstring& Wanted) const;
+    HRESULT DoDefaultAction(long Child) const;
+    // Moves the focus (and, with SELFLAG_TAKESELECTION, the selection) to a child, as a screen reader's
+    // cursor does.
+    HRESULT Select(long Child, long Flags) const;
+
+  private:
+    IAccessible* FObject = nullptr;
+};
+
 // A file name beside this driver.
 std::wstring BesideDriver(const wchar_t* Name);
 std::wstring Environment(const wchar_t* Name);

@@ -11,64 +11,6 @@
 namespace e2e {
 namespace {
 
-// An object's name, value or description, as an assistive tool asks for it (BSTR handling included).
-template <typename TGet> std::wstring Ask(TGet Get) {
-    BSTR Text = nullptr;
-    Get(&Text);
-    std::wstring Out = Text ? std::wstring(Text, SysStringLen(Text)) : L"";
-    SysFreeString(Text);
-    return Out;
-}
-
-VARIANT Id(long Value) {
-    VARIANT Child;
-    Child.vt = VT_I4;
-    Child.lVal = Value;
-    return Child;
-}
-
-// A window's client object, as an assistive tool in another process gets it.
-class TClient {
-  public:
-    explicit TClient(HWND Window) {
-        static thread_local const HRESULT Joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        (void)Joined;
-        AccessibleObjectFromWindow(Window, OBJID_CLIENT, __uuidof(IAccessible),
-                                   reinterpret_cast<void**>(&FObject));
-    }
-    ~TClient() {
-        if (FObject)
-            FObject->Release();
-    }
-    TClient(const TClient&) = delete;
-    TClient& operator=(const TClient&) = delete;
-
-    explicit operator bool() const { return FObject != nullptr; }
-    std::wstring Name(long Child = CHILDID_SELF) const {
-        return Ask([&](BSTR* Out) { FObject->get_accName(Id(Child), Out); });
-    }
-    std::wstring Value() const {
-        return Ask([&](BSTR* Out) { FObject->get_accValue(Id(CHILDID_SELF), Out); });
-    }
-    std::wstring Description(long Child) const {
-        return Ask([&](BSTR* Out) { FObject->get_accDescription(Id(Child), Out); });
-    }
-    // The outline's row of this name; 0 when there is none.
-    long Row(const std::wstring& Wanted) const {
-        long Count = 0;
-        FObject->get_accChildCount(&Count);
-        for (long Child = 1; Child <= Count; ++Child)
-            if (Name(Child) == Wanted)
-                return Child;
-        return 0;
-    }
-    // Focuses and selects a row, as a screen reader's cursor does.
-    void Focus(long Child) const { FObject->accSelect(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, Id(Child)); }
-
-  private:
-    IAccessible* FObject = nullptr;
-};
-
 TElements WaitForReading(TApp& App) {
     WaitUntil([&] { return App.ResultsCaption().find(L" - Found ") != std::wstring::npos; }, 60s);
     return App.ReadMain();
@@ -95,11 +37,11 @@ TEST(Details, ThePaneShowsTheFocusedRecordAndADeletedOneIsToldAsDeleted) {
     EXPECT_EQ(Pane.Name(), L"Details");
     EXPECT_TRUE(PaneShown(App));
 
-    const long Deleted = Tree.Row(L"http://www.example.com/account/settings");
+    const long Deleted = Tree.ChildNamed(L"http://www.example.com/account/settings");
     ASSERT_NE(Deleted, 0);
     const std::wstring Description = Tree.Description(Deleted);
     EXPECT_EQ(Description.substr(Description.rfind(L", ") + 2), L"State: deleted") << Description;
-    Tree.Focus(Deleted);
+    Tree.Select(Deleted, SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION);
     std::wstring Text;
     EXPECT_TRUE(WaitUntil(
         [&] { return (Text = Pane.Value()).rfind(L"Address: http://www.example.com/account", 0) == 0; }, 10s))
@@ -112,10 +54,10 @@ TEST(Details, ThePaneShowsTheFocusedRecordAndADeletedOneIsToldAsDeleted) {
             << testing::PrintToString(std::wstring(Line)) << " in " << Text;
     Screenshot(L"details-of-a-deleted-record");
 
-    const long Cached = Tree.Row(L"http://search.example.net/favicon.ico");
+    const long Cached = Tree.ChildNamed(L"http://search.example.net/favicon.ico");
     ASSERT_NE(Cached, 0);
     EXPECT_EQ(Tree.Description(Cached).find(L"State:"), std::wstring::npos) << Tree.Description(Cached);
-    Tree.Focus(Cached);
+    Tree.Select(Cached, SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION);
     EXPECT_TRUE(WaitUntil(
         [&] {
             return (Text = Pane.Value()).find(L"\r\nCache file: favicon[1].ico\r\n") != std::wstring::npos;
