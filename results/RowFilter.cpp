@@ -248,7 +248,7 @@ void TRowFilter::Clear() {
     std::vector<uint8_t>().swap(FShown);
     std::vector<TMatch>().swap(FMatches);
     std::vector<TMatch>().swap(FNext);
-    FListed = FListing = false;
+    FListed = false;
     FText.clear();
     FWithin = nullptr;
 }
@@ -355,7 +355,7 @@ void TRowFilter::Scan(size_t First, size_t Last, std::string_view Needle, std::v
 // Finds the rows whose lowered address holds Needle: among the rows listed before when the text holds
 // the previous one, else in one search through the blocks; many rows in two halves at once, the second
 // half's rows marked and listed apart and then joined to the first's.
-void TRowFilter::Search(const std::wstring& LowerText, const std::string& Needle,
+bool TRowFilter::Search(const std::wstring& LowerText, const std::string& Needle,
                         std::vector<uint64_t>& Hit) {
     const std::string_view Zero("", 1);
     FNext.clear();
@@ -375,8 +375,7 @@ void TRowFilter::Search(const std::wstring& LowerText, const std::string& Needle
             if (Find(Start, End, Needle) != End)
                 Note(Was.Row, Start, Block, Hit, List);
         }
-        FListing = List.On;
-        return;
+        return List.On;
     }
     // Blocks from Split on are searched by a thread of its own, into marks and a list of its own.
     size_t Split = 0;
@@ -416,19 +415,20 @@ void TRowFilter::Search(const std::wstring& LowerText, const std::string& Needle
     }
     if (!List.On)
         FNext.clear();
-    FListing = List.On;
+    return List.On;
 }
 
 void TRowFilter::Apply(const std::wstring& LowerText, const std::function<void(size_t, bool)>& Change) {
     // What each row shows under the new text is worked out first; then the rows are told of their
     // changes in their own order. The rows listed for typing on are the text's alone.
     std::vector<uint64_t> Hit;
+    bool Listed = false;
     if (!LowerText.empty()) {
         AwaitLowering();
         Hit.assign(FShown.size() / 64 + 1, 0);
         std::string Needle(EncodedSize(LowerText.data(), LowerText.data() + LowerText.size()), '\0');
         Encode(LowerText.data(), LowerText.data() + LowerText.size(), Needle.data());
-        Search(LowerText, Needle, Hit);
+        Listed = Search(LowerText, Needle, Hit);
     }
     // Sixty-four rows at a time: those whose state stays as it was are passed over in one step.
     const bool All = LowerText.empty();
@@ -463,10 +463,10 @@ void TRowFilter::Apply(const std::wstring& LowerText, const std::function<void(s
     if (LowerText.empty()) {
         std::vector<TMatch>().swap(FMatches);
         std::vector<TMatch>().swap(FNext);
-        FListed = FListing = false;
+        FListed = false;
     } else {
         FMatches.swap(FNext);
-        FListed = FListing;
+        FListed = Listed;
     }
     FText = LowerText;
 }

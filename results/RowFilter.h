@@ -61,8 +61,9 @@ class TRowFilter {
         std::vector<TMatch>& Rows;
         bool On;
     };
-    // The rows whose lowered address holds Needle, marked in Hit, and listed in FNext while they are few.
-    void Search(const std::wstring& LowerText, const std::string& Needle, std::vector<uint64_t>& Hit);
+    // The rows whose lowered address holds Needle, marked in Hit, and listed in FNext while they are few;
+    // whether all of them are listed there.
+    bool Search(const std::wstring& LowerText, const std::string& Needle, std::vector<uint64_t>& Hit);
     void Scan(size_t First, size_t Last, std::string_view Needle, std::vector<uint64_t>& Hit,
               TListing& List) const;
     void Note(size_t Row, const char* Start, const TBlock& Block, std::vector<uint64_t>& Hit,
@@ -84,7 +85,7 @@ class TRowFilter {
     // The rows the text matched, in order, while the text is not empty and they are few enough to be
     // worth keeping (FListed); FNext is where the next search lists its own, kept to be used again.
     std::vector<TMatch> FMatches, FNext;
-    bool FListed = false, FListing = false;
+    bool FListed = false;
     std::wstring FText;
     TWithin FWithin;
 };
