@@ -165,6 +165,13 @@ void SortForExport(std::vector<const TUrlEntry*>& Rows) {
     Order.Take(0, Rows.size(), Rows.data());
 }
 
+bool InExportOrder(std::span<const TUrlEntry> Rows) {
+    for (size_t i = 1; i < Rows.size(); ++i)
+        if (NewerRow(&Rows[i], &Rows[i - 1]))
+            return false;
+    return true;
+}
+
 void KeepNewestOfEachAddress(std::vector<const TUrlEntry*>& Rows) {
     // Each address's rows together, its newest first; then the first of each run is kept.
     std::sort(Rows.begin(), Rows.end(), [](const TUrlEntry* A, const TUrlEntry* B) {

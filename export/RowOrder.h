@@ -10,6 +10,8 @@
 // last-modified time, then by where the record lies, so that the output does not depend on how the
 // reading happened to order them.
 void SortForExport(std::vector<const TUrlEntry*>& Rows);
+// Whether rows are in that order already.
+bool InExportOrder(std::span<const TUrlEntry> Rows);
 
 // Rows in that order, kept as the two halves they were sorted in (on two threads) and merged as they are
 // taken, a batch at a time, by whoever writes them.

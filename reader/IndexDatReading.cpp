@@ -335,6 +335,15 @@ void TIndexDatReading::GatherEntries() {
     FEarlierParts.clear();
 }
 
+void TIndexDatReading::GatherEntries(const TArrangement& Arrange) {
+    std::vector<const TUrlEntry*> Rows;
+    Rows.reserve(EntriesFound());
+    ForEachEntry([&Rows](const TUrlEntry& Entry) { Rows.push_back(&Entry); });
+    Arrange(Rows);
+    FEntries.Gather(FEarlierParts, Rows);
+    FEarlierParts.clear();
+}
+
 size_t TIndexDatReading::EntriesFound() const {
     size_t Count = 0;
     for (const std::span<const TUrlEntry> Part : EntryParts())

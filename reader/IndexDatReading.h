@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,11 @@ class TIndexDatReading {
     virtual uint64_t SecondWalkStart(uint64_t FileSize) const;
     // Moves the entries of every earlier part to the front of FEntries, in their order.
     void GatherEntries();
+    // Puts pointers to entries in an order, in place, each of them kept once.
+    using TArrangement = std::function<void(std::vector<const TUrlEntry*>& Rows)>;
+    // Gathers the entries of every part into FEntries in the order Arrange puts them in, given them in the
+    // order found. All or nothing.
+    void GatherEntries(const TArrangement& Arrange);
 
     // The entries found last; those found before them may lie in earlier parts until they are gathered.
     TUrlEntryStore FEntries;

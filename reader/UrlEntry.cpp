@@ -199,6 +199,40 @@ void TUrlEntryStore::Append(TUrlEntryStore&& Other, size_t First, size_t Last) {
     Other.Clear();
 }
 
+void TUrlEntryStore::Gather(std::vector<TUrlEntryStore>& Others, const std::vector<const TUrlEntry*>& Rows) {
+    // Everything that can fail comes first.
+    std::vector<const TUrlEntryStore*> Parts{this};
+    size_t Blocks = FBlocks.size();
+    bool Details = FKeepDetails;
+    for (const TUrlEntryStore& Other : Others) {
+        Parts.push_back(&Other);
+        Blocks += Other.FBlocks.size();
+        Details = Details || Other.FKeepDetails;
+    }
+    std::vector<TUrlEntry> Entries;
+    Entries.reserve(Rows.size());
+    for (const TUrlEntry* Row : Rows)
+        Entries.push_back(*Row);
+    std::vector<TEntryDetails> KeptDetails;
+    if (Details) {
+        const TDetailsOfParts Of(std::move(Parts));
+        KeptDetails.reserve(Rows.size());
+        for (const TUrlEntry* Row : Rows) {
+            const TEntryDetails* Kept = Of.Of(*Row);
+            KeptDetails.push_back(Kept ? *Kept : TEntryDetails{});
+        }
+    }
+    FBlocks.reserve(Blocks);
+    for (TUrlEntryStore& Other : Others) {
+        for (std::unique_ptr<unsigned char[]>& Block : Other.FBlocks)
+            FBlocks.push_back(std::move(Block));
+        Other.Clear();
+    }
+    FEntries = std::move(Entries);
+    FDetails = std::move(KeptDetails);
+    FKeepDetails = Details;
+}
+
 void TUrlEntryStore::Reorder(const std::vector<size_t>& Order) {
     // Every entry once: the entries move where they lie, one cycle of places after another, so that a
     // million of them need no second array, whose fresh pages would cost more than the moves.

@@ -109,6 +109,10 @@ class TUrlEntryStore {
     // Moves Other's entries [First, Last) to the end of this store, with the text blocks that hold them;
     // leaves Other empty.
     void Append(TUrlEntryStore&& Other, size_t First, size_t Last);
+    // Makes this store hold the entries Rows points to, in that order, with their details: every entry of
+    // this store and of Others, each once. Takes Others' text blocks over and leaves them empty. All or
+    // nothing: when it fails, every store stays as it was.
+    void Gather(std::vector<TUrlEntryStore>& Others, const std::vector<const TUrlEntry*>& Rows);
 
     size_t size() const { return FEntries.size(); }
     bool empty() const { return FEntries.empty(); }

@@ -20,7 +20,13 @@ void TRecordedUrlThread::Execute() {
         // Out of memory in the middle of a reading: what was found so far is still handed over.
     }
     try {
-        GatherEntries(); // done by the sort, unless the reading failed before it
+        if (Arrange)
+            GatherEntries(Arrange);
+    } catch (...) {
+        // No memory for the order: they are gathered as they were found, and whoever shows them orders them.
+    }
+    try {
+        GatherEntries();
     } catch (...) {
         // Out of memory again: the entries found last are handed over without the earlier ones.
     }

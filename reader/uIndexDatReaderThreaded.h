@@ -33,6 +33,8 @@ class TRecordedUrlThread : public forms::TThread, public TIndexDatReading {
     std::function<uint32_t()> TickCount;
     // Where the user's folders come from; tests may replace it.
     std::function<TSpecialFolders()> LookUpFolders;
+    // The order the entries are handed over in, made on this thread; unset: the order they were found.
+    TArrangement Arrange;
 
   protected:
     void Execute() override;

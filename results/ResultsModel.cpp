@@ -6,20 +6,27 @@
 #include "reader/AsciiFold.h"
 #include "results/ActivityStrip.h"
 
+void TResultsModel::PutInShownOrder(std::vector<const TUrlEntry*>& Rows) {
+    SortForExport(Rows);
+}
+
 bool TResultsModel::TakeOver(TUrlEntryStore& Entries, std::vector<std::wstring> Sources, uint32_t CodePage) {
-    try {
-        // The store itself is put in the shown order (all or nothing), so that entry i is row i.
-        std::vector<const TUrlEntry*> Sorted;
-        Sorted.reserve(Entries.size());
-        for (const TUrlEntry& Entry : Entries)
-            Sorted.push_back(&Entry);
-        SortForExport(Sorted);
-        std::vector<size_t> Order(Sorted.size());
-        for (size_t Row = 0; Row < Sorted.size(); ++Row)
-            Order[Row] = static_cast<size_t>(Sorted[Row] - &Entries[0]);
-        Entries.Reorder(Order);
-    } catch (...) {
-        return false;
+    // The store itself is put in the shown order (all or nothing), so that entry i is row i. A reading
+    // that put them in it on its own threads leaves one pass to check it.
+    if (!InExportOrder(Entries.All())) {
+        try {
+            std::vector<const TUrlEntry*> Sorted;
+            Sorted.reserve(Entries.size());
+            for (const TUrlEntry& Entry : Entries)
+                Sorted.push_back(&Entry);
+            PutInShownOrder(Sorted);
+            std::vector<size_t> Order(Sorted.size());
+            for (size_t Row = 0; Row < Sorted.size(); ++Row)
+                Order[Row] = static_cast<size_t>(Sorted[Row] - &Entries[0]);
+            Entries.Reorder(Order);
+        } catch (...) {
+            return false;
+        }
     }
     ClearRows();
     FEntries = std::move(Entries);

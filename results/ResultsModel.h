@@ -28,6 +28,9 @@ class TResultsModel {
     // them until Group makes them again. Moving the store moves no entry, so the entries stay where
     // they are for as long as the model holds them.
     bool TakeOver(TUrlEntryStore& Entries, std::vector<std::wstring> Sources, uint32_t CodePage);
+    // Puts entries in the order TakeOver puts them in: a reading that does so on its own threads hands
+    // them over in the order they are shown, and TakeOver then only checks it.
+    static void PutInShownOrder(std::vector<const TUrlEntry*>& Rows);
     // No rows and no groups; the entries stay (the way back from a failure).
     void ClearRows();
     // Groups the entries by date period as seen at the local date and time Now, every row shown

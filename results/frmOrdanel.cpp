@@ -474,6 +474,8 @@ void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& Fil
         auto Thread = std::make_unique<TWindowReading>();
         Thread->Folder = Folder;
         Thread->File = File;
+        // Put in the order shown on the reading's threads, so that this one only shows them.
+        Thread->Arrange = TResultsModel::PutInShownOrder;
         // A reading that outlives the window reports to nobody; its entries are then freed with it.
         std::shared_ptr<TOrdanel2*> Alive = FAlive;
         Thread->OnProgress = [Alive](TRecordedUrlThread* Sender, int32_t Percent, int32_t Count,

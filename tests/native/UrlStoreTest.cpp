@@ -151,4 +151,37 @@ TEST(UrlStore, ReorderPutsEachEntryWhereTheOrderSays) {
         }
 }
 
+// Entries of three stores, one keeping details, gathered into the first in an order across all of them:
+// each row is the entry it points to, with its text and its details (absent for a store that kept
+// none), after the others are gone.
+TEST(UrlStore, GatherTakesEveryPartsEntriesInTheOrderGiven) {
+    TUrlEntryStore Gathered;
+    std::vector<TUrlEntryStore> Others(2);
+    Others[1].KeepDetails();
+    TUrlEntryStore* const Parts[] = {&Gathered, &Others[0], &Others[1]};
+    for (int i = 0; i < 9; ++i) {
+        TUrlEntryStore& Part = *Parts[i % 3];
+        Part.Add(std::wstring(L"http://x/") + (i % 2 ? L"\u20ac" : L"") + std::to_wstring(i)).LastAccessed =
+            i;
+        if (Part.KeepsDetails())
+            Part.LastDetails().Hits = static_cast<uint32_t>(i + 100);
+    }
+    std::vector<const TUrlEntry*> Rows;
+    for (const int i : {8, 0, 4, 2, 7, 5, 1, 3, 6})
+        Rows.push_back(&(*Parts[i % 3])[static_cast<size_t>(i / 3)]);
+    Gathered.Gather(Others, Rows);
+    Others.clear();
+    ASSERT_EQ(Gathered.size(), 9u);
+    EXPECT_TRUE(Gathered.KeepsDetails());
+    size_t Row = 0;
+    for (const int i : {8, 0, 4, 2, 7, 5, 1, 3, 6}) {
+        EXPECT_EQ(Gathered[Row].LastAccessed, i);
+        EXPECT_EQ(Gathered[Row].Url.Wide(),
+                  std::wstring(L"http://x/") + (i % 2 ? L"\u20ac" : L"") + std::to_wstring(i));
+        EXPECT_EQ(Gathered.DetailsOf(Gathered[Row])->Hits, i % 3 == 2 ? static_cast<uint32_t>(i + 100) : 0u)
+            << i;
+        ++Row;
+    }
+}
+
 } // namespace
