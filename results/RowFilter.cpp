@@ -113,29 +113,20 @@ class TAddressLowering {
     std::wstring FBuffer, FWhole;
 };
 
-} // namespace
-
-namespace {
-
-// From this many rows on, two threads lower them, a half each.
+// From this many rows on, they are lowered on a thread of their own, and searched in two halves.
 constexpr size_t TwoThreadsFrom = 65536;
 
-struct TLoweredBlock {
-    std::unique_ptr<char[]> Bytes;
-    size_t FirstRow = 0;
-    size_t Used = 0;
-};
+} // namespace
 
-// Lowers the addresses of rows [First, Last) into blocks of BlockBytes (or of one address's own where it
-// takes more), each row followed by a zero, each block starting with a zero of its own. The last block
-// gives back what it did not use.
-std::vector<TLoweredBlock> LowerRows(const TUrlEntryStore& Rows, size_t First, size_t Last,
-                                     size_t BlockBytes) {
-    std::vector<TLoweredBlock> Blocks;
+// Lowers the addresses of all of Rows into blocks of BlockBytes (or of one address's own where it takes
+// more), each row followed by a zero, each block starting with a zero of its own. The last block gives
+// back what it did not use.
+std::vector<TRowFilter::TBlock> TRowFilter::Lower(const TUrlEntryStore& Rows, size_t BlockBytes) {
+    std::vector<TBlock> Blocks;
     TAddressLowering Lowering;
     char* Out = nullptr;
     const char* End = nullptr;
-    for (size_t Row = First; Row < Last; ++Row) {
+    for (size_t Row = 0; Row < Rows.size(); ++Row) {
         const TUrlText& Url = Rows[Row].Url;
         const bool Ascii = IsAscii(Url);
         const size_t Most = (Ascii ? 1 : 3) * Url.size() + 1; // with its zero
@@ -157,7 +148,7 @@ std::vector<TLoweredBlock> LowerRows(const TUrlEntryStore& Rows, size_t First, s
     }
     if (Blocks.empty())
         return Blocks;
-    TLoweredBlock& Final = Blocks.back();
+    TBlock& Final = Blocks.back();
     Final.Used = static_cast<size_t>(Out - Final.Bytes.get());
     if (static_cast<size_t>(End - Out) > BlockBytes / 8) {
         std::unique_ptr<char[]> Bytes(new char[Final.Used]);
@@ -167,61 +158,39 @@ std::vector<TLoweredBlock> LowerRows(const TUrlEntryStore& Rows, size_t First, s
     return Blocks;
 }
 
-} // namespace
-
-std::vector<TRowFilter::TBlock> TRowFilter::Lower(const TUrlEntryStore& Rows, size_t BlockBytes) {
-    // In one pass over the addresses, since they lie all over memory; many rows in two halves at once.
-    std::vector<TLoweredBlock> Second;
-    size_t Half = Rows.size();
-    THelperThread Helper;
-    if (Rows.size() >= TwoThreadsFrom) {
-        try {
-            Half = Rows.size() / 2;
-            Helper = THelperThread([&] {
-                try {
-                    Second = LowerRows(Rows, Half, Rows.size(), BlockBytes);
-                } catch (...) {
-                    Second.clear(); // no memory: this thread lowers these rows again below
-                }
-            });
-        } catch (const std::system_error&) {
-            Half = Rows.size(); // no thread to be had: this one lowers them all
-        }
-    }
-    std::vector<TLoweredBlock> First = LowerRows(Rows, 0, Half, BlockBytes);
-    Helper.Join();
-    if (Half < Rows.size() && Second.empty())
-        Second = LowerRows(Rows, Half, Rows.size(), BlockBytes);
-    std::vector<TBlock> Blocks;
-    Blocks.reserve(First.size() + Second.size());
-    for (std::vector<TLoweredBlock>* Part : {&First, &Second})
-        for (TLoweredBlock& Block : *Part)
-            Blocks.push_back({std::move(Block.Bytes), Block.FirstRow, Block.Used});
-    return Blocks;
-}
-
 void TRowFilter::Reset(const TUrlEntryStore& Rows) {
     Clear();
-    if (Rows.empty())
-        return;
     try {
         FShown.assign(Rows.size(), 1);
-        if (Rows.size() >= TwoThreadsFrom) {
-            try {
-                FLowering = THelperThread([this, &Rows] {
-                    try {
-                        FLoweredBlocks = Lower(Rows, FBlockBytes);
-                    } catch (...) {
-                        FLoweredBlocks.clear();
-                        FLoweringFailed = true;
-                    }
-                });
-                return;
-            } catch (const std::system_error&) {
-                // no thread to be had: the rows are lowered here
-            }
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    FRows = &Rows;
+}
+
+void TRowFilter::StartLowering() {
+    const TUrlEntryStore* const Rows = FRows;
+    if (!Rows)
+        return;
+    FRows = nullptr;
+    if (Rows->size() >= TwoThreadsFrom) {
+        try {
+            FLowering = THelperThread([this, Rows] {
+                try {
+                    FLoweredBlocks = Lower(*Rows, FBlockBytes);
+                } catch (...) {
+                    FLoweredBlocks.clear();
+                    FLoweringFailed = true;
+                }
+            });
+            return;
+        } catch (const std::system_error&) {
+            // no thread to be had: the rows are lowered here
         }
-        FBlocks = Lower(Rows, FBlockBytes);
+    }
+    try {
+        FBlocks = Lower(*Rows, FBlockBytes);
     } catch (...) {
         Clear();
         throw;
@@ -242,6 +211,7 @@ void TRowFilter::AwaitLowering() {
 
 void TRowFilter::Clear() {
     FLowering.Join();
+    FRows = nullptr;
     FBlocks.clear();
     FLoweredBlocks.clear();
     FLoweringFailed = false;
@@ -421,6 +391,7 @@ bool TRowFilter::Search(const std::wstring& LowerText, const std::string& Needle
 void TRowFilter::Apply(const std::wstring& LowerText, const std::function<void(size_t, bool)>& Change) {
     // What each row shows under the new text is worked out first; then the rows are told of their
     // changes in their own order. The rows listed for typing on are the text's alone.
+    StartLowering();
     std::vector<uint64_t> Hit;
     bool Listed = false;
     if (!LowerText.empty()) {

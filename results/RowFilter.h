@@ -18,7 +18,8 @@
 // address's bytes exactly where its units lie in the address's units. A change of the filter then costs
 // one pass over the addresses at most; typing that extends the text searches only the addresses it
 // matched before, when they were few; clearing it shows every row without searching. Many rows are
-// lowered on a thread of their own, by two threads, each half of them into blocks of its own.
+// lowered on a thread of their own, one only, so that the window's thread keeps a processor of its own
+// for making the rows meanwhile.
 class TRowFilter {
   public:
     // The lowered addresses go in blocks of BlockBytes, or of one address's own where it takes more.
@@ -26,8 +27,9 @@ class TRowFilter {
     ~TRowFilter() { FLowering.Join(); }
     TRowFilter(const TRowFilter&) = delete;
     TRowFilter& operator=(const TRowFilter&) = delete;
-    // Starts over with the entries of Rows, entry i shown as row i, every row shown. Many rows are
-    // lowered on a thread of their own, so that they can be shown meanwhile: Rows must stay as they are
+    // Starts over with the entries of Rows, entry i shown as row i, every row shown. Rows are lowered
+    // from the first Apply on, many of them on a thread of their own, so that whoever shows the rows
+    // has the processors to itself until then and can show them meanwhile: Rows must stay as they are
     // until Clear, the next Reset or the filter's end, and the first search waits for the lowering.
     void Reset(const TUrlEntryStore& Rows);
     // No rows at all.
@@ -70,13 +72,16 @@ class TRowFilter {
               TListing& List) const;
     // How many rows a search lists at most; past that, typing on searches every row again.
     size_t ListedAtMost() const { return FShown.size() / 8 + 16; }
-    // The lowered addresses of all of Rows, many rows in two halves at once.
+    // The lowered addresses of all of Rows, in order.
     static std::vector<TBlock> Lower(const TUrlEntryStore& Rows, size_t BlockBytes);
+    // Lowers the rows once after Reset: many of them on a thread of their own, few at once.
+    void StartLowering();
     // Waits for a lowering on its own thread, and takes its blocks; throws when it failed.
     void AwaitLowering();
 
     size_t FBlockBytes;
-    std::vector<TBlock> FBlocks; // every row's lowered address and its zero, in order
+    const TUrlEntryStore* FRows = nullptr; // until they are lowered
+    std::vector<TBlock> FBlocks;           // every row's lowered address and its zero, in order
     // A lowering on its own thread, and what it leaves: touched by that thread alone until it is joined.
     THelperThread FLowering;
     std::vector<TBlock> FLoweredBlocks;

@@ -183,11 +183,10 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
     }
 }
 
-// Enough rows to be lowered on a thread of their own, by two threads, a half each into blocks of its own,
-// the halves meeting inside what would be one block, and searched in two halves of the blocks at once:
+// Enough rows to be lowered on a thread of their own and searched in two halves of the blocks at once:
 // every row is still found where it is, under texts that match many rows, a few, and rows on both sides
 // of the middle, typed on and afresh.
-TEST(RowFilter, FindsEveryRowOfAReadingLoweredInTwoHalves) {
+TEST(RowFilter, FindsEveryRowOfAReadingLoweredOnAThreadOfItsOwn) {
     TUrlEntryStore Store;
     std::vector<std::wstring> Lowered;
     for (int i = 0; i < 100001; ++i) {
@@ -200,9 +199,11 @@ TEST(RowFilter, FindsEveryRowOfAReadingLoweredInTwoHalves) {
         { // gone, and started over, while the lowering runs
             TRowFilter Gone(BlockBytes);
             Gone.Reset(Store);
+            Gone.Apply(L"", nullptr);
         }
         TRowFilter Filter(BlockBytes);
         Filter.Reset(Store);
+        Filter.Apply(L"", nullptr);
         Filter.Reset(Store);
         std::vector<bool> Shown(Store.size(), true);
         for (const std::wstring Typed : {L"site3", L"site3.\u043f", L"/5000", L"/50000", L"/50000#", L"0#",
