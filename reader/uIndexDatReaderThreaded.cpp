@@ -37,6 +37,12 @@ void TRecordedUrlThread::Execute() {
 void TRecordedUrlThread::DoProgress() {
     if (!OnProgress)
         return;
+    const uint64_t Now = GetTickCount64();
+    if (FReported && FCurrentFile == FReportedFile && Now - FReportedAt < ProgressEvery)
+        return;
+    FReported = true;
+    FReportedAt = Now;
+    FReportedFile = FCurrentFile;
     Synchronize([this] { OnProgress(this, FPercent, FEntryCount, FCurrentFile); });
 }
 

@@ -35,6 +35,10 @@ class TRecordedUrlThread : public forms::TThread, public TIndexDatReading {
     std::function<TSpecialFolders()> LookUpFolders;
     // The order the entries are handed over in, made on this thread; unset: the order they were found.
     TArrangement Arrange;
+    // The least milliseconds between two progress reports on one file. Showing one costs the receiving
+    // thread a few milliseconds, and this thread waits for it: a fast reading reaches a new percent far
+    // more often than anyone can see. Each new file is reported at once.
+    uint32_t ProgressEvery = 50;
 
   protected:
     void Execute() override;
@@ -43,4 +47,7 @@ class TRecordedUrlThread : public forms::TThread, public TIndexDatReading {
 
   private:
     uint32_t FElapsed = 0;
+    bool FReported = false; // since the reading started
+    uint64_t FReportedAt = 0;
+    std::wstring FReportedFile;
 };

@@ -36,6 +36,7 @@ struct TRun {
     explicit TRun(const std::wstring& Folder, std::function<void(TRecordedUrlThread&)> Prepare = nullptr) {
         auto* Thread = new TRecordedUrlThread;
         Thread->Folder = Folder;
+        Thread->ProgressEvery = 0; // every report, to be compared
         const DWORD Ui = GetCurrentThreadId();
         Thread->OnProgress = [this, Ui](TRecordedUrlThread*, int32_t Percent, int32_t Count,
                                         const std::wstring& File) {
@@ -79,6 +80,18 @@ TEST(ReaderThread, ReportsFromTheUserInterfaceThreadInOrder) {
     ASSERT_EQ(Run.Entries.size(), 2u);
     EXPECT_EQ(Run.Entries[0].Url, L"http://a/");
     EXPECT_EQ(Run.Entries[1].LastAccessed, IndexTimeToDateTime(W::Time(2014, 2, 3) + 1));
+}
+
+// Reports that come faster than ProgressEvery are not all shown: only the first, and the first of each
+// new file.
+TEST(ReaderThread, ReportsEachNewFileButNotEveryPercentThatComesSoonAfter) {
+    TTempFolder T;
+    W().Empty(2).Url("http://a/").Empty(1).Save((T / "index.dat").string());
+    W().Url("http://b/").Save((T.MakeFolder("x/y") / "index.dat").string());
+    TRun Run(P(T.Path()), [](TRecordedUrlThread& Thread) { Thread.ProgressEvery = 600000; });
+    const std::wstring Top = P(T / "index.dat"), Deep = P(T.Path() / "x" / "y" / "index.dat");
+    EXPECT_EQ(Run.Reports, (std::vector<TReport>{{0, 0, L""}, {0, 0, Top}, {80, 1, Deep}}));
+    EXPECT_EQ(Run.Entries.size(), 2u);
 }
 
 TEST(ReaderThread, CustomFolderEdgeCases) {
