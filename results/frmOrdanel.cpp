@@ -593,9 +593,7 @@ void TOrdanel2::FillTree() {
     // A finished reading that found nothing leaves an empty tree: rows of an earlier folder must not
     // pass for this one's.
     for (size_t Group = 0; Group < FResults.Groups().size(); ++Group) {
-        const vtree::PVirtualNode Node = GVST->AddChild(nullptr);
-        for (size_t Row = FResults.GroupSize(Group); Row > 0; --Row)
-            GVST->AddChild(Node);
+        GVST->AddChildren(GVST->AddChild(nullptr), static_cast<uint32_t>(FResults.GroupSize(Group)));
     }
     if (!FResults.Groups().empty())
         ApplyFilter();

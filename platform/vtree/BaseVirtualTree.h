@@ -91,6 +91,9 @@ class TBaseVirtualTree : public TControlBase {
     void SetNodeDataSize(int value);
     void* GetNodeData(PVirtualNode Node);
     PVirtualNode AddChild(PVirtualNode Parent);
+    // Adds Count children after Parent's last at once, as many calls of AddChild would inside one
+    // update bracket, and tells it as one change of many (of one, for a single child).
+    void AddChildren(PVirtualNode Parent, std::uint32_t Count);
     void Clear();
     void ReinitNode(PVirtualNode Node, bool Recursive);
     unsigned GetNodeLevel(PVirtualNode Node) const { return FNodes.Level(Node); }

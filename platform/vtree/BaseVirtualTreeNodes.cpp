@@ -35,6 +35,27 @@ PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent) {
     return node;
 }
 
+void TBaseVirtualTree::AddChildren(PVirtualNode Parent, std::uint32_t Count) {
+    if (Count == 0)
+        return;
+    if (Count == 1) {
+        AddChild(Parent);
+        return;
+    }
+    if (FNodeDataSize < 0) {
+        int size = -1;
+        if (OnGetNodeDataSize)
+            OnGetNodeDataSize(this, size);
+        SetNodeDataSize(std::max(0, size));
+    }
+    if (Parent == FNodes.Root())
+        Parent = nullptr;
+    FNodes.AddChildren(Parent, Count, static_cast<std::uint16_t>(DefaultNodeHeight));
+    StructureChange(Parent, crAccumulated);
+    RowsChanged();
+    InvalidateTree();
+}
+
 void TBaseVirtualTree::Clear() {
     if (FNodes.Root()->ChildCount == 0)
         return;

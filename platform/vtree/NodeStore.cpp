@@ -66,6 +66,58 @@ PVirtualNode TNodeStore::AddChild(PVirtualNode parent, std::uint16_t height) {
     return node;
 }
 
+void TNodeStore::AddChildren(PVirtualNode parent, std::uint32_t count, std::uint16_t height) {
+    if (count == 0)
+        return;
+    ++FGeneration;
+    if (!parent)
+        parent = FRoot;
+    // What can fail comes first: an addition that fails leaves the tree as it was.
+    if (!parent->Children) {
+        auto index = std::make_unique<TChildIndex>();
+        FIndexes.push_back(index.get());
+        parent->Children = index.release();
+    }
+    auto& blocks = parent->Children->Blocks;
+    const std::uint32_t first = parent->ChildCount;
+    blocks.reserve((std::size_t{first} + count + TChildIndex::BlockSize - 1) / TChildIndex::BlockSize);
+    const std::size_t stride =
+        (TVirtualNode::DataOffset() + FDataSize + TNodeArena::Alignment - 1) & ~(TNodeArena::Alignment - 1);
+    auto* memory = static_cast<unsigned char*>(FArena.Allocate(stride * count));
+
+    PVirtualNode previous = parent->LastChild;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto node = new (memory + stride * i) TVirtualNode();
+        node->Parent = parent;
+        node->NodeHeight = height;
+        node->TotalHeight = height;
+        node->States.Include(vsVisible);
+        node->Index = first + i;
+        node->PrevSibling = previous;
+        if (previous)
+            previous->NextSibling = node;
+        else
+            parent->FirstChild = node;
+        if (node->Index % TChildIndex::BlockSize == 0)
+            blocks.push_back({node, 0});
+        blocks.back().Height += height;
+        previous = node;
+    }
+    parent->LastChild = previous;
+    parent->ChildCount += count;
+    parent->States.Include(vsHasChildren);
+    FCount += count;
+
+    // The heights the new children add go up as Propagate takes one child's.
+    const std::int64_t added = std::int64_t{height} * count;
+    parent->Children->Height += added;
+    if (added != 0 && parent->States.Contains(vsExpanded)) {
+        parent->TotalHeight += added;
+        if (!Filtered(parent))
+            Propagate(parent, added);
+    }
+}
+
 void TNodeStore::Propagate(PVirtualNode node, std::int64_t heightDelta) {
     while (heightDelta != 0 && node->Parent) {
         PVirtualNode parent = node->Parent;

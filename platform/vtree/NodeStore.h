@@ -35,6 +35,8 @@ class TNodeStore {
     void SetDataSize(std::size_t size) { FDataSize = size; }
 
     PVirtualNode AddChild(PVirtualNode parent, std::uint16_t height);
+    // Adds count children after parent's last, all in one allocation and one pass.
+    void AddChildren(PVirtualNode parent, std::uint32_t count, std::uint16_t height);
     // Calls onFree for every node, children before parents, then releases all of them.
     void Clear(const std::function<void(PVirtualNode)>& onFree);
 

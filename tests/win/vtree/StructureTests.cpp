@@ -1,5 +1,7 @@
 #include "TreeFixture.h"
 
+#include <algorithm>
+
 using namespace vtree;
 
 namespace {
@@ -133,4 +135,46 @@ TEST_F(GroupedTreeTest, FindsRowsByOffsetAcrossLargeGroups) {
     Tree->SetNodeHeight(Group(2)->FirstChild, 40);
     RECT r = Tree->GetDisplayRect(last);
     EXPECT_EQ(r.top + Tree->OffsetY(), 605 * 18 + 22);
+}
+
+// Children added at once are the children as many single additions make them: links, places, heights and
+// rows found by offset, also after single ones and across the blocks a parent indexes its children by.
+TEST_F(GroupedTreeTest, ChildrenAddedAtOnceAreThoseAddedOneByOne) {
+    TGroupedVirtualStringTree bulk(nullptr);
+    bulk.SetNodeDataSize(12); // not a whole number of pointers: the records still lie apart
+    Tree->BeginUpdate();
+    bulk.BeginUpdate();
+    for (const std::uint32_t count : {3u, 600u, 1u, 300u}) {
+        PVirtualNode one = Tree->AddChild(nullptr), all = bulk.AddChild(nullptr);
+        Tree->AddChild(one);
+        bulk.AddChild(all);
+        for (std::uint32_t i = 0; i < count; ++i)
+            Tree->AddChild(one);
+        bulk.AddChildren(all, count);
+    }
+    Tree->FullExpand();
+    bulk.FullExpand();
+    Tree->EndUpdate();
+    bulk.EndUpdate();
+    ASSERT_EQ(bulk.TotalCount(), Tree->TotalCount());
+    EXPECT_EQ(bulk.TotalHeight(), Tree->TotalHeight());
+    for (PVirtualNode a = Tree->GetFirstVisible(), b = bulk.GetFirstVisible(); a || b;
+         a = Tree->GetNextVisible(a), b = bulk.GetNextVisible(b)) {
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->Index, b->Index);
+        EXPECT_EQ(a->ChildCount, b->ChildCount);
+        EXPECT_EQ(a->TotalHeight, b->TotalHeight);
+        EXPECT_EQ(Tree->GetNodeLevel(a), bulk.GetNodeLevel(b));
+        EXPECT_TRUE(!b->NextSibling || b->NextSibling->PrevSibling == b);
+        EXPECT_EQ(b->Parent->LastChild == b, !b->NextSibling);
+        const auto* data = static_cast<const unsigned char*>(bulk.GetNodeData(b));
+        EXPECT_TRUE(std::all_of(data, data + 12, [](unsigned char c) { return c == 0; }));
+    }
+    for (const int y : {0, 18 * 5, 18 * 300, 18 * 700, 18 * 909}) {
+        int topA = 0, topB = 0;
+        const PVirtualNode a = Tree->GetNodeAt(0, y, false, topA), b = bulk.GetNodeAt(0, y, false, topB);
+        ASSERT_TRUE(a && b) << y;
+        EXPECT_EQ(a->Index, b->Index) << y;
+        EXPECT_EQ(topA, topB) << y;
+    }
 }
