@@ -19,37 +19,50 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr wchar_t FoundCaption[] = L"Ordanel - Found ";
+
+std::wstring CaptionOf(HWND Window) {
+    wchar_t Text[256] = {};
+    GetWindowTextW(Window, Text, 256); // the caption the system keeps: never waits for a busy program
+    return Text;
+}
+
+// A window of the program whose caption may become the results': one that starts with "Ordanel".
+struct TWatched {
+    HWND TopLevel;
+    HWND Window;
+};
+
 struct TSearch {
     DWORD Process = 0;
     HWND TopLevel = nullptr;
-    HWND Results = nullptr;
-    std::wstring Caption;
+    std::vector<TWatched> Found;
 };
 
-BOOL CALLBACK FindResults(HWND Window, LPARAM Param) {
+BOOL CALLBACK NoteChild(HWND Window, LPARAM Param) {
     auto& Search = *reinterpret_cast<TSearch*>(Param);
-    wchar_t Text[256] = {};
-    GetWindowTextW(Window, Text, 256); // the caption the system keeps: never waits for a busy program
-    if (std::wcsncmp(Text, L"Ordanel - Found ", 16) == 0) {
-        Search.Results = Window;
-        Search.Caption = Text;
-        return FALSE;
+    if (CaptionOf(Window).starts_with(L"Ordanel"))
+        Search.Found.push_back({Search.TopLevel, Window});
+    return TRUE;
+}
+
+BOOL CALLBACK NoteTopLevel(HWND Window, LPARAM Param) {
+    auto& Search = *reinterpret_cast<TSearch*>(Param);
+    DWORD Process = 0;
+    GetWindowThreadProcessId(Window, &Process);
+    if (Process == Search.Process) {
+        Search.TopLevel = Window;
+        EnumChildWindows(Window, NoteChild, Param);
     }
     return TRUE;
 }
 
-BOOL CALLBACK FindTopLevel(HWND Window, LPARAM Param) {
-    auto& Search = *reinterpret_cast<TSearch*>(Param);
-    DWORD Process = 0;
-    GetWindowThreadProcessId(Window, &Process);
-    if (Process != Search.Process)
-        return TRUE;
-    EnumChildWindows(Window, FindResults, Param);
-    if (Search.Results) {
-        Search.TopLevel = Window;
-        return FALSE;
-    }
-    return TRUE;
+// The windows of a process whose caption starts with "Ordanel".
+std::vector<TWatched> WindowsToWatch(DWORD Process) {
+    TSearch Search;
+    Search.Process = Process;
+    EnumWindows(NoteTopLevel, reinterpret_cast<LPARAM>(&Search));
+    return Search.Found;
 }
 
 // One start: the milliseconds until the rows are painted, or a negative figure when they never were.
@@ -65,16 +78,24 @@ double OneRun(const std::wstring& Program, std::wstring& Caption) {
         return -1;
     }
     double Took = -1;
-    TSearch Search;
-    Search.Process = Info.dwProcessId;
+    // Every window of the system is looked through only now and then, since that costs this process and
+    // the window server (which the program needs too) far more than reading a few captions each time.
+    std::vector<TWatched> Watched;
+    auto NextLook = Start;
     while (std::chrono::duration<double>(Clock::now() - Start).count() < 300) {
-        EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&Search));
-        if (Search.Results) {
-            RedrawWindow(Search.TopLevel, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        if (Clock::now() >= NextLook) {
+            Watched = WindowsToWatch(Info.dwProcessId);
+            NextLook = Clock::now() + std::chrono::milliseconds(50);
+        }
+        const auto Results = std::find_if(Watched.begin(), Watched.end(), [&](const TWatched& Window) {
+            Caption = CaptionOf(Window.Window);
+            return Caption.starts_with(FoundCaption);
+        });
+        if (Results != Watched.end()) {
+            RedrawWindow(Results->TopLevel, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             DWORD_PTR Answer;
-            SendMessageTimeoutW(Search.Results, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &Answer);
+            SendMessageTimeoutW(Results->Window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &Answer);
             Took = std::chrono::duration<double, std::milli>(Clock::now() - Start).count();
-            Caption = Search.Caption;
             break;
         }
         if (WaitForSingleObject(Info.hProcess, 2) == WAIT_OBJECT_0)
