@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "SpecialFolders.h"
 
 TRecordedUrlThread::TRecordedUrlThread() : forms::TThread(true) {
@@ -19,6 +21,8 @@ void TRecordedUrlThread::Execute() {
     } catch (...) {
         // Out of memory in the middle of a reading: what was found so far is still handed over.
     }
+    if (OnFound)
+        Synchronize([this] { OnFound(this, static_cast<size_t>(std::max(0, EntryCount()))); });
     try {
         if (Arrange)
             GatherEntries(Arrange);

@@ -15,6 +15,7 @@ using TUrlListDoneEvent =
     std::function<void(TRecordedUrlThread* Sender, std::vector<std::wstring>& Urls, uint32_t Elapsed)>;
 // The receiver may take the whole store (std::move) to keep it; whatever is left in it when the thread
 // ends is freed with it.
+using TUrlEntriesFoundEvent = std::function<void(TRecordedUrlThread* Sender, size_t Count)>;
 using TUrlEntriesDoneEvent =
     std::function<void(TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed)>;
 
@@ -28,6 +29,9 @@ class TRecordedUrlThread : public forms::TThread, public TIndexDatReading {
     TUrlProgressEvent OnProgress;
     TUrlListDoneEvent OnDone;
     TUrlEntriesDoneEvent OnDoneEx;
+    // Told once every file is read, with how many entries were found, before they are put in order and
+    // handed over: the receiver may ready itself for them meanwhile.
+    TUrlEntriesFoundEvent OnFound;
 
     // Where the tick count comes from; tests replace it to make the counter wrap.
     std::function<uint32_t()> TickCount;

@@ -483,6 +483,10 @@ void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& Fil
             if (*Alive)
                 (*Alive)->ThreadProgress(Sender, Percent, Count, File);
         };
+        Thread->OnFound = [Alive](TRecordedUrlThread*, size_t Count) {
+            if (*Alive)
+                (*Alive)->ReadyRows(Count);
+        };
         Thread->OnDoneEx = [Alive](TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed) {
             if (*Alive)
                 (*Alive)->ThreadDoneEx(Sender, Entries, Elapsed);
@@ -502,6 +506,16 @@ void TOrdanel2::ThreadProgress(TRecordedUrlThread*, int32_t Percent, int32_t Ent
         Label1->SetCaption(FileName);
         Label3->SetCaption(std::to_wstring(EntryCount));
     } catch (...) {
+    }
+}
+
+void TOrdanel2::ReadyRows(size_t Count) noexcept {
+    // A row for each entry, and a header for each of the few date groups.
+    constexpr size_t GroupsAtMost = 64;
+    try {
+        GVST->ReserveNodes(Count + GroupsAtMost);
+    } catch (...) {
+        // no room to be had ahead: the rows take it as they come
     }
 }
 

@@ -94,6 +94,9 @@ class TBaseVirtualTree : public TControlBase {
     // Adds Count children after Parent's last at once, as many calls of AddChild would inside one
     // update bracket, and tells it as one change of many (of one, for a single child).
     void AddChildren(PVirtualNode Parent, std::uint32_t Count);
+    // Readies room for Count nodes to be added later, on a thread of its own while this one goes on, so
+    // that adding them costs less then. The room outlives Clear; a second call gives the first's back.
+    void ReserveNodes(std::size_t Count);
     void Clear();
     void ReinitNode(PVirtualNode Node, bool Recursive);
     unsigned GetNodeLevel(PVirtualNode Node) const { return FNodes.Level(Node); }
@@ -251,6 +254,8 @@ class TBaseVirtualTree : public TControlBase {
     RECT CellRect(PVirtualNode Node, TColumnIndex Column, int Top);
 
     void StructureChange(PVirtualNode Node, TChangeReason Reason);
+    // Asks for the node data size where none is set yet, before the first node is made.
+    void EnsureNodeDataSize();
     void InitNode(PVirtualNode Node);
     void MeasureNode(TCanvas* Canvas, PVirtualNode Node);
     TColumnIndex MainColumn() const;

@@ -19,13 +19,22 @@ void* TBaseVirtualTree::GetNodeData(PVirtualNode Node) {
     return Node->Data();
 }
 
-PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent) {
+void TBaseVirtualTree::EnsureNodeDataSize() {
     if (FNodeDataSize < 0) {
         int size = -1;
         if (OnGetNodeDataSize)
             OnGetNodeDataSize(this, size);
         SetNodeDataSize(std::max(0, size));
     }
+}
+
+void TBaseVirtualTree::ReserveNodes(std::size_t Count) {
+    EnsureNodeDataSize();
+    FNodes.Reserve(Count);
+}
+
+PVirtualNode TBaseVirtualTree::AddChild(PVirtualNode Parent) {
+    EnsureNodeDataSize();
     if (Parent == FNodes.Root())
         Parent = nullptr;
     PVirtualNode node = FNodes.AddChild(Parent, static_cast<std::uint16_t>(DefaultNodeHeight));
@@ -42,12 +51,7 @@ void TBaseVirtualTree::AddChildren(PVirtualNode Parent, std::uint32_t Count) {
         AddChild(Parent);
         return;
     }
-    if (FNodeDataSize < 0) {
-        int size = -1;
-        if (OnGetNodeDataSize)
-            OnGetNodeDataSize(this, size);
-        SetNodeDataSize(std::max(0, size));
-    }
+    EnsureNodeDataSize();
     if (Parent == FNodes.Root())
         Parent = nullptr;
     FNodes.AddChildren(Parent, Count, static_cast<std::uint16_t>(DefaultNodeHeight));

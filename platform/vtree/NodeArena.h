@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace vtree {
@@ -11,8 +12,17 @@ namespace vtree {
 class TNodeArena {
   public:
     static constexpr std::size_t Alignment = 8;
+    TNodeArena() = default;
+    TNodeArena(const TNodeArena&) = delete;
+    TNodeArena& operator=(const TNodeArena&) = delete;
+    ~TNodeArena();
     // Returns size bytes, aligned as a pointer or a 64-bit number is, and zero-filled.
     void* Allocate(std::size_t size);
+    // Readies size bytes for the allocations to come, their pages first touched on a thread of its own
+    // while this one goes on: the first touch of fresh memory costs far more than anything done with it
+    // after. The room outlives Reset, and serves the first allocations after it that it can hold; a
+    // second call gives the room of the first back.
+    void Reserve(std::size_t size);
     void Reset();
     std::size_t BytesInUse() const { return FInUse; }
 
@@ -26,9 +36,15 @@ class TNodeArena {
         std::unique_ptr<unsigned char[], TSystemPages> Memory;
         std::size_t Size = 0;
     };
+    static TChunk NewChunk(std::size_t size);
+    // Waits for the thread readying the reserved room, which nothing else touches meanwhile.
+    void AwaitReserve();
+
     std::vector<TChunk> FChunks;
     std::size_t FUsed = 0;
     std::size_t FInUse = 0;
+    TChunk FReserve;
+    std::thread FToucher;
 };
 
 } // namespace vtree

@@ -81,8 +81,7 @@ void TNodeStore::AddChildren(PVirtualNode parent, std::uint32_t count, std::uint
     auto& blocks = parent->Children->Blocks;
     const std::uint32_t first = parent->ChildCount;
     blocks.reserve((std::size_t{first} + count + TChildIndex::BlockSize - 1) / TChildIndex::BlockSize);
-    const std::size_t stride =
-        (TVirtualNode::DataOffset() + FDataSize + TNodeArena::Alignment - 1) & ~(TNodeArena::Alignment - 1);
+    const std::size_t stride = NodeBytes();
     auto* memory = static_cast<unsigned char*>(FArena.Allocate(stride * count));
 
     PVirtualNode previous = parent->LastChild;

@@ -37,6 +37,8 @@ class TNodeStore {
     PVirtualNode AddChild(PVirtualNode parent, std::uint16_t height);
     // Adds count children after parent's last, all in one allocation and one pass.
     void AddChildren(PVirtualNode parent, std::uint32_t count, std::uint16_t height);
+    // Readies room for count nodes to be added later (see TNodeArena::Reserve).
+    void Reserve(std::size_t count) { FArena.Reserve(count * NodeBytes()); }
     // Calls onFree for every node, children before parents, then releases all of them.
     void Clear(const std::function<void(PVirtualNode)>& onFree);
 
@@ -68,6 +70,11 @@ class TNodeStore {
     unsigned Level(PVirtualNode node) const;
 
   private:
+    // What one node takes of the arena, with its data area.
+    std::size_t NodeBytes() const {
+        return (TVirtualNode::DataOffset() + FDataSize + TNodeArena::Alignment - 1) &
+               ~(TNodeArena::Alignment - 1);
+    }
     void Propagate(PVirtualNode node, std::int64_t heightDelta);
     // The first shown node from node on among its siblings, forwards or backwards.
     PVirtualNode ShownFrom(PVirtualNode node) const;

@@ -32,6 +32,8 @@ struct TRun {
     uint32_t Elapsed = 0;
     int Completions = 0;
     bool ProgressOnUiThread = true;
+    // What the reading told before it handed its entries over: how many it found, each time.
+    std::vector<size_t> Found;
 
     explicit TRun(const std::wstring& Folder, std::function<void(TRecordedUrlThread&)> Prepare = nullptr) {
         auto* Thread = new TRecordedUrlThread;
@@ -42,6 +44,11 @@ struct TRun {
                                         const std::wstring& File) {
             ProgressOnUiThread = ProgressOnUiThread && GetCurrentThreadId() == Ui;
             Reports.push_back({Percent, Count, File});
+        };
+        Thread->OnFound = [this, Ui](TRecordedUrlThread*, size_t Count) {
+            ProgressOnUiThread = ProgressOnUiThread && GetCurrentThreadId() == Ui;
+            if (Completions == 0)
+                Found.push_back(Count);
         };
         Thread->OnDoneEx = [this](TRecordedUrlThread*, TUrlEntryStore& List, uint32_t Ms) {
             ++Completions;
@@ -76,6 +83,7 @@ TEST(ReaderThread, ReportsFromTheUserInterfaceThreadInOrder) {
                                            {60, 1, Top}, {80, 1, Top}, {80, 1, Deep}, {100, 2, Deep}};
     EXPECT_EQ(Run.Reports, Expected);
     EXPECT_TRUE(Run.ProgressOnUiThread);
+    EXPECT_EQ(Run.Found, std::vector<size_t>{2});
     EXPECT_EQ(Run.Completions, 1);
     ASSERT_EQ(Run.Entries.size(), 2u);
     EXPECT_EQ(Run.Entries[0].Url, L"http://a/");

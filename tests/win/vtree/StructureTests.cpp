@@ -137,11 +137,15 @@ TEST_F(GroupedTreeTest, FindsRowsByOffsetAcrossLargeGroups) {
     EXPECT_EQ(r.top + Tree->OffsetY(), 605 * 18 + 22);
 }
 
-// Children added at once are the children as many single additions make them: links, places, heights and
-// rows found by offset, also after single ones and across the blocks a parent indexes its children by.
+// Children added at once, in room readied ahead, are the children as many single additions make them:
+// links, places, heights, zero-filled data and rows found by offset, also after single ones and across the
+// blocks a parent indexes its children by.
 TEST_F(GroupedTreeTest, ChildrenAddedAtOnceAreThoseAddedOneByOne) {
     TGroupedVirtualStringTree bulk(nullptr);
     bulk.SetNodeDataSize(12); // not a whole number of pointers: the records still lie apart
+    bulk.AddChild(nullptr);
+    bulk.ReserveNodes(2000); // room readied while a node is there, left by the clearing for those after it
+    bulk.Clear();
     Tree->BeginUpdate();
     bulk.BeginUpdate();
     for (const std::uint32_t count : {3u, 600u, 1u, 300u}) {
