@@ -483,9 +483,9 @@ void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& Fil
             if (*Alive)
                 (*Alive)->ThreadProgress(Sender, Percent, Count, File);
         };
-        Thread->OnFound = [Alive](TRecordedUrlThread*, size_t Count) {
+        Thread->OnFound = [Alive](TRecordedUrlThread* Sender, size_t Count) {
             if (*Alive)
-                (*Alive)->ReadyRows(Count);
+                (*Alive)->ThreadFound(Sender, Count);
         };
         Thread->OnDoneEx = [Alive](TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed) {
             if (*Alive)
@@ -509,7 +509,7 @@ void TOrdanel2::ThreadProgress(TRecordedUrlThread*, int32_t Percent, int32_t Ent
     }
 }
 
-void TOrdanel2::ReadyRows(size_t Count) noexcept {
+void TOrdanel2::ThreadFound(TRecordedUrlThread*, size_t Count) noexcept {
     // A row for each entry, and a header for each of the few date groups.
     constexpr size_t GroupsAtMost = 64;
     try {

@@ -92,12 +92,12 @@ class TOrdanel2 : public forms::TForm {
 
     void ThreadProgress(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount,
                         const std::wstring& FileName);
+    // Readies the tree's room for the rows of a reading that found Count entries, while it puts them
+    // in order: the rows are then made the sooner.
+    void ThreadFound(TRecordedUrlThread* Sender, size_t Count) noexcept;
     void ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed);
 
   private:
-    // Readies the tree's room for the rows of a reading that found Count entries, while it puts them
-    // in order: the rows are then made the sooner.
-    void ReadyRows(size_t Count) noexcept;
     void FormCreate(forms::TObject* Sender);
     void FormDestroy(forms::TObject* Sender);
     void FormShow(forms::TObject* Sender);

@@ -1,5 +1,6 @@
-// The results window with a reading of 100,000 and of 1,000,000 entries held in memory: the hand-over
-// (sort, population and the activity strip's counts) with the first paint, a rebuild, filter keystrokes
+// The results window with a reading of 100,000 and of 1,000,000 entries held in memory: the entries put in
+// the order shown as the reading's threads do, while the window readies its rows' room; the hand-over
+// (population and the activity strip's counts) with the first paint, a rebuild, filter keystrokes
 // matching none, about 10%, about half and all of the entries, clearing the filter, a click on a bar of
 // the activity strip and on it again (alone and with a filter text), a repaint and a page scrolled, and the
 // memory an entry costs. The phases of a population are then timed one by one.
@@ -26,6 +27,7 @@
 #include "results/ActivityStrip.h"
 #include "results/CellText.h"
 #include "results/DatePeriods.h"
+#include "results/ResultsModel.h"
 #include "results/RowFilter.h"
 #include "results/frmOrdanel.h"
 #include "support/VariedAddresses.h"
@@ -160,13 +162,10 @@ void Phases(const TUrlEntryStore& Store) {
         TGroupedVirtualStringTree Tree(nullptr);
         Tree.BeginUpdate();
         Tree.SetNodeDataSize(0);
-        vtree::PVirtualNode Group = nullptr;
-        for (size_t i = 0; i < Entries.size(); ++i) {
-            if (i % 50000 == 0)
-                Group = Tree.AddChild(nullptr);
-            Tree.AddChild(Group);
-        }
-        std::printf("    AddChild                  %8.1f ms\n", Ms(T));
+        for (size_t i = 0; i < Entries.size(); i += 50000)
+            Tree.AddChildren(Tree.AddChild(nullptr),
+                             static_cast<uint32_t>(std::min<size_t>(50000, Entries.size() - i)));
+        std::printf("    rows added, no room ready %8.1f ms\n", Ms(T));
         T = Clock::now();
         Tree.FullExpand();
         Tree.EndUpdate();
@@ -278,21 +277,26 @@ void Run(int Count) {
     TUrlEntryStore Entries = MakeEntries(Count);
     std::printf("  making the entries          %8.1f ms\n", Ms(T));
     const TMemory WithEntries = Memory();
+
+    // As a reading goes on once it has found its entries: the window readies its rows' room, and the
+    // reading's threads put the entries in the order shown meanwhile.
+    auto* Window = new TOrdanel2(nullptr);
+    T = Clock::now();
+    Window->ThreadFound(nullptr, Entries.size());
     {
         std::vector<const TUrlEntry*> InListOrder;
         for (TUrlEntry& E : Entries)
             InListOrder.push_back(&E);
-        T = Clock::now();
-        SortForExport(InListOrder); // newest first, ties in the exporter's order, as the hand-over does
-        std::printf("  sort as the window does     %8.1f ms\n", Ms(T));
+        TResultsModel::PutInShownOrder(InListOrder);
+        std::vector<TUrlEntryStore> NoOthers;
+        Entries.Gather(NoOthers, InListOrder);
     }
-
-    auto* Window = new TOrdanel2(nullptr);
+    std::printf("  order, as the reading does  %8.1f ms   (the window readying its rows meanwhile)\n", Ms(T));
     T = Clock::now();
     Window->ThreadDoneEx(nullptr, Entries, 1500);
     const double HandOver = Ms(T);
     const double FirstPaint = PaintMs(*Window->GVST);
-    std::printf("  ThreadDoneEx (sort+tree)    %8.1f ms   %lld nodes; first paint %.1f ms\n", HandOver,
+    std::printf("  ThreadDoneEx (tree)         %8.1f ms   %lld nodes; first paint %.1f ms\n", HandOver,
                 static_cast<long long>(Window->GVST->TotalCount()), FirstPaint);
     // Typed at once: the filter's lowering of the addresses, begun by the hand-over, is waited for.
     T = Clock::now();
