@@ -510,8 +510,11 @@ void TOrdanel2::ThreadProgress(TRecordedUrlThread*, int32_t Percent, int32_t Ent
 }
 
 void TOrdanel2::ThreadFound(TRecordedUrlThread*, size_t Count) noexcept {
-    // A row for each entry, and a header for each of the few date groups.
-    constexpr size_t GroupsAtMost = 64;
+    // A row for each entry, and a header for each of the few date groups. A few thousand rows cost
+    // nothing worth a thread.
+    constexpr size_t GroupsAtMost = 64, ReadyFrom = 65536;
+    if (Count < ReadyFrom)
+        return;
     try {
         GVST->ReserveNodes(Count + GroupsAtMost);
     } catch (...) {
