@@ -298,25 +298,80 @@ void TRowFilter::Note(size_t Row, const char* Start, const TBlock& Block, std::v
     List.Rows.push_back({static_cast<uint32_t>(Row), static_cast<uint32_t>(Start - Block.Bytes.get())});
 }
 
-// Searches the blocks [First, Last) through, where the rows between two matches do not match.
+// Searches the blocks [First, Last) through, in one pass over their bytes: the zeros between rows are
+// counted as the needle is looked for, sixteen bytes at a time with SSE2, and once a row matches, the
+// rest of it is passed over. The needle holds no zero, so that a match never reaches into the next row.
 void TRowFilter::Scan(size_t First, size_t Last, std::string_view Needle, std::vector<uint64_t>& Hit,
                       TListing& List) const {
     const std::string_view Zero("", 1);
+    const size_t Rest = Needle.size() - 1;
     for (size_t Index = First; Index < Last; ++Index) {
         const TBlock& Block = FBlocks[Index];
         const char* const End = Block.End();
+        // Row starts at RowStart; every zero before At is counted, and none lies in [RowStart, At).
         const char* RowStart = Block.Begin();
+        const char* At = RowStart;
         size_t Row = Block.FirstRow;
-        for (const char* At = Find(RowStart, End, Needle); At != End; At = Find(RowStart, End, Needle)) {
-            if (const size_t Passed = CountZeros(RowStart, At)) {
+#ifdef ORDANEL_SSE2
+        const __m128i FirstByte = _mm_set1_epi8(Needle[0]);
+        const __m128i FinalByte = _mm_set1_epi8(Needle[Rest]);
+        const __m128i ZeroByte = _mm_setzero_si128();
+        while (static_cast<size_t>(End - At) >= 16 + Rest) {
+            const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+            const __m128i Ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(At + Rest));
+            auto Zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, ZeroByte)));
+            auto Starts = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(Bytes, FirstByte), _mm_cmpeq_epi8(Ends, FinalByte))));
+            // Each zero before a place ends a row: counted, and the next row starts after it.
+            const auto PassZerosBefore = [&](unsigned Place) {
+                if (const unsigned Before = Zeros & ((1u << Place) - 1)) {
+                    Row += static_cast<size_t>(std::popcount(Before));
+                    RowStart = At + (31 - std::countl_zero(Before)) + 1;
+                    Zeros &= ~((1u << Place) - 1);
+                }
+            };
+            bool RowRunsOn = false; // a matched row goes on past these sixteen bytes
+            while (Starts) {
+                const auto Place = static_cast<unsigned>(std::countr_zero(Starts));
+                Starts &= Starts - 1;
+                PassZerosBefore(Place);
+                if (Rest >= 2 && !std::equal(Needle.begin() + 1, Needle.end() - 1, At + Place + 1))
+                    continue;
+                Note(Row, RowStart, Block, Hit, List);
+                if (!Zeros) {
+                    RowRunsOn = true;
+                    break;
+                }
+                // The row ends here: the places up to its zero are passed over.
+                const auto RowEnd = static_cast<unsigned>(std::countr_zero(Zeros));
+                Zeros &= Zeros - 1;
+                Starts &= ~((2u << RowEnd) - 1);
+                ++Row;
+                RowStart = At + RowEnd + 1;
+            }
+            if (RowRunsOn) {
+                const char* const RowEnd = Find(At + 16, End, Zero);
+                if (RowEnd == End)
+                    break;
+                ++Row;
+                RowStart = At = RowEnd + 1;
+                continue;
+            }
+            PassZerosBefore(16);
+            At += 16;
+        }
+#endif
+        // The last few bytes (every byte without SSE2): a place at a time.
+        for (const char* Found = Find(At, End, Needle); Found != End; Found = Find(RowStart, End, Needle)) {
+            if (const size_t Passed = CountZeros(At, Found)) {
                 Row += Passed;
-                RowStart = At;
+                RowStart = Found;
                 while (RowStart[-1] != 0)
                     --RowStart;
             }
-            const char* const RowEnd = Find(At, End, Zero);
+            const char* const RowEnd = Find(Found, End, Zero);
             Note(Row, RowStart, Block, Hit, List);
-            RowStart = RowEnd + 1;
+            RowStart = At = RowEnd + 1;
             ++Row;
         }
     }

@@ -110,7 +110,8 @@ size_t WrongRowsAfter(TRowFilter& Filter, const std::wstring& Typed, const std::
 }
 
 // The filter's rows against a plain search of each lowered address, over thousands of addresses of
-// every length, so that matches, row ends and short rows fall at every place of a sixteen-byte step.
+// every length, empty ones too, so that matches, row ends and short rows fall at every place of a
+// sixteen-byte step.
 // Typing on from a text searches only its matches; the other steps search everything. Beyond ASCII
 // every unit takes two or three bytes, and the letters chosen share bytes: the second bytes of U+0436
 // and U+00F6, the second and third of U+20AC, U+2082 and U+0282; halves of a pair and a lone half.
@@ -137,6 +138,8 @@ TEST(RowFilter, ShowsExactlyTheRowsWhoseAddressHoldsTheText) {
             if (Kind == 2 && i % 2 == 0)
                 for (int Times = 0; Times < 3; ++Times)
                     Url[Random() % Url.size()] = Beyond[Random() % Beyond.size()];
+            if (i % 37 < 3) // runs of empty rows, whose zeros lie side by side
+                Url.clear();
             Store.Add(Url);
             Lowered.push_back(LowerCase(Url));
         }
