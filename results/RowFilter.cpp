@@ -115,6 +115,8 @@ class TAddressLowering {
 
 // From this many rows on, they are lowered on a thread of their own, and searched in two halves.
 constexpr size_t TwoThreadsFrom = 65536;
+// How many rows ahead the lowering asks for a text.
+constexpr size_t PrefetchAhead = 16;
 
 } // namespace
 
@@ -127,6 +129,13 @@ std::vector<TRowFilter::TBlock> TRowFilter::Lower(const TUrlEntryStore& Rows, si
     char* Out = nullptr;
     const char* End = nullptr;
     for (size_t Row = 0; Row < Rows.size(); ++Row) {
+#ifdef ORDANEL_SSE2
+        // The rows are in the order shown, their texts in the order read: a text asked for ahead is in
+        // the cache by the time its row comes.
+        if (Row + PrefetchAhead < Rows.size())
+            _mm_prefetch(reinterpret_cast<const char*>(Rows[Row + PrefetchAhead].Url.Bytes().data()),
+                         _MM_HINT_T0);
+#endif
         const TUrlText& Url = Rows[Row].Url;
         const bool Ascii = IsAscii(Url);
         const size_t Most = (Ascii ? 1 : 3) * Url.size() + 1; // with its zero
