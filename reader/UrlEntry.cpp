@@ -211,8 +211,14 @@ void TUrlEntryStore::Gather(std::vector<TUrlEntryStore>& Others, const std::vect
     }
     std::vector<TUrlEntry> Entries;
     Entries.reserve(Rows.size());
-    for (const TUrlEntry* Row : Rows)
-        Entries.push_back(*Row);
+    // The rows lie all over the parts: each is asked for a few rows ahead, to be in the cache when
+    // its turn comes.
+    constexpr size_t Ahead = 16;
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        if (i + Ahead < Rows.size())
+            __builtin_prefetch(Rows[i + Ahead]);
+        Entries.push_back(*Rows[i]);
+    }
     std::vector<TEntryDetails> KeptDetails;
     if (Details) {
         const TDetailsOfParts Of(std::move(Parts));
