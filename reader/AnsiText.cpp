@@ -23,7 +23,6 @@ bool WidenAscii(const char* Bytes, size_t Length, std::wstring& Out) {
     return true;
 }
 
-#ifndef _WIN32
 // Windows-1252 bytes 0x80 to 0x9F; the five unassigned ones map to themselves as the system does.
 constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -39,6 +38,7 @@ void FromCp1252(const char* Bytes, size_t Length, std::wstring& Out) {
     }
 }
 
+#ifndef _WIN32
 // iconv's name for a Windows code page number: most are "CP" and the number, a few go by a name.
 std::string IconvName(uint32_t CodePage) {
     switch (CodePage) {
@@ -169,6 +169,14 @@ void AnsiToUtf16(const char* Bytes, size_t Length, uint32_t CodePage, std::wstri
     if (AsciiStandsForItself(CodePage) && WidenAscii(Bytes, Length, Out))
         return;
 #ifdef _WIN32
+    // Windows-1252, the ANSI code page of most systems, goes through the table above here too: a call
+    // of the system's conversion or two for every address costs more than the rest of its reading
+    // under Wine, and the table decodes each byte as the system does.
+    static const UINT Ansi = GetACP();
+    if (CodePage == 1252 || (CodePage == 0 && Ansi == 1252)) {
+        FromCp1252(Bytes, Length, Out);
+        return;
+    }
     const UINT Cp = CodePage ? CodePage : CP_ACP;
     const int Units = MultiByteToWideChar(Cp, 0, Bytes, static_cast<int>(Length), nullptr, 0);
     Out.resize(static_cast<size_t>(Units > 0 ? Units : 0));

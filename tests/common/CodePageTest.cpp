@@ -3,6 +3,10 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "reader/AnsiText.h"
 
 namespace {
@@ -26,5 +30,25 @@ TEST(CodePages, DecodeStoredTextAlikeOnEverySystem) {
     for (const uint32_t CodePage : {0u, 1200u, 9999u, 42u})
         EXPECT_FALSE(CanDecodeCodePage(CodePage)) << CodePage;
 }
+
+#ifdef _WIN32
+// Windows-1252 is decoded by a table of the program's own: every byte as the system decodes it, named
+// and as the ANSI code page where that is 1252.
+TEST(CodePages, Windows1252AsTheSystemDecodesIt) {
+    std::string Every(256, '\0');
+    for (int Byte = 0; Byte < 256; ++Byte)
+        Every[static_cast<size_t>(Byte)] = static_cast<char>(Byte);
+    for (const uint32_t CodePage : {1252u, 0u}) {
+        if (CodePage == 0 && GetACP() != 1252)
+            continue;
+        std::wstring System(Every.size(), L'\0');
+        ASSERT_EQ(MultiByteToWideChar(CodePage ? CodePage : CP_ACP, 0, Every.data(),
+                                      static_cast<int>(Every.size()), System.data(),
+                                      static_cast<int>(System.size())),
+                  256);
+        EXPECT_EQ(AnsiToUtf16(Every.data(), Every.size(), CodePage), System) << CodePage;
+    }
+}
+#endif
 
 } // namespace
