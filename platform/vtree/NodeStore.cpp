@@ -29,17 +29,21 @@ TNodeStore::~TNodeStore() {
         delete index;
 }
 
-PVirtualNode TNodeStore::AddChild(PVirtualNode parent, std::uint16_t height) {
-    ++FGeneration;
-    if (!parent)
-        parent = FRoot;
-    // What can fail comes first: an addition that fails leaves the tree as it was.
+TChildIndex& TNodeStore::IndexOf(PVirtualNode parent) {
     if (!parent->Children) {
         auto index = std::make_unique<TChildIndex>();
         FIndexes.push_back(index.get());
         parent->Children = index.release();
     }
-    auto& blocks = parent->Children->Blocks;
+    return *parent->Children;
+}
+
+PVirtualNode TNodeStore::AddChild(PVirtualNode parent, std::uint16_t height) {
+    ++FGeneration;
+    if (!parent)
+        parent = FRoot;
+    // What can fail comes first: an addition that fails leaves the tree as it was.
+    auto& blocks = IndexOf(parent).Blocks;
     if (parent->ChildCount % TChildIndex::BlockSize == 0 && blocks.size() == blocks.capacity())
         blocks.reserve(std::max<std::size_t>(16, blocks.capacity() * 2));
     void* memory = FArena.Allocate(TVirtualNode::DataOffset() + FDataSize);
@@ -73,12 +77,7 @@ void TNodeStore::AddChildren(PVirtualNode parent, std::uint32_t count, std::uint
     if (!parent)
         parent = FRoot;
     // What can fail comes first: an addition that fails leaves the tree as it was.
-    if (!parent->Children) {
-        auto index = std::make_unique<TChildIndex>();
-        FIndexes.push_back(index.get());
-        parent->Children = index.release();
-    }
-    auto& blocks = parent->Children->Blocks;
+    auto& blocks = IndexOf(parent).Blocks;
     const std::uint32_t first = parent->ChildCount;
     blocks.reserve((std::size_t{first} + count + TChildIndex::BlockSize - 1) / TChildIndex::BlockSize);
     const std::size_t stride = NodeBytes();

@@ -70,6 +70,8 @@ class TNodeStore {
     unsigned Level(PVirtualNode node) const;
 
   private:
+    // A parent's index of its children, made with its first child.
+    TChildIndex& IndexOf(PVirtualNode parent);
     // What one node takes of the arena, with its data area.
     std::size_t NodeBytes() const {
         return (TVirtualNode::DataOffset() + FDataSize + TNodeArena::Alignment - 1) &
