@@ -13,9 +13,9 @@ using TUrlProgressEvent = std::function<void(TRecordedUrlThread* Sender, int32_t
                                              const std::wstring& FileName)>;
 using TUrlListDoneEvent =
     std::function<void(TRecordedUrlThread* Sender, std::vector<std::wstring>& Urls, uint32_t Elapsed)>;
+using TUrlEntriesFoundEvent = std::function<void(TRecordedUrlThread* Sender, size_t Count)>;
 // The receiver may take the whole store (std::move) to keep it; whatever is left in it when the thread
 // ends is freed with it.
-using TUrlEntriesFoundEvent = std::function<void(TRecordedUrlThread* Sender, size_t Count)>;
 using TUrlEntriesDoneEvent =
     std::function<void(TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed)>;
 

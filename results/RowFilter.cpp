@@ -360,8 +360,10 @@ void TRowFilter::Scan(size_t First, size_t Last, std::string_view Needle, std::v
             }
             if (RowRunsOn) {
                 const char* const RowEnd = Find(At + 16, End, Zero);
-                if (RowEnd == End)
+                if (RowEnd == End) { // no row ends there: nothing further is read
+                    At = End;
                     break;
+                }
                 ++Row;
                 RowStart = At = RowEnd + 1;
                 continue;
