@@ -50,6 +50,9 @@ class TResultsModel {
     // Sets the filter text; false when it differs from the one set only in the case of ASCII letters,
     // which shows the same rows. The rows follow at the next Apply.
     bool SetFilterText(const std::wstring& Text);
+    // Whether Apply would show the text's rows at once: false while the filter is still making its copy
+    // of a large reading's addresses, which Apply would wait for.
+    bool FilterReady() const { return FRowFilter.Ready(); }
     // Only the rows last accessed on the days from FirstDay to LastDay (day numbers of the activity
     // strip), or on any day again; the rows follow at the next Apply.
     void ChooseDays(int64_t FirstDay, int64_t LastDay);

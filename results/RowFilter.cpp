@@ -185,6 +185,7 @@ void TRowFilter::StartLowering() {
     FRows = nullptr;
     if (Rows->size() >= TwoThreadsFrom) {
         try {
+            FLoweringEnded = false;
             FLowering = THelperThread([this, Rows] {
                 try {
                     FLoweredBlocks = Lower(*Rows, FBlockBytes);
@@ -192,6 +193,7 @@ void TRowFilter::StartLowering() {
                     FLoweredBlocks.clear();
                     FLoweringFailed = true;
                 }
+                FLoweringEnded = true;
             });
             return;
         } catch (const std::system_error&) {
@@ -204,6 +206,12 @@ void TRowFilter::StartLowering() {
         Clear();
         throw;
     }
+}
+
+bool TRowFilter::Ready() const {
+    if (FRows)
+        return FRows->size() < TwoThreadsFrom;
+    return !FLowering.Joinable() || FLoweringEnded;
 }
 
 void TRowFilter::AwaitLowering() {

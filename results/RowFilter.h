@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,9 @@ class TRowFilter {
     void Apply(const std::wstring& LowerText, const std::function<void(size_t Row, bool Shown)>& Change);
     // Whether a row is shown since the last Apply (every row after Reset).
     bool Shown(size_t Row) const { return FShown[Row] != 0; }
+    // Whether an Apply with a text would search at once: false while the rows are being lowered on a
+    // thread of their own (or are yet to be, and are many), which the search would wait for.
+    bool Ready() const;
 
   private:
     // A matched row and where its lowered address starts in its block.
@@ -86,7 +90,8 @@ class TRowFilter {
     THelperThread FLowering;
     std::vector<TBlock> FLoweredBlocks;
     bool FLoweringFailed = false;
-    std::vector<uint8_t> FShown; // by row
+    std::atomic<bool> FLoweringEnded{false}; // set by the lowering's thread as it ends
+    std::vector<uint8_t> FShown;             // by row
     // The rows the text matched, in order, while the text is not empty and they are few enough to be
     // worth keeping (FListed); FNext is where the next search lists its own, kept to be used again.
     std::vector<TMatch> FMatches, FNext;

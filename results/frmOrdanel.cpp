@@ -576,6 +576,7 @@ bool TOrdanel2::TakeOver(TRecordedUrlThread* Sender, TUrlEntryStore& Entries) {
 
 // Leaves the tree without rows and the filter without entries; it is the way back from a failure.
 void TOrdanel2::ClearRows() noexcept {
+    AwaitFilter(false);
     try {
         InUpdateBracket(*GVST, [this] { GVST->Clear(); });
     } catch (...) {
@@ -682,8 +683,38 @@ void TOrdanel2::CompleteReading() noexcept {
 }
 
 void TOrdanel2::SetFilterText(const std::wstring& Text) {
-    if (FResults.SetFilterText(Text))
+    if (!FResults.SetFilterText(Text))
+        return;
+    // A text typed while the filter still makes its copy of a large reading's addresses shows its rows
+    // once the copy is made, so that typing never waits for it; clearing the text shows every row at once.
+    AwaitFilter(!Text.empty() && !FResults.FilterReady());
+    if (!FFilterWaiting)
         Refilter();
+}
+
+namespace {
+constexpr UINT_PTR FilterTimer = 1;
+constexpr UINT FilterTimerMs = 20;
+} // namespace
+
+void TOrdanel2::AwaitFilter(bool Waiting) noexcept {
+    if (Waiting && !FFilterWaiting && HandleAllocated()) {
+        FFilterWaiting = SetTimer(WindowHandle(), FilterTimer, FilterTimerMs, nullptr) != 0;
+    } else if (!Waiting && FFilterWaiting) {
+        KillTimer(WindowHandle(), FilterTimer);
+        FFilterWaiting = false;
+    }
+}
+
+LRESULT TOrdanel2::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_TIMER && WParam == FilterTimer) {
+        if (FFilterWaiting && FResults.FilterReady()) {
+            AwaitFilter(false);
+            Refilter();
+        }
+        return 0;
+    }
+    return TForm::WndProc(Msg, WParam, LParam);
 }
 
 void TOrdanel2::Refilter() {

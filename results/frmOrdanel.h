@@ -97,7 +97,12 @@ class TOrdanel2 : public forms::TForm {
     void ThreadFound(TRecordedUrlThread* Sender, size_t Count) noexcept;
     void ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries, uint32_t Elapsed);
 
+  protected:
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+
   private:
+    // Waits, on a timer, for the filter to be ready for a text typed before it was; or stops waiting.
+    void AwaitFilter(bool Waiting) noexcept;
     void FormCreate(forms::TObject* Sender);
     void FormDestroy(forms::TObject* Sender);
     void FormShow(forms::TObject* Sender);
@@ -148,6 +153,8 @@ class TOrdanel2 : public forms::TForm {
     bool FDetailsOfEntry = false;
     // Whether a reading has finished: until then there is nothing to copy or save.
     bool FReadingFinished = false;
+    // Whether a typed filter text waits for the filter to be ready.
+    bool FFilterWaiting = false;
     // Readings still running when the window goes hold this; it tells them the window is gone.
     std::shared_ptr<TOrdanel2*> FAlive;
 };

@@ -371,10 +371,13 @@ TEST(LongReading, TypingAFilterOverAMillionRowsKeepsTheWindowAnsweringAndTheCoun
     ASSERT_GT(All.Count, Expected);
 
     // The demo's bulk addresses are http://bulkN.example.com/item/i with N = i % 97: "bulk42." is in
-    // 10,309 of them, under at most seven period rows.
+    // 10,309 of them, under at most seven period rows. Typed at once, the text may wait for the filter's
+    // copy of the addresses, while the window goes on answering.
     const HWND Edit = Find(Before, Filter).Window;
     for (const wchar_t c : std::wstring(L"bulk42."))
         ASSERT_TRUE(TypeAndWait(Edit, c, 60000)) << "the window stopped answering";
+    ASSERT_TRUE(WaitUntil([&] { return ReadOutline(List, 0).Count <= 10309 + 7; }, 60s))
+        << "the list never narrowed";
     const TOutline Narrowed = ReadOutline(List);
     EXPECT_GT(Narrowed.Count, 10309);
     EXPECT_LE(Narrowed.Count, 10309 + 7);

@@ -281,6 +281,8 @@ void Run(int Count) {
     // As a reading goes on once it has found its entries: the window readies its rows' room, and the
     // reading's threads put the entries in the order shown meanwhile.
     auto* Window = new TOrdanel2(nullptr);
+    Window
+        ->Handle(); // a window, as the program's: a text typed before the filter is ready waits on its timer
     T = Clock::now();
     Window->ThreadFound(nullptr, Entries.size());
     {
@@ -298,13 +300,21 @@ void Run(int Count) {
     const double FirstPaint = PaintMs(*Window->GVST);
     std::printf("  ThreadDoneEx (tree)         %8.1f ms   %lld nodes; first paint %.1f ms\n", HandOver,
                 static_cast<long long>(Window->GVST->TotalCount()), FirstPaint);
-    // Typed at once: the filter's lowering of the addresses, begun by the hand-over, is waited for.
+    // Typed at once: the window answers at once, and shows the text's rows once the filter's copy of the
+    // addresses, begun by the hand-over, is made.
     T = Clock::now();
     Window->SetFilterText(L"zzz");
     const double FirstKeystroke = Ms(T);
+    for (MSG Msg; ShownRows(*Window->GVST) != 0;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&Msg);
+    }
+    const double FirstRowsShown = Ms(T);
     Window->SetFilterText(L"");
-    std::printf("  first keystroke at once     %8.1f ms   (0%% match, waits for the filter's lowering)\n",
-                FirstKeystroke);
+    std::printf("  first keystroke at once     %8.1f ms   (0%% match; its rows shown after %.1f ms, once the "
+                "filter's copy is made)\n",
+                FirstKeystroke, FirstRowsShown);
     const TMemory WithTree = Memory();
     Window->SetFilterText(L"zzz"); // the lowering done before the keystrokes are timed
     Window->SetFilterText(L"");

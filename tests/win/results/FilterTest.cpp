@@ -93,6 +93,44 @@ TEST_F(TFilteredWindow, FilterOutlivesReadingsAndTypingSetsIt) {
     EXPECT_EQ(Window.Label3->Caption(), L"2");
 }
 
+// Over a reading large enough for the filter to make its copy of the addresses on a thread of its own,
+// a text typed at once is answered at once: the list shows every row until the copy is made, then
+// exactly the rows of the text as it stands, letters typed meanwhile included; clearing shows every row.
+TEST_F(TFilteredWindow, ATextTypedBeforeTheFilterIsReadyShowsItsRowsOnceItIs) {
+    std::vector<TEntrySpec> Specs;
+    for (int i = 0; i < 100000; ++i)
+        Specs.push_back(
+            {L"http://site" + std::to_wstring(i % 7) + L".example/" + std::to_wstring(i), 1 + i % 30});
+    Window.Handle();
+    Load(Specs);
+    const auto Shown = [this] {
+        size_t Count = 0;
+        for (vtree::PVirtualNode Node = Window.GVST->GetFirstVisible(); Node;
+             Node = Window.GVST->GetNextVisible(Node))
+            Count += Node->Parent != Window.GVST->RootNode();
+        return Count;
+    };
+    const std::wstring Text = L"SITE3.example/1";
+    size_t Expected = 0;
+    for (const TEntrySpec& Spec : Specs)
+        Expected += Spec.Url.find(L"site3.example/1") != std::wstring::npos;
+    Window.SetFilterText(Text.substr(0, 5));
+    const size_t Meanwhile = Shown();
+    Window.SetFilterText(Text);
+    EXPECT_TRUE(Meanwhile == Specs.size() || Meanwhile == Specs.size() / 7 + 1) << Meanwhile;
+    const ULONGLONG Deadline = GetTickCount64() + 30000;
+    for (MSG Msg; Shown() != Expected && GetTickCount64() < Deadline;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&Msg);
+    }
+    ASSERT_EQ(Shown(), Expected);
+    for (const std::wstring& Name : EntryNames(Window))
+        EXPECT_NE(Name.find(L"site3.example/1"), std::wstring::npos) << Name;
+    Window.SetFilterText(L"");
+    EXPECT_EQ(Shown(), Specs.size());
+}
+
 // Types Typed into Filter, following each change it tells in Shown (only changes may be told), and
 // counts the rows then shown or hidden otherwise than a plain search of their lowered addresses says.
 size_t WrongRowsAfter(TRowFilter& Filter, const std::wstring& Typed, const std::vector<std::wstring>& Lowered,
