@@ -19,8 +19,8 @@
 // address's bytes exactly where its units lie in the address's units. A change of the filter then costs
 // one pass over the addresses at most; typing that extends the text searches only the addresses it
 // matched before, when they were few; clearing it shows every row without searching. Many rows are
-// lowered on a thread of their own, one only, so that the window's thread keeps a processor of its own
-// for making the rows meanwhile.
+// lowered on a thread of their own, one only, from the first Apply on: whoever shows the rows makes them
+// first, and keeps a processor of its own to show them meanwhile.
 class TRowFilter {
   public:
     // The lowered addresses go in blocks of BlockBytes, or of one address's own where it takes more.
