@@ -1,18 +1,11 @@
 #include "ExportFormat.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <iterator>
-#include <limits>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 // SSE2 where the target has it (every x86-64), else the plain code beside each use of it.
 #if defined(__SSE2__) || defined(_M_X64)
@@ -20,10 +13,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "BatchWriter.h"
 #include "MessageText.h"
 #include "reader/AnsiText.h"
 #include "reader/AsciiFold.h"
-#include "reader/HelperThread.h"
 #include "reader/IndexTime.h"
 #include "reader/RecordDetails.h"
 
@@ -878,37 +871,6 @@ class TRowFormatter {
 
 namespace {
 
-// Waits until Value is more than Least, and gives back what it then is. The other thread mostly gets
-// there within microseconds, while a thread put to sleep may take a tenth of a millisecond to wake:
-// so for a short while it looks again and again, telling the processor that it spins where the target has a
-// way to, and only then sleeps.
-size_t WaitUntilMore(const std::atomic<size_t>& Value, size_t Least) {
-    const auto Until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-    for (unsigned Look = 1;; ++Look) {
-        if (const size_t Now = Value.load(std::memory_order_acquire); Now > Least)
-            return Now;
-#ifdef ORDANEL_SSE2
-        _mm_pause();
-#elif defined(__aarch64__)
-        __asm__ volatile("yield");
-#endif
-        if (Look % 64 == 0 && std::chrono::steady_clock::now() > Until)
-            break;
-    }
-    for (;;) {
-        const size_t Now = Value.load(std::memory_order_acquire);
-        if (Now > Least)
-            return Now;
-        Value.wait(Now, std::memory_order_acquire);
-    }
-}
-
-// Sets Value to Now and wakes whoever waits for it to change.
-void Announce(std::atomic<size_t>& Value, size_t Now) {
-    Value.store(Now, std::memory_order_release);
-    Value.notify_all();
-}
-
 // The output for Count rows, where TakeRows(First, Last, Out) puts rows [First, Last) in Out.
 template <typename TTakeRows>
 void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
@@ -956,93 +918,26 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
         }
     const std::vector<std::string>* SourcesUsed = Sources ? &SourceFields : nullptr;
 
-    // Batches of rows, each formatted into one of a few slots by whichever of two threads takes it
-    // first, and written in order by this thread.
+    // Batches of rows, each formatted by whichever of two threads takes it first, and written in order.
     constexpr size_t BatchRows = 2048;
-    const size_t Batches = (Count + BatchRows - 1) / BatchRows;
-    struct TSlot {
-        std::vector<const TUrlEntry*> Rows;
-        std::string Text;
-        std::atomic<size_t> Done{0}; // one more than the batch last formatted here, once it is
-    };
-    // A slot's text gets room for a batch of rows of a usual size once, instead of growing to it in
-    // many steps.
-    TSlot Slots[4];
-    constexpr size_t SlotCount = std::size(Slots);
     constexpr size_t UsualRowBytes = 256;
-    for (TSlot& Slot : Slots) {
-        Slot.Rows.resize(std::min(Count, BatchRows));
-        Slot.Text.reserve(std::min(Count, BatchRows) * UsualRowBytes);
-    }
-    std::atomic<size_t> NextBatch{0}; // the first batch not yet taken
-    std::atomic<size_t> Written{0};   // how many batches have been written
-    std::exception_ptr HelperFailure; // set, and then HelperFailed, before the failed batch is marked done
-    std::atomic<bool> HelperFailed{false};
-    auto FormatBatch = [&](size_t Batch) {
-        TSlot& Slot = Slots[Batch % SlotCount];
-        const size_t First = Batch * BatchRows, Last = std::min(Count, First + BatchRows);
-        TakeRows(First, Last, Slot.Rows.data());
-        {
-            TBatchText Text(Slot.Text);
-            TRowFormatter Formatter(Format, SourcesUsed, Details, Options, Timeline);
-            for (size_t i = 0; i < Last - First; ++i)
-                Formatter.Append(Text, *Slot.Rows[i]);
-        }
-        Announce(Slot.Done, Batch + 1);
-    };
-    // The helper takes batches as this thread does, each once the slot's batch before it is written.
-    struct THelper {
-        std::atomic<size_t>& Written;
-        THelperThread Thread;
-        ~THelper() {
-            if (!Thread.Joinable())
-                return;
-            // No more batches are wanted: every slot counts as written.
-            Announce(Written, std::numeric_limits<size_t>::max());
-            Thread.Join();
-        }
-    } Helper{Written, {}};
-    if (Batches > 1 && std::thread::hardware_concurrency() != 1) {
-        try {
-            Helper.Thread = THelperThread([&] {
-                constexpr size_t Stopped = std::numeric_limits<size_t>::max();
-                for (size_t Batch; (Batch = NextBatch.fetch_add(1)) < Batches;) {
-                    if (Batch >= SlotCount && WaitUntilMore(Written, Batch - SlotCount) == Stopped)
-                        return;
-                    try {
-                        FormatBatch(Batch);
-                    } catch (...) {
-                        HelperFailure = std::current_exception();
-                        HelperFailed.store(true, std::memory_order_release);
-                        Announce(Slots[Batch % SlotCount].Done, Batch + 1);
-                        return;
-                    }
-                }
-            });
-        } catch (const std::system_error&) {
-            // no thread to be had: every batch is formatted here
-        }
-    }
+    std::vector<const TUrlEntry*> RowsOfSlot[TBatchWriter::Slots];
+    for (auto& Rows : RowsOfSlot)
+        Rows.resize(std::min(Count, BatchRows));
+    TBatchWriter Batches;
+    Batches.ReserveSlots(std::min(Count, BatchRows) * UsualRowBytes);
     Write(Header);
-    // Writes the next batch, once it is formatted.
-    size_t Next = 0;
-    const auto WriteNext = [&] {
-        TSlot& Slot = Slots[Next % SlotCount];
-        WaitUntilMore(Slot.Done, Next);
-        if (HelperFailed.load(std::memory_order_acquire))
-            std::rethrow_exception(HelperFailure);
-        Write(Slot.Text);
-        Announce(Written, ++Next);
-    };
-    for (size_t Batch; (Batch = NextBatch.fetch_add(1)) < Batches;) {
-        while (Next + SlotCount <= Batch)
-            WriteNext();
-        FormatBatch(Batch);
-        while (Next < Batches && Slots[Next % SlotCount].Done.load(std::memory_order_acquire) == Next + 1)
-            WriteNext();
-    }
-    while (Next < Batches)
-        WriteNext();
+    Batches.Run((Count + BatchRows - 1) / BatchRows,
+                [&](size_t Batch, size_t Slot, std::string& Text) {
+                    const size_t First = Batch * BatchRows, Last = std::min(Count, First + BatchRows);
+                    const TUrlEntry** Rows = RowsOfSlot[Slot].data();
+                    TakeRows(First, Last, Rows);
+                    TBatchText Out(Text);
+                    TRowFormatter Formatter(Format, SourcesUsed, Details, Options, Timeline);
+                    for (size_t i = 0; i < Last - First; ++i)
+                        Formatter.Append(Out, *Rows[i]);
+                },
+                Write);
 }
 
 } // namespace
