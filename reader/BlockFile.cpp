@@ -85,6 +85,17 @@ bool TBlockFile::OpenSame(const TBlockFile& Other) {
     return true;
 }
 
+uint64_t TBlockFile::CurrentSize() const {
+#ifdef _WIN32
+    LARGE_INTEGER Now;
+    return FHandle && GetFileSizeEx(static_cast<HANDLE>(FHandle), &Now) ? static_cast<uint64_t>(Now.QuadPart)
+                                                                        : FSize;
+#else
+    struct stat St;
+    return FDescriptor >= 0 && fstat(FDescriptor, &St) == 0 ? static_cast<uint64_t>(St.st_size) : FSize;
+#endif
+}
+
 void TBlockFile::StartWindow() {
     // Small files get a window of their own size; the window is never filled with anything but file bytes.
     FWindowCapacity = static_cast<uint32_t>(FSize < WindowSize ? (FSize < 4096 ? 4096 : FSize) : WindowSize);

@@ -19,7 +19,11 @@ class TBlockFile {
     // Opens the file Other has open once more, for a reader that goes its own way through it with a
     // read-ahead window of its own. False with the reason in Failure() when that cannot be done.
     bool OpenSame(const TBlockFile& Other);
+    // The size the file had when it was opened: what a reading walks.
     uint64_t Size() const { return FSize; }
+    // The size the file has now, asked of the system again: less than Size() when another program cut
+    // it short while it was read. Size() where the system cannot say.
+    uint64_t CurrentSize() const;
     // Copies up to Count bytes from Position into Target; returns how many bytes were there.
     // Fewer than Count means the end of the file or an error came first; Failure() tells which.
     uint32_t Read(uint64_t Position, void* Target, uint32_t Count);

@@ -13,6 +13,7 @@
 #include "FileHeader.h"
 #include "FileSystem.h"
 #include "HelperThread.h"
+#include "RecordLayout.h"
 #include "RecordWalker.h"
 
 #ifdef _WIN32
@@ -52,8 +53,10 @@ struct TWalkFromMiddle {
 namespace {
 
 // Marks on a visited position (a multiple of the block size): it holds a record of a known kind, an
-// entry was found there, and the record there claims more than the file holds.
-constexpr uint64_t KnownMark = 1, AddedMark = 2, DamagedMark = 4, Marks = KnownMark | AddedMark | DamagedMark;
+// entry was found there, the record there claims more than the file holds, and its address offset points
+// outside it.
+constexpr uint64_t KnownMark = 1, AddedMark = 2, DamagedMark = 4, OutsideMark = 8,
+                   Marks = KnownMark | AddedMark | DamagedMark | OutsideMark;
 
 // The walk from the middle of a file, on a thread of its own, while the reading walks from the start.
 void WalkFromMiddle(TBlockFile& File, const TFileHeader& Header, uint32_t CodePage, uint32_t Source,
@@ -72,7 +75,8 @@ void WalkFromMiddle(TBlockFile& File, const TFileHeader& Header, uint32_t CodePa
             if (Step == TRecordWalker::TStep::OutOfMemory)
                 return; // the reading meets this record itself, and says so
             Walk.Visited.push_back(Position | (Known ? KnownMark : 0) | (Added ? AddedMark : 0) |
-                                   (Step == TRecordWalker::TStep::Damaged ? DamagedMark : 0));
+                                   (Step == TRecordWalker::TStep::Damaged ? DamagedMark : 0) |
+                                   (Walker.AddressOutside() ? OutsideMark : 0));
             if (Step == TRecordWalker::TStep::End) {
                 Walk.Finished = true;
                 return;
@@ -232,9 +236,9 @@ void TIndexDatReading::ReadFileRecords(const std::wstring& Path, bool Listed) {
             if (Helped && (Visited[Met] & ~Marks) == Position) {
                 Records += TakeOverWalk(FromMiddle, Met, Damaged);
                 Helped = false;
+                Position = FromMiddle.Stop;
                 if (FromMiddle.Finished)
                     break;
-                Position = FromMiddle.Stop;
                 continue;
             }
         }
@@ -243,6 +247,7 @@ void TIndexDatReading::ReadFileRecords(const std::wstring& Path, bool Listed) {
         const TRecordWalker::TStep Step = Walker.Step(Position, Blocks, Known, Added);
         Records += Known;
         FEntryCount += Added;
+        FAddressesOutside += Walker.AddressOutside();
         if (Step == TRecordWalker::TStep::End)
             break;
         if (Step == TRecordWalker::TStep::OutOfMemory) {
@@ -269,6 +274,13 @@ void TIndexDatReading::ReadFileRecords(const std::wstring& Path, bool Listed) {
     if (Header.StatedSize() > File.Size())
         Also(L"the file is shorter than its header says (" + std::to_wstring(File.Size()) + L" of " +
              std::to_wstring(Header.StatedSize()) + L" bytes): it was cut short");
+    // The walk ended where the file held a whole header when it was opened: it was cut short since, by
+    // another program, and what lay after the cut is lost.
+    if (File.Failure().empty() && Position <= TUrlEntry::MostOffset &&
+        Position + layout::HeaderSize <= File.Size())
+        Also(L"it was cut short while it was read: " +
+             std::to_wstring(std::min(File.CurrentSize(), Position)) + L" of " +
+             std::to_wstring(File.Size()) + L" bytes");
     if (Position > TUrlEntry::MostOffset && File.Size() > Position)
         Also(L"only its first " + std::to_wstring((TUrlEntry::MostOffset + 1) >> 30) + L" GiB were read");
     if (!Damage.empty())
@@ -300,6 +312,7 @@ uint32_t TIndexDatReading::TakeOverWalk(TWalkFromMiddle& Walk, size_t From, uint
         const uint64_t Position = Visited[i] & ~Marks;
         Records += (Visited[i] & KnownMark) != 0;
         FEntryCount += (Visited[i] & AddedMark) != 0;
+        FAddressesOutside += (Visited[i] & OutsideMark) != 0;
         if ((Visited[i] & DamagedMark) && Damaged == NoDamage)
             Damaged = Position;
         if (Walk.Finished && i + 1 == Visited.size())
@@ -469,6 +482,7 @@ void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
     FSources.clear();
     FCurrentFile.clear();
     FPercent = FEntryCount = FProcessedBlocks = FLastPercent = 0;
+    FAddressesOutside = 0;
     FTotalBlocks = 0;
     DoProgress();
 

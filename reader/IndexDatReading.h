@@ -92,6 +92,8 @@ class TIndexDatReading {
     const std::wstring& CurrentFile() const { return FCurrentFile; }
     uint32_t TotalBlocks() const { return FTotalBlocks; }
     int32_t ProcessedBlocks() const { return FProcessedBlocks; }
+    // URL and LEAK records passed over because their address offset points outside them.
+    uint64_t AddressesOutside() const { return FAddressesOutside; }
 
   protected:
     virtual void DoProgress() {}
@@ -138,6 +140,7 @@ class TIndexDatReading {
     int32_t FLastPercent = 0;
     int32_t FPercent = 0;
     int32_t FEntryCount = 0;
+    uint64_t FAddressesOutside = 0;
     TPercentOf FPercentOf;
 
   private:

@@ -123,11 +123,11 @@ TRecordWalker::TRecordWalker(TBlockFile& File, const TFileHeader& Header, uint32
 
 TRecordWalker::~TRecordWalker() = default;
 
-uint32_t TRecordWalker::OwnLength(uint64_t Position, TRecordState State, uint32_t Available) {
-    if (State != rsDeleted)
+uint32_t TRecordWalker::OwnLength(uint64_t Position, bool EndsAtRecordInside, uint32_t Available) {
+    if (!EndsAtRecordInside)
         return Available;
-    // Looked for block by block before the record is read, so that a deleted record claiming far more
-    // than is its own costs no more than the blocks up to the record inside it.
+    // Looked for block by block before the record is read, so that a record claiming far more than is
+    // its own costs no more than the blocks up to the record inside it.
     return DeletedRecordLength(Available, [&](uint32_t At) -> const uint8_t* {
         uint32_t Got;
         const uint8_t* Header = FFile.Peek(Position + At, HeaderSize, Got);
@@ -191,7 +191,7 @@ void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const ch
 }
 
 TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bool& Known, bool& Added) {
-    Known = Added = false;
+    Known = Added = FAddressOutside = false;
     uint32_t HeaderGot;
     const uint8_t* Header = FFile.Peek(Position, HeaderSize, HeaderGot);
     if (HeaderGot != HeaderSize)
@@ -222,8 +222,12 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
     // Only what the file holds is taken: a record that runs past the end yields what was read. The
     // record is decoded where it lies in the read-ahead window; one larger than the window is read into
     // the scratch buffer.
-    const uint32_t Want =
-        OwnLength(Position, State, static_cast<uint32_t>(std::min<uint64_t>({Size, InFile, 0xFFFFFFFFu})));
+    // A deleted record, and one that claims more than the file holds, is one block long for the walk, which
+    // finds whatever lies inside its span itself: it is read only up to the first record there. Read to
+    // the end of the file instead, a file of such records would take a time that grows with the square
+    // of its size.
+    const uint32_t Want = OwnLength(Position, State == rsDeleted || Result == TStep::Damaged,
+                                    static_cast<uint32_t>(std::min<uint64_t>({Size, InFile, 0xFFFFFFFFu})));
     const uint8_t* Record; // Record[k] is the record's byte k
     uint32_t RecordEnd;
     if (Want <= FFile.WindowCapacity()) {
@@ -280,8 +284,9 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
             Add(RedirectTextAt, 0, 0);
     } else if (RecordEnd >= TextOffsetAt + 4) {
         const uint32_t TextOffset = Le32(Record + TextOffsetAt);
-        if (TextOffset != 0 && TextOffset != NoText && TextOffset >= HeaderSize && TextOffset < Size &&
-            TextOffset < RecordEnd)
+        const bool HasText = TextOffset != 0 && TextOffset != NoText;
+        FAddressOutside = HasText && (TextOffset < HeaderSize || TextOffset >= Size);
+        if (HasText && !FAddressOutside && TextOffset < RecordEnd)
             Add(TextOffset, Le64(Record + LastModifiedAt), Le64(Record + LastAccessedAt));
     }
     return Result;

@@ -31,8 +31,8 @@ class TRecordWalker {
     enum class TStep {
         Next, // the record spans Blocks blocks; the walk goes on after it
         // The record claims more than the file holds (past its end, or more than a size can say): it is
-        // read as far as the file holds it, and the walk goes on one block further, inside its span, so
-        // that whatever lies there is still found.
+        // read as far as the file holds it, up to the first record inside its span, and the walk goes on
+        // one block further, inside its span, so that whatever lies there is still found.
         Damaged,
         End,         // the file ends here: no whole header, or past the furthest offset an entry can keep
         OutOfMemory, // the record is too large to hold in memory: the walk cannot go on
@@ -41,11 +41,14 @@ class TRecordWalker {
     // it ends the walk); Added whether it gave an entry. A deleted record is one block long for the walk,
     // which goes on inside its span to find whatever was written there after it was given up.
     TStep Step(uint64_t Position, uint32_t& Blocks, bool& Known, bool& Added);
+    // Whether the record the last Step decoded is a URL or LEAK record whose address offset points
+    // outside it (0 and 0x0BADF00D, which mean that it has none, aside): it gave no entry.
+    bool AddressOutside() const { return FAddressOutside; }
 
   private:
     // The length of the record at Position that is still its own, of the Available bytes it could hold:
-    // a deleted one ends at the first record inside it.
-    uint32_t OwnLength(uint64_t Position, TRecordState State, uint32_t Available);
+    // where EndsAtRecordInside, it ends at the first record inside it.
+    uint32_t OwnLength(uint64_t Position, bool EndsAtRecordInside, uint32_t Available);
     void KeepDetails(const uint8_t* Record, uint32_t Length, const char* Address, size_t AddressLength,
                      bool AddressIsAscii, uint64_t LastModified, uint64_t LastAccessed);
 
@@ -55,6 +58,7 @@ class TRecordWalker {
     bool FAsciiAsIs; // whether plain ASCII bytes are their own characters in the code page
     uint32_t FSource;
     TUrlEntryStore& FEntries;
+    bool FAddressOutside = false;
     std::wstring FText;                  // the widened address, its memory reused from record to record
     std::unique_ptr<uint8_t[]> FScratch; // for a record larger than the read-ahead window; it only grows
     uint32_t FScratchSize = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <optional>
 #include <set>
 
@@ -133,6 +135,8 @@ TEST(Scanner, WalksRecordsByTheirRules) {
     Unended.Blocks = 1;
     Unended.Terminate = false;
     std::string LongText = "http://long/" + std::string(300, 'a');
+    W::TUrl Overclaiming = Unended;
+    Overclaiming.StoredBlocks = 1000;
 
     const TRecordCase Cases[] = {
         {"text offset 0", UrlWithOffset(0), {}, 2},
@@ -171,6 +175,11 @@ TEST(Scanner, WalksRecordsByTheirRules) {
          W().Record("HASH", 1, 50).Url("http://inside/").Url("http://i2/"),
          {L"http://inside/", L"http://i2/"},
          3,
+         0},
+        {"a record claiming past the end ends at the record inside its span",
+         W().Url(Overclaiming).Url("http://next/"),
+         {L"http://unended/" + std::wstring(128 - 0x68 - 15, L'x'), L"http://next/"},
+         2,
          0},
         {"a text with no zero byte is cut at the record's end",
          W().Url(Unended),
@@ -231,6 +240,50 @@ TEST(Scanner, NamesAFileShorterThanItsHeaderSays) {
                                         L" bytes): it was cut short"});
     TScan Intact(Whole);
     EXPECT_TRUE(Intact.Reading.Damaged.empty());
+}
+
+TEST(Scanner, CountsTheRecordsWhoseAddressLiesOutsideThem) {
+    // 0 and 0x0BADF00D say that there is no address; below 8 or from the record's size on, it is outside.
+    W File;
+    for (const uint32_t Offset : {0u, 0x0BADF00Du, 7u, 256u, 0x68u, 0xFFFFFFFFu}) {
+        W::TUrl U;
+        U.Text = "http://a/";
+        U.OverrideOffset = true;
+        U.TextOffset = Offset;
+        U.Blocks = 2;
+        File.Url(U);
+    }
+    TScan S(File);
+    EXPECT_EQ(UrlsOf(S.Reading), std::vector<std::wstring>{L"http://a/"});
+    EXPECT_EQ(S.Reading.AddressesOutside(), 3u);
+}
+
+TEST(Scanner, NamesAFileCutShortWhileItIsRead) {
+    // Another program cuts the file once the reading is half-way, beyond where it has read so far: the
+    // records before the cut are read, and the cut is named with both sizes.
+    W File;
+    for (int i = 0; i < 30000; ++i)
+        File.Url("http://e.com/" + std::to_string(i)); // a block each
+    const size_t Whole = File.Bytes().size(), Cut = 23437 * 128;
+    struct TCutting : TReadingProbe {
+        std::string Path;
+        off_t CutTo = 0;
+        void DoProgress() override {
+            TReadingProbe::DoProgress();
+            if (FPercent == 50)
+                ASSERT_EQ(::truncate(Path.c_str(), CutTo), 0);
+        }
+    } Reading;
+    TTempFolder Folder;
+    Reading.Path = (Folder / "index.dat").string();
+    Reading.CutTo = static_cast<off_t>(Cut);
+    File.Save(Reading.Path);
+    Reading.Folder = Wide(Folder.Path().string());
+    Reading.Read({});
+    EXPECT_EQ(Reading.Entries().size(), 23437u);
+    EXPECT_EQ(Reading.Damaged,
+              std::vector<std::wstring>{Wide(Reading.Path) + L": it was cut short while it was read: " +
+                                        std::to_wstring(Cut) + L" of " + std::to_wstring(Whole) + L" bytes"});
 }
 
 TEST(Scanner, RecordsLargerThanAMebibyteOneAfterAnother) {
