@@ -80,8 +80,8 @@ const char* const Usage =
     "                  in CSV and TSV, write every field as the record holds it, for tools that\n"
     "                  read the file as data. Without it, a text field (address, source, account,\n"
     "                  cache folder, cache file, title) that begins with =, +, -, @, a tab or a\n"
-    "                  carriage return starts with an apostrophe ('), so that a spreadsheet shows\n"
-    "                  it as text instead of running it as a formula\n"
+    "                  carriage return (in TSV also a quote) starts with an apostrophe ('), so that\n"
+    "                  a spreadsheet shows it as text instead of running it as a formula\n"
     "  --version       the program's version\n"
     "Option values may be given in any letter case (--format CSV).\n"
     "\n"
@@ -287,6 +287,11 @@ int Run(const std::vector<std::wstring>& Args) {
         Reading.ReadPaths(Options.Paths);
     }
     Reading.Progress.Finish();
+    if (const uint64_t Count = Reading.AddressesOutside())
+        WriteStandardError(
+            "ordanel-export: " + std::to_string(Count) +
+            (Count == 1 ? " record was passed over: its" : " records were passed over: their") +
+            " address offset points outside the record\n");
     try {
         return Write(Reading, Options);
     } catch (const std::bad_alloc&) {
@@ -306,21 +311,32 @@ void TellClocks(const TIndexDatReading& Reading, const std::vector<TFileClock>& 
             continue;
         const std::string File = MessageText(Sources[s]);
         std::string Said;
+        const std::string Records =
+            std::to_string(C.Agreeing) + " of " + std::to_string(C.Compared) + " records";
+        // The daily files of a weekly one's History folder whose records show its offset.
+        const std::string Dailies =
+            C.ShownByFiles == 1
+                ? MessageText(Sources[C.ShownBy]) + ", a daily history file of the same History folder"
+                : std::to_string(C.ShownByFiles) + " daily history files of the same History folder";
+        if (C.Given && C.Shows && C.ShownMinutes != C.OffsetMinutes)
+            WriteStandardError("ordanel-export: warning: --utc-offset " + OffsetText(C.OffsetMinutes) +
+                               " disagrees with " + File + ", whose records show UTC" +
+                               OffsetText(C.ShownMinutes) + " (" + Records + "); the given offset is used\n");
         if (C.Given)
             Said = "local time of " + File + " is taken as UTC" + OffsetText(C.OffsetMinutes) +
                    ", as --utc-offset gives it";
         else if (C.OffsetKnown && C.ShownBy == s)
-            Said = "local time is UTC" + OffsetText(C.OffsetMinutes) + ", shown by " +
-                   std::to_string(C.Agreeing) + " of " + std::to_string(C.Compared) + " records of " + File;
+            Said =
+                "local time is UTC" + OffsetText(C.OffsetMinutes) + ", shown by " + Records + " of " + File;
         else if (C.OffsetKnown)
             Said = "local time of " + File + " is taken as UTC" + OffsetText(C.OffsetMinutes) +
-                   ", shown by " + std::to_string(C.Agreeing) + " of " + std::to_string(C.Compared) +
-                   " records of " + MessageText(Sources[C.ShownBy]) +
-                   ", a daily history file of the same History folder";
+                   ", shown by " + Records + " of " + Dailies;
         else if (C.Kind == TIndexFileKind::DailyHistory)
-            Said = "no offset from UTC is shown by " + File + ": at most " + std::to_string(C.Agreeing) +
-                   " of " + std::to_string(C.Compared) +
-                   " records agree on one (its visits are placed by their UTC time)";
+            Said = "no offset from UTC is shown by " + File + ": at most " + Records +
+                   " agree on one (its visits are placed by their UTC time)";
+        else if (C.ShownByFiles > 0)
+            Said = "no offset from UTC is known for " + File + ": at most " + Records + " of " + Dailies +
+                   " agree on one";
         else
             Said = "no offset from UTC is known for " + File +
                    ": no daily history file of the same History folder shows one";
@@ -361,6 +377,12 @@ int Write(TExportReading& Reading, const TOptions& Options) {
                            (Count == 1 ? " local time was" : " local times were") +
                            " left out: no offset from UTC is known for its history file (give --utc-offset "
                            "+HH:MM or -HH:MM)\n");
+    if (const size_t Count = Timeline.BeforeStoredTimes.load())
+        WriteStandardError(
+            "ordanel-export: " + std::to_string(Count) +
+            (Count == 1 ? " local time was" : " local times were") +
+            " left out: placed in UTC with the offset of its history file, it would lie before "
+            "1601, where stored times begin\n");
     if (const size_t Count = Timeline.NoKind.load())
         WriteStandardError(
             "ordanel-export: " + std::to_string(Count) + (Count == 1 ? " time was" : " times were") +

@@ -565,8 +565,8 @@ class TRowFormatter {
     }
 
     // The offset-8 time of a row in UTC, in Utc: as stored where its file keeps it in UTC, placed with the
-    // file's offset where it is local. False where no offset places it (or it would lie before 1601), or
-    // where the file's kind, and so the time's zone, is not known: counted as left out, for either reason.
+    // file's offset where it is local. False where no offset places it, where it would lie before 1601, or
+    // where the file's kind, and so the time's zone, is not known: counted as left out, for each reason.
     bool FirstTimeUtc(const TFileClock& Clock, const TEntryDetails& D, uint64_t& Utc) {
         if (Clock.Kind == TIndexFileKind::Unknown) {
             FTimeline->NoKind.fetch_add(1, std::memory_order_relaxed);
@@ -579,7 +579,8 @@ class TRowFormatter {
         const int64_t Placed = static_cast<int64_t>(D.StoredModified) -
                                int64_t{Clock.OffsetMinutes} * static_cast<int64_t>(TicksPerMinute);
         if (!Clock.OffsetKnown || Placed < 0) {
-            FTimeline->NoOffset.fetch_add(1, std::memory_order_relaxed);
+            (Clock.OffsetKnown ? FTimeline->BeforeStoredTimes : FTimeline->NoOffset)
+                .fetch_add(1, std::memory_order_relaxed);
             return false;
         }
         Utc = static_cast<uint64_t>(Placed);
@@ -755,7 +756,7 @@ class TRowFormatter {
         }
         const bool Csv = FFormat == TExportFormat::Csv;
         // One look at the first unit tells a text that a spreadsheet would run; it is written the slow way.
-        const bool Guarded = FOptions.FormulaGuard && !Text.empty() && StartsFormula(Text[0]);
+        const bool Guarded = FOptions.FormulaGuard && !Text.empty() && StartsFormula(Text[0], FFormat);
         if (!Guarded)
             if (char* End = Text.Visit([At, Csv, Escape = FOptions.EscapeControls](auto Units) {
                     if (Escape)
@@ -780,7 +781,7 @@ class TRowFormatter {
     char* PutLongText(char* At, const TUrlText& Text) {
         const bool Json = this->Json(), Csv = FFormat == TExportFormat::Csv;
         const bool Escape = FOptions.EscapeControls && !Json; // JSON escapes control characters itself
-        const bool Guarded = !Json && FOptions.FormulaGuard && StartsFormula(Text[0]);
+        const bool Guarded = !Json && FOptions.FormulaGuard && StartsFormula(Text[0], FFormat);
         bool Quoted = Json;
         if (Csv)
             for (size_t i = 0; i < Text.size() && !Quoted; ++i) {
@@ -907,7 +908,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
         for (const std::wstring& Path : *Sources) {
             std::string Field, Shown;
             if (Table && Options.FormulaGuard && !Path.empty() &&
-                StartsFormula(static_cast<uint32_t>(Path[0])))
+                StartsFormula(static_cast<uint32_t>(Path[0]), Format))
                 Shown += '\'';
             AppendMessageText(Shown, Path);
             Format == TExportFormat::Bodyfile ? AppendBodyName(Field, Shown)

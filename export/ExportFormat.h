@@ -23,7 +23,7 @@ const char* RecordTypeName(uint32_t Record);
 // How text fields are written in CSV and tab-separated text, for whoever opens the output.
 struct TWriteOptions {
     // A text field (address, source, account, cache folder, cache file, title) whose text begins with
-    // =, +, -, @, a tab or a carriage return starts with an apostrophe, so that a spreadsheet shows it
+    // =, +, -, @, a tab or a carriage return (or, tab-separated, a quote) starts with an apostrophe, so that a spreadsheet shows it
     // as text instead of running it as a formula. Off for tools that read the file as data.
     bool FormulaGuard = true;
     // Control characters in text fields written \xNN, as messages show them: for output to a terminal,
@@ -31,17 +31,22 @@ struct TWriteOptions {
     bool EscapeControls = false;
 };
 
-// Whether a text field that begins with this UTF-16 unit starts with an apostrophe under the formula guard.
-inline bool StartsFormula(uint32_t First) {
-    return First == '=' || First == '+' || First == '-' || First == '@' || First == '\t' || First == '\r';
+// Whether a text field of this format that begins with this UTF-16 unit starts with an apostrophe under the
+// formula guard. Tab-separated text has no quoting, yet a spreadsheet takes a field that begins with a quote
+// as a quoted one: it would run a formula inside the quotes, and carry a tab inside them into the next
+// field. So there a quote is guarded too; a CSV field that holds one is quoted, its quotes doubled.
+inline bool StartsFormula(uint32_t First, TExportFormat Format) {
+    return First == '=' || First == '+' || First == '-' || First == '@' || First == '\t' || First == '\r' ||
+           (First == '"' && Format == TExportFormat::TabSeparated);
 }
 
 // What the timeline formats need beside the rows: what each source file's times mean, in the order of the
 // sources; and, counted as the rows are written, the times they leave out because they are local and no
-// offset from UTC is known for their file, or because their file's kind, and so their zone, is not known.
+// offset from UTC is known for their file, because their file's offset would place them before 1601, where
+// stored times begin, or because their file's kind, and so their zone, is not known.
 struct TTimeline {
     const std::vector<TFileClock>* Clocks = nullptr;
-    std::atomic<size_t> NoOffset{0}, NoKind{0};
+    std::atomic<size_t> NoOffset{0}, BeforeStoredTimes{0}, NoKind{0};
 };
 
 // Writes the output for these rows, UTF-8, in pieces of a few hundred kilobytes. Given the reading's

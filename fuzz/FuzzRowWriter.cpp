@@ -386,13 +386,13 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
         return (Guarded && Options.FormulaGuard ? "'" : "") + Text;
     };
     const auto TextField = [&](const TUrlText& Text) {
-        return Field(!Text.empty() && StartsFormula(Text[0]), Utf8(Text, Options.EscapeControls));
+        return Field(!Text.empty() && StartsFormula(Text[0], Format), Utf8(Text, Options.EscapeControls));
     };
     for (size_t r = 0; r < Records.size(); ++r) {
         const std::vector<std::string>& Fields = Records[r];
         Check(Fields.size() == Columns);
         for (const std::string& F : Fields) {
-            Check(!Options.FormulaGuard || F.empty() || !StartsFormula(static_cast<unsigned char>(F[0])));
+            Check(!Options.FormulaGuard || F.empty() || !StartsFormula(static_cast<unsigned char>(F[0]), Format));
             ForEachCodePoint(F, [&](char32_t c) { Check(!Options.EscapeControls || !IsControl(c)); });
         }
         if (r == 0)
@@ -404,7 +404,7 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
         size_t i = 3;
         if (WithSource) {
             const std::wstring Source = SourceOf(Row);
-            Check(Fields[i++] == Field(!Source.empty() && StartsFormula(static_cast<uint32_t>(Source[0])),
+            Check(Fields[i++] == Field(!Source.empty() && StartsFormula(static_cast<uint32_t>(Source[0]), Format),
                                        MessageText(Source)));
             Check(Fields[i++] == std::to_string(Row.FileOffset()));
             Check(Fields[i++] == RecordTypeName(Row.Record));

@@ -32,6 +32,77 @@ std::wstring HistoryFolderOf(const std::wstring& Path) {
     return Folder;
 }
 
+using TOffsetCounts = std::array<uint32_t, OffsetSlots>;
+
+// The offset that the most of these records show, and how many show it, where more than half of the
+// Compared records that hold both times do.
+void TakeMostShown(const TOffsetCounts& Counts, uint32_t Compared, TFileClock& Clock) {
+    const auto Most = std::max_element(Counts.begin(), Counts.end());
+    Clock.Agreeing = *Most;
+    Clock.Compared = Compared;
+    Clock.OffsetMinutes = LeastOffset + static_cast<int32_t>(Most - Counts.begin()) * QuarterHour;
+    Clock.OffsetKnown = Clock.Agreeing * 2 > Clock.Compared;
+}
+
+// What the records of each daily history file show, and what those of a History folder's daily files
+// show together, for its weekly files.
+void ShowDailyOffsets(const TIndexDatReading& Reading, std::vector<TFileClock>& Clocks,
+                      const std::vector<std::wstring>& Sources) {
+    // How many records of each daily file show each offset. The two times are kept to the millisecond,
+    // both cut alike from the same visit, so their difference is exact.
+    std::map<size_t, TOffsetCounts> Shown;
+    Reading.ForEachEntry([&](const TUrlEntry& Entry) {
+        if (Entry.Source >= Clocks.size() || Clocks[Entry.Source].Kind != TIndexFileKind::DailyHistory ||
+            Entry.LastModified == 0 || Entry.LastAccessed == 0)
+            return;
+        ++Clocks[Entry.Source].Compared;
+        const double Minutes = (Entry.LastModified - Entry.LastAccessed) * 24 * 60;
+        const double Quarters = std::round(Minutes / QuarterHour);
+        if (std::fabs(Minutes - Quarters * QuarterHour) > 1e-6 || Quarters * QuarterHour < LeastOffset ||
+            Quarters * QuarterHour > MostOffset)
+            return;
+        auto [At, New] = Shown.try_emplace(Entry.Source);
+        if (New)
+            At->second.fill(0);
+        ++At->second[static_cast<size_t>(static_cast<int32_t>(Quarters) * QuarterHour - LeastOffset) /
+                     QuarterHour];
+    });
+    for (auto& [Source, Counts] : Shown) {
+        TFileClock& Clock = Clocks[Source];
+        TakeMostShown(Counts, Clock.Compared, Clock);
+        Clock.ShownBy = Source;
+        Clock.ShownByFiles = 1;
+        Clock.Shows = Clock.OffsetKnown;
+        Clock.ShownMinutes = Clock.OffsetMinutes;
+    }
+    // A weekly file: the records of every daily file of its History folder, together. Each history file's
+    // folder is made once.
+    std::vector<std::wstring> Folders(Clocks.size());
+    for (size_t s = 0; s < Clocks.size(); ++s)
+        if (Clocks[s].LocalFirstTime())
+            Folders[s] = HistoryFolderOf(Sources[s]);
+    for (size_t w = 0; w < Clocks.size(); ++w) {
+        TFileClock& Clock = Clocks[w];
+        if (Clock.Kind != TIndexFileKind::WeeklyHistory)
+            continue;
+        TOffsetCounts Together{};
+        uint32_t Compared = 0;
+        for (size_t s = 0; s < Clocks.size(); ++s) {
+            if (Clocks[s].Kind != TIndexFileKind::DailyHistory || Folders[s] != Folders[w] ||
+                Clocks[s].Compared == 0)
+                continue;
+            if (const auto Counts = Shown.find(s); Counts != Shown.end())
+                for (size_t i = 0; i < OffsetSlots; ++i)
+                    Together[i] += Counts->second[i];
+            Compared += Clocks[s].Compared;
+            if (Clock.ShownByFiles++ == 0)
+                Clock.ShownBy = s;
+        }
+        if (Clock.ShownByFiles > 0)
+            TakeMostShown(Together, Compared, Clock);
+    }
+}
+
 } // namespace
 
 std::vector<TFileClock> ReadFileClocks(const TIndexDatReading& Reading, std::optional<int32_t> GivenMinutes) {
@@ -58,65 +129,14 @@ std::vector<TFileClock> ReadFileClocks(const TIndexDatReading& Reading, std::opt
         Clocks[s].Kind = Kind;
         AnyDaily = AnyDaily || Kind == TIndexFileKind::DailyHistory;
     }
+    if (AnyDaily)
+        ShowDailyOffsets(Reading, Clocks, Sources);
     if (GivenMinutes) {
         for (TFileClock& Clock : Clocks)
             if (Clock.LocalFirstTime()) {
                 Clock.OffsetKnown = Clock.Given = true;
                 Clock.OffsetMinutes = *GivenMinutes;
             }
-        return Clocks;
-    }
-    if (!AnyDaily)
-        return Clocks;
-
-    // How many records of each daily file show each offset. The two times are kept to the millisecond,
-    // both cut alike from the same visit, so their difference is exact.
-    std::map<size_t, std::array<uint32_t, OffsetSlots>> Shown;
-    Reading.ForEachEntry([&](const TUrlEntry& Entry) {
-        if (Entry.Source >= Clocks.size() || Clocks[Entry.Source].Kind != TIndexFileKind::DailyHistory ||
-            Entry.LastModified == 0 || Entry.LastAccessed == 0)
-            return;
-        ++Clocks[Entry.Source].Compared;
-        const double Minutes = (Entry.LastModified - Entry.LastAccessed) * 24 * 60;
-        const double Quarters = std::round(Minutes / QuarterHour);
-        if (std::fabs(Minutes - Quarters * QuarterHour) > 1e-6 || Quarters * QuarterHour < LeastOffset ||
-            Quarters * QuarterHour > MostOffset)
-            return;
-        auto [At, New] = Shown.try_emplace(Entry.Source);
-        if (New)
-            At->second.fill(0);
-        ++At->second[static_cast<size_t>(static_cast<int32_t>(Quarters) * QuarterHour - LeastOffset) /
-                     QuarterHour];
-    });
-    for (auto& [Source, Counts] : Shown) {
-        TFileClock& Clock = Clocks[Source];
-        const auto Most = std::max_element(Counts.begin(), Counts.end());
-        Clock.Agreeing = *Most;
-        Clock.ShownBy = Source;
-        Clock.OffsetMinutes = LeastOffset + static_cast<int32_t>(Most - Counts.begin()) * QuarterHour;
-        Clock.OffsetKnown = Clock.Agreeing * 2 > Clock.Compared;
-    }
-    // A weekly file: the daily file of its History folder whose offset the most records show. Each
-    // history file's folder is made once.
-    std::vector<std::wstring> Folders(Clocks.size());
-    for (size_t s = 0; s < Clocks.size(); ++s)
-        if (Clocks[s].LocalFirstTime())
-            Folders[s] = HistoryFolderOf(Sources[s]);
-    for (size_t w = 0; w < Clocks.size(); ++w) {
-        TFileClock& Clock = Clocks[w];
-        if (Clock.Kind != TIndexFileKind::WeeklyHistory)
-            continue;
-        for (size_t s = 0; s < Clocks.size(); ++s) {
-            const TFileClock& Daily = Clocks[s];
-            if (Daily.Kind == TIndexFileKind::DailyHistory && Daily.OffsetKnown &&
-                Daily.Agreeing > Clock.Agreeing && Folders[s] == Folders[w]) {
-                Clock.OffsetKnown = true;
-                Clock.OffsetMinutes = Daily.OffsetMinutes;
-                Clock.Agreeing = Daily.Agreeing;
-                Clock.Compared = Daily.Compared;
-                Clock.ShownBy = s;
-            }
-        }
     }
     return Clocks;
 }

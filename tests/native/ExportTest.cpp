@@ -129,7 +129,7 @@ struct TDetailedRow {
         Store.KeepDetails();
         Store.Add(Text);
         const TUrlText Same = Store[0].Url;
-        const TUrlText Texts[TEntryDetails::TextCount] = {Same, {}, {}, Same};
+        const TUrlText Texts[TEntryDetails::TextCount] = {Same, Same, Same, Same};
         Store.KeepDetailTexts(Store.LastDetails(), Texts);
     }
     std::string Format(TExportFormat Format, const TWriteOptions& Options = {}) const {
@@ -140,8 +140,8 @@ struct TDetailedRow {
 };
 
 TEST(ExportFormat, FormulaGuardStartsEveryTextThatASpreadsheetWouldRunWithAnApostrophe) {
-    // Each text in the address, the account and the title, with the guard and without it; JSON lines
-    // keep it exact.
+    // Each text in every text column (address, account, cache folder, cache file, title), with the guard
+    // and without it; JSON lines keep it exact.
     const struct {
         std::wstring Text;
         std::string Csv, Tsv, Unguarded, Json; // Unguarded: the CSV field without the guard
@@ -159,20 +159,26 @@ TEST(ExportFormat, FormulaGuardStartsEveryTextThatASpreadsheetWouldRunWithAnApos
         {L"=\u20ac", "'=\xE2\x82\xAC", "'=\xE2\x82\xAC", "=\xE2\x82\xAC", "\"=\xE2\x82\xAC\""}, // kept wide
         {L"\n=1", "\"\n=1\"", " =1", "\"\n=1\"", "\"\\n=1\""}, // only the first character counts
         {L"http://x/?a=1", "http://x/?a=1", "http://x/?a=1", "http://x/?a=1", "\"http://x/?a=1\""},
+        // Tab-separated text has no quoting, yet a spreadsheet reads a field that begins with one as quoted
+        {L"\"=1+5\"", "\"\"\"=1+5\"\"\"", "'\"=1+5\"", "\"\"\"=1+5\"\"\"", "\"\\\"=1+5\\\"\""},
+        {L"\"\tx", "\"\"\"\tx\"", "'\" x", "\"\"\"\tx\"", "\"\\\"\\tx\""},
+        {L"x\"=1", "\"x\"\"=1\"", "x\"=1", "\"x\"\"=1\"", "\"x\\\"=1\""}, // only at the start
     };
-    const std::string Middle = ",,,/cases/index.dat,0,URL,unknown,,", Between = ",,,,,";
-    const auto Tabs = [](std::string Text) {
-        std::replace(Text.begin(), Text.end(), ',', '\t');
-        return Text;
+    // The row's fields: the text in each text column, the source's, and empty times, hits and FAT times.
+    const auto Row = [](const std::string& Text, char Separator) {
+        std::string Line;
+        for (const std::string& Field : {Text, std::string(), std::string(), std::string("/cases/index.dat"),
+                                         std::string("0"), std::string("URL"), std::string("unknown"),
+                                         std::string(), Text, Text, Text, std::string(), std::string(), Text})
+            Line += (Line.empty() ? "" : std::string(1, Separator)) + Field;
+        return Line + "\r\n";
     };
     for (const auto& C : Cases) {
-        const TDetailedRow Row(C.Text, L"/cases/index.dat");
-        EXPECT_EQ(Row.Format(TExportFormat::Csv), C.Csv + Middle + C.Csv + Between + C.Csv + "\r\n");
-        EXPECT_EQ(Row.Format(TExportFormat::TabSeparated),
-                  C.Tsv + Tabs(Middle) + C.Tsv + Tabs(Between) + C.Tsv + "\r\n");
-        EXPECT_EQ(Row.Format(TExportFormat::Csv, {.FormulaGuard = false}),
-                  C.Unguarded + Middle + C.Unguarded + Between + C.Unguarded + "\r\n");
-        const std::string Json = Row.Format(TExportFormat::JsonLines);
+        const TDetailedRow Detailed(C.Text, L"/cases/index.dat");
+        EXPECT_EQ(Detailed.Format(TExportFormat::Csv), Row(C.Csv, ','));
+        EXPECT_EQ(Detailed.Format(TExportFormat::TabSeparated), Row(C.Tsv, '\t'));
+        EXPECT_EQ(Detailed.Format(TExportFormat::Csv, {.FormulaGuard = false}), Row(C.Unguarded, ','));
+        const std::string Json = Detailed.Format(TExportFormat::JsonLines);
         EXPECT_EQ(Json.substr(0, 7 + C.Json.size()), "{\"url\":" + C.Json);
         EXPECT_NE(Json.find(",\"title\":" + C.Json + "}\n"), std::string::npos) << Json;
     }
@@ -184,14 +190,20 @@ TEST(ExportFormat, FormulaGuardStartsEveryTextThatASpreadsheetWouldRunWithAnApos
         {L"=x/index.dat", "'=x/index.dat", "\"=x/index.dat\""},
         {L"-\x1b.dat", "'-\\x1b.dat", "\"-\\\\x1b.dat\""},
         {L"\t,.dat", "\"'\\x09,.dat\"", "\"\\\\x09,.dat\""},
+        {L"\"=x.dat", "\"\"\"=x.dat\"", "\"\\\"=x.dat\""},
     };
     for (const auto& S : Sources) {
         const TDetailedRow Row(L"http://x/", S.Path);
         EXPECT_EQ(Row.Format(TExportFormat::Csv),
-                  "http://x/,,," + S.Csv + ",0,URL,unknown,,http://x/,,,,,http://x/\r\n");
+                  "http://x/,,," + S.Csv + ",0,URL,unknown,,http://x/,http://x/,http://x/,,,http://x/\r\n");
         EXPECT_NE(Row.Format(TExportFormat::JsonLines).find(",\"source\":" + S.Json + ","),
                   std::string::npos);
     }
+    const std::string QuotedSource = "http://x/\t\t\t'\"=x.dat\t";
+    EXPECT_EQ(TDetailedRow(L"http://x/", L"\"=x.dat")
+                  .Format(TExportFormat::TabSeparated)
+                  .substr(0, QuotedSource.size()),
+              QuotedSource);
 }
 
 TEST(ExportFormat, ControlCharactersAreEscapedForATerminalOnly) {
@@ -758,6 +770,13 @@ TEST(Exporter, TellsWhatIsNoIndexDatFromAnEmptyOne) {
     W().Header(2).Save(P + "/header-only.dat");
     // A file another program wrote, with a header of its own but real records, is read as it is.
     W().Raw(std::string(128, 'w')).Url("http://foreign/", 0, W::Time(2014, 1, 1)).Save(P + "/foreign.dat");
+    // Records whose address offset points outside them give no row, and are counted.
+    W::TUrl Outside;
+    Outside.Text = "http://outside/";
+    Outside.OverrideOffset = true;
+    Outside.TextOffset = 4096;
+    Outside.Blocks = 1;
+    W().Header(2).Url(Outside).Url(Outside).Url("http://inside/").Save(P + "/outside.dat");
 
     const struct {
         std::string Path;
@@ -770,6 +789,8 @@ TEST(Exporter, TellsWhatIsNoIndexDatFromAnEmptyOne) {
         {P + "/renamed", 1, "ordanel-export: not an index.dat file: " + P + "/renamed/index.dat\n"},
         {P + "/header-only.dat", 0, ""},
         {P + "/foreign.dat", 0, ""},
+        {P + "/outside.dat", 0,
+         "ordanel-export: 2 records were passed over: their address offset points outside the record\n"},
     };
     for (const auto& C : Cases) {
         const TRun R = RunExporter("--format CSV " + C.Path, T);

@@ -163,10 +163,55 @@ TEST(Timeline, EachHistoryFileIsPlacedWithTheOffsetItsOwnOrItsFoldersDailyRecord
         std::string::npos)
         << Given.Err;
     EXPECT_EQ(Given.Err.find("left out"), std::string::npos) << Given.Err;
+    // A given offset that a daily file's own records contradict is used, with a warning naming both.
+    EXPECT_NE(Given.Err.find("ordanel-export: warning: --utc-offset -05:00 disagrees with " + H.Daily +
+                             ", whose records show UTC+01:00 (3 of 4 records); the given offset is used\n"),
+              std::string::npos)
+        << Given.Err;
+    EXPECT_EQ(Given.Err.find("disagrees with " + H.Copied), std::string::npos) << Given.Err;
     EXPECT_NE(Given.Out.find("\"datetime\":\"2013-03-06T01:00:00.000000+00:00\",\"timestamp_desc\":\"Last "
                              "Visited\",\"url\":\"http://weekly/\""),
               std::string::npos);
     EXPECT_EQ(RunExporter("--format timesketch --utc-offset 1", H.T).Code, 2);
+}
+
+TEST(Timeline, AWeeklyFileTakesWhatTheRecordsOfItsFoldersDailyFilesShowTogether) {
+    // Two daily files: one whose three records show UTC+01:00, one whose two of three show UTC+02:00.
+    // Counted together, four of six records show UTC+01:00. A weekly visit in the first hour of 1601
+    // would be placed before stored times begin.
+    TTempFolder T;
+    const auto Daily = [&](const std::string& Folder, const std::vector<int>& Hours) {
+        W D;
+        D.Header();
+        for (size_t i = 0; i < Hours.size(); ++i) {
+            W::TUrl U;
+            U.Text = ":2013031020130311: someone@http://daily/" + std::to_string(i);
+            U.LastAccessed = W::Time(2013, 3, 10, 9 + static_cast<int>(i), 15);
+            U.LastModified = U.LastAccessed + static_cast<uint64_t>(Hours[i]) * 36'000'000'000;
+            D.Url(U);
+        }
+        Save(D, T / "History.IE5" / Folder / "index.dat");
+    };
+    Daily("MSHist012013031020130311", {1, 1, 1});
+    Daily("MSHist012013031120130312", {2, 2, 1});
+    W Wk;
+    Wk.Header();
+    W::TUrl U;
+    U.Text = ":2013030420130311: someone@http://weekly/";
+    U.LastModified = W::Time(1601, 1, 1, 0, 30);
+    U.LastAccessed = W::Time(2013, 3, 11, 8, 0, 0);
+    Wk.Url(U);
+    const std::filesystem::path Weekly = T / "History.IE5/MSHist012013030420130311/index.dat";
+    Save(Wk, Weekly);
+    const TRun R = RunExporter("--format timesketch " + T.Path().string(), T);
+    for (const std::string& Said : std::vector<std::string>{
+             "local time of " + Weekly.string() +
+                 " is taken as UTC+01:00, shown by 4 of 6 records of 2 daily history files of the same "
+                 "History folder\n",
+             "1 local time was left out: placed in UTC with the offset of its history file, it would lie "
+             "before 1601, where stored times begin\n"})
+        EXPECT_NE(R.Err.find("ordanel-export: " + Said), std::string::npos) << Said << "\nin:\n" << R.Err;
+    EXPECT_EQ(R.Err.find("no offset from UTC is known"), std::string::npos) << R.Err;
 }
 
 TEST(Timeline, BodyFileLinesHoldElevenFieldsWithTheirTimesInUtc) {
