@@ -5,13 +5,15 @@
 // checked, a cached file and the account in its header data). A file small enough for the header's
 // allocation table gets one, with every sixteenth record deleted. With Varied the addresses are those of
 // support/VariedAddresses.h, as UTF-8 bytes (read them with code page 65001), each record as many blocks
-// as it needs.
+// as it needs. With Overclaiming, every record claims far more blocks than the file holds, as a hostile
+// or damaged file's may: a reading must stay as fast as on the same file whole.
 #include <string>
 
 #include "support/IndexDatWriter.h"
 #include "support/VariedAddresses.h"
 
-inline TIndexDatWriter MakeBenchFile(bool Dense, size_t Bytes, bool Varied = false) {
+inline TIndexDatWriter MakeBenchFile(bool Dense, size_t Bytes, bool Varied = false,
+                                     bool Overclaiming = false) {
     using W = TIndexDatWriter;
     W File;
     File.Header(128).Hash(32);
@@ -35,6 +37,8 @@ inline TIndexDatWriter MakeBenchFile(bool Dense, size_t Bytes, bool Varied = fal
         U.CacheFolder = static_cast<uint8_t>(i % 4);
         U.CacheFile = "page-" + std::to_string(i) + "[1].html";
         U.Data = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n~U:someone\r\n";
+        if (Overclaiming)
+            U.StoredBlocks = 0x00FFFFFF; // 2 GiB
         File.Url(U);
         if (i % 16 == 15)
             File.Deleted();

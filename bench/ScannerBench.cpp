@@ -42,6 +42,31 @@ void BM_ScanSparse(benchmark::State& State) {
 BENCHMARK(BM_ScanDense)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_ScanSparse)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
+// 16 MiB of records that each claim far more than the file holds, beside the same file whole: a hostile
+// file must not read slower than a sound one by more than a small factor.
+void ScanSmall(benchmark::State& State, bool Overclaiming) {
+    const std::string Path =
+        Overclaiming ? "/tmp/ordanel-bench-overclaiming-16.dat" : "/tmp/ordanel-bench-dense-16.dat";
+    if (!std::filesystem::exists(Path))
+        MakeBenchFile(true, size_t{16} << 20, false, Overclaiming).Save(Path);
+    const std::wstring Wide = Utf8ToUtf16(Path);
+    for (auto _ : State) {
+        TIndexDatReading Reading;
+        Reading.SumFileSize(Wide);
+        Reading.ReadIndexDatFile(Wide);
+        benchmark::DoNotOptimize(Reading.Entries().size());
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) << 24);
+}
+void BM_ScanDense16MiB(benchmark::State& State) {
+    ScanSmall(State, false);
+}
+void BM_ScanOverclaiming16MiB(benchmark::State& State) {
+    ScanSmall(State, true);
+}
+BENCHMARK(BM_ScanDense16MiB)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ScanOverclaiming16MiB)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();
