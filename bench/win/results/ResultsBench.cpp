@@ -360,6 +360,24 @@ void Run(int Count) {
     Window->GVST->SetOffsetY(Window->GVST->OffsetY() + 409);
     const double Scroll = Ms(T) + PaintMs(*Window->GVST);
     std::printf("  a page scrolled + repaint   %8.1f ms\n", Scroll);
+    // The list saved ten times, as Save list as... does: each save's threads hand its batches over many
+    // times, and every save must end.
+    {
+        wchar_t Folder[MAX_PATH];
+        GetTempPathW(MAX_PATH, Folder);
+        const std::wstring Saved = std::wstring(Folder) + L"ordanel-bench-saved.txt";
+        double Least = 1e9, Most = 0;
+        int Whole = 0;
+        for (int i = 0; i < 10; ++i) {
+            T = Clock::now();
+            Whole += Window->SaveList(Saved, TExportFormat::TabSeparated);
+            Least = std::min(Least, Ms(T));
+            Most = std::max(Most, Ms(T));
+        }
+        DeleteFileW(Saved.c_str());
+        std::printf("  the list saved, ten times   %8.1f ms   to %.1f ms; %d of 10 saved\n", Least, Most,
+                    Whole);
+    }
 
     const double Kb = 1024.0;
     double Units = 0;
