@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "AddressPrefix.h"
 #include "AnsiText.h"
 #include "BlockFile.h"
 #include "FileHeader.h"
@@ -60,12 +61,6 @@ std::u16string_view TitleInData(const uint8_t* Data, uint32_t Size, std::u16stri
         At += EntrySize;
     }
     return {};
-}
-
-template <typename TChar> bool BeginsWith(std::basic_string_view<TChar> Text, std::string_view Prefix) {
-    return Text.size() >= Prefix.size() &&
-           std::equal(Prefix.begin(), Prefix.end(), Text.begin(),
-                      [](char a, TChar b) { return static_cast<TChar>(a) == b; });
 }
 
 } // namespace
@@ -128,20 +123,10 @@ TRecordFields DecodeRecordFields(const uint8_t* Record, uint32_t Length, std::u1
 }
 
 std::wstring_view AccountOfAddress(std::wstring_view Text) {
-    size_t From;
-    if (BeginsWith(Text, "Visited:"))
-        From = 8;
-    else if (BeginsWith(Text, "Cookie:"))
-        From = 7;
-    else if (Text.size() >= 18 && Text[0] == ':' && Text[17] == ':' &&
-             std::all_of(Text.begin() + 1, Text.begin() + 17, [](wchar_t c) { return c >= '0' && c <= '9'; }))
-        From = 18; // ":YYYYMMDDYYYYMMDD:", the span of a daily or weekly history file
-    else
+    const TAddressPrefix Prefix = ParseAddressPrefix(Text);
+    if (!Prefix.NamesAccount())
         return {};
-    const size_t At = Text.find(L'@', From);
-    if (At == Text.npos)
-        return {};
-    std::wstring_view User = Text.substr(From, At - From);
+    std::wstring_view User = Text.substr(Prefix.UserFrom, Prefix.At - Prefix.UserFrom);
     while (!User.empty() && static_cast<uint32_t>(User.front()) <= 32)
         User.remove_prefix(1);
     while (!User.empty() && static_cast<uint32_t>(User.back()) <= 32)

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "AddressPrefix.h"
 #include "AnsiText.h"
 #include "FileHeader.h"
 #include "IndexTime.h"
@@ -36,14 +37,10 @@ TUrlEntry* AddCleanedText(TUrlEntryStore& Entries, std::basic_string_view<TChar>
         return nullptr;
     Text = Text.substr(First, Last - First);
 
-    // Cookie and history records put the user's name before the address: "Visited: name@address".
-    constexpr std::string_view Visited = "Visited:";
-    if (Text[0] == ':' ||
-        (Text.size() >= Visited.size() && std::equal(Visited.begin(), Visited.end(), Text.begin()))) {
-        const size_t At = Text.find('@');
-        if (At != Text.npos)
-            Text.remove_prefix(At + 1);
-    }
+    // History records put the user's name before the address: "Visited: name@address".
+    if (const TAddressPrefix Prefix = ParseAddressPrefix(Text);
+        Prefix.NamesUserBeforeAddress() && Prefix.At != TAddressPrefix::npos)
+        Text.remove_prefix(Prefix.At + 1);
 
     TUrlEntry& Entry = Entries.Add(Text);
     Entry.LastModified = IndexTimeToDateTime(LastModified);

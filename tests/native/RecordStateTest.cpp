@@ -312,7 +312,11 @@ TEST(IndexFileKind, ComesFromWhereTheFileLiesElseFromItsAddresses) {
         {L"/evidence/copy.dat", L":2013031120130318: a@http://x/", K::WeeklyHistory},
         {L"/evidence/copy.dat", L"Cookie:a@x/", K::Cookies},
         {L"/evidence/copy.dat", L"http://x/", K::Cache},
+        {L"/evidence/copy.dat", L":2013013120130201: a@http://x/", K::DailyHistory},  // across a month's end
+        {L"/evidence/copy.dat", L":2012122620130102: a@http://x/", K::WeeklyHistory}, // and a year's
         {L"/evidence/copy.dat", L":2013031020130320: a@http://x/", K::Unknown},
+        {L"/evidence/copy.dat", L":20130310-0130311: a@http://x/", K::Unknown},
+        {L"/evidence/copy.dat", L":not a span", K::Cache},
         {L"/evidence/copy.dat", L"", K::Unknown},
     };
     for (const auto& [Path, Address, Kind] : Cases)
