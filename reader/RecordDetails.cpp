@@ -94,6 +94,10 @@ TRecordFields DecodeRecordFields(const uint8_t* Record, uint32_t Length, std::u1
     TRecordFields F;
     const auto Holds = [Length](uint32_t At, uint32_t Size) { return At + Size <= Length; };
     TCalendarTime Unused;
+    if (Holds(LastAccessedAt, 8)) {
+        F.StoredModified = Le64(Record + LastModifiedAt);
+        F.StoredAccessed = Le64(Record + LastAccessedAt);
+    }
     if (Holds(ExpiresAt, 4)) {
         F.Expires = Le32(Record + ExpiresAt);
         F.HasExpires = FatTimeToCalendar(F.Expires, Unused);
@@ -137,8 +141,14 @@ std::wstring_view AccountOfAddress(std::wstring_view Text) {
 TRawDetails DecodeRawDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& Header,
                              std::wstring_view Address, std::u16string& TitleBuffer) {
     TRawDetails R;
-    if (!Header.KnownFormat())
+    if (!Header.KnownFormat()) {
+        // Its times lie where every format keeps them.
+        if (Length >= LastAccessedAt + 8) {
+            R.Fields.StoredModified = Le64(Record + LastModifiedAt);
+            R.Fields.StoredAccessed = Le64(Record + LastAccessedAt);
+        }
         return R;
+    }
     R.Fields = DecodeRecordFields(Record, Length, TitleBuffer);
     if (R.Fields.CacheFolder != TRecordFields::NoCacheFolder)
         R.CacheFolder = Header.CacheFolderName(R.Fields.CacheFolder);
@@ -151,12 +161,7 @@ void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& He
                    std::wstring_view Address, TRecordDetails& D, std::u16string& TitleBuffer) {
     const TRawDetails R = DecodeRawDetails(Record, Length, Header, Address, TitleBuffer);
     const TRecordFields& F = R.Fields;
-    D.HasExpires = F.HasExpires;
-    D.HasLastChecked = F.HasLastChecked;
-    D.HasHits = F.HasHits;
-    D.Expires = F.Expires;
-    D.LastChecked = F.LastChecked;
-    D.Hits = F.Hits;
+    static_cast<TRecordValues&>(D) = F;
     AnsiToUtf16(R.CacheFolder.data(), R.CacheFolder.size(), CodePage, D.CacheFolder);
     AnsiToUtf16(F.CacheFile.data(), F.CacheFile.size(), CodePage, D.CacheFile);
     if (R.AddressAccount.empty())
@@ -208,10 +213,6 @@ bool ReadRecordDetails(const std::wstring& Path, uint64_t Offset, uint32_t CodeP
         const std::string_view Text = TextAt(Record.get(), RedirectTextAt, D.Length);
         D.Address = AnsiToUtf16(Text.data(), Text.size(), CodePage);
         return true;
-    }
-    if (D.Length >= LastAccessedAt + 8) {
-        D.LastModified = Le64(Record.get() + LastModifiedAt);
-        D.LastAccessed = Le64(Record.get() + LastAccessedAt);
     }
     if (D.Length >= TextOffsetAt + 4) {
         const uint32_t TextOffset = Le32(Record.get() + TextOffsetAt);

@@ -152,8 +152,7 @@ TUrlText TRecordWalker::TextView(std::string_view Bytes, size_t Which) {
 }
 
 void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const char* Address,
-                                size_t AddressLength, bool AddressIsAscii, uint64_t LastModified,
-                                uint64_t LastAccessed) {
+                                size_t AddressLength, bool AddressIsAscii) {
     // The account is read from the address as stored; only addresses that can name one are widened for it.
     std::wstring_view Stored;
     if (!AddressIsAscii) {
@@ -173,14 +172,7 @@ void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const ch
     const TRawDetails R = DecodeRawDetails(Record, Length, FHeader, Stored, FTitle);
     const TRecordFields& F = R.Fields;
     TEntryDetails& Kept = FEntries.LastDetails();
-    Kept.StoredModified = LastModified;
-    Kept.StoredAccessed = LastAccessed;
-    Kept.Expires = F.Expires;
-    Kept.LastChecked = F.LastChecked;
-    Kept.Hits = F.Hits;
-    Kept.HasExpires = F.HasExpires;
-    Kept.HasLastChecked = F.HasLastChecked;
-    Kept.HasHits = F.HasHits;
+    static_cast<TRecordValues&>(Kept) = F;
     const TUrlText Texts[TEntryDetails::TextCount] = {
         R.AddressAccount.empty() ? TextView(F.DataAccount, 0) : TextView(R.AddressAccount, 0),
         TextView(R.CacheFolder, 1), TextView(F.CacheFile, 2), TextView(F.Title, 3)};
@@ -272,7 +264,7 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
             Entry->State = State;
             Added = true;
             if (FEntries.KeepsDetails() && Kind != TRecordKind::Redirect)
-                KeepDetails(Record, RecordEnd, First, Length, AsIs, LastModified, LastAccessed);
+                KeepDetails(Record, RecordEnd, First, Length, AsIs);
         }
     };
 

@@ -102,8 +102,8 @@ std::wstring ReadDetails(const TUrlEntry& Entry, const std::wstring& Source, con
     if (D.Address != Address)
         Lines.Add(L"Stored as", D.Address);
     Lines.Add(L"State", StateText(D.State, D.Partial, Entry.FileOffset() + D.Length));
-    Lines.Add(L"Last Modified Date", StoredTimeText(D.LastModified, D.Record, Kind.ModifiedMeaning));
-    Lines.Add(L"Last Accessed Date", StoredTimeText(D.LastAccessed, D.Record, Kind.AccessedMeaning));
+    Lines.Add(L"Last Modified Date", StoredTimeText(D.StoredModified, D.Record, Kind.ModifiedMeaning));
+    Lines.Add(L"Last Accessed Date", StoredTimeText(D.StoredAccessed, D.Record, Kind.AccessedMeaning));
     Lines.Add(L"Title", OrNone(D.Title));
     Lines.Add(L"Hits", D.HasHits ? std::to_wstring(D.Hits) : L"none");
     Lines.Add(L"Expires", FatTimeText(D.HasExpires, D.Expires));
