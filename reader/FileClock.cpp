@@ -48,6 +48,10 @@ std::vector<TFileClock> ReadFileClocks(const TIndexDatReading& Reading, std::opt
     });
     bool AnyDaily = false;
     for (size_t s = 0; s < Sources.size(); ++s) {
+        if (Reading.CarvedKind(s, Clocks[s].Kind)) {
+            Clocks[s].Carved = true;
+            continue;
+        }
         TIndexFileKind Kind = KindOfIndexFile(Sources[s], {});
         if (Kind == TIndexFileKind::Unknown && First[s]) {
             TRecordDetails Stored;
@@ -74,7 +78,7 @@ std::vector<TFileClock> ReadFileClocks(const TIndexDatReading& Reading, std::opt
     std::map<size_t, std::array<uint32_t, OffsetSlots>> Shown;
     Reading.ForEachEntry([&](const TUrlEntry& Entry) {
         if (Entry.Source >= Clocks.size() || Clocks[Entry.Source].Kind != TIndexFileKind::DailyHistory ||
-            Entry.LastModified == 0 || Entry.LastAccessed == 0)
+            Clocks[Entry.Source].Carved || Entry.LastModified == 0 || Entry.LastAccessed == 0)
             return;
         ++Clocks[Entry.Source].Compared;
         const double Minutes = (Entry.LastModified - Entry.LastAccessed) * 24 * 60;
@@ -104,7 +108,7 @@ std::vector<TFileClock> ReadFileClocks(const TIndexDatReading& Reading, std::opt
             Folders[s] = HistoryFolderOf(Sources[s]);
     for (size_t w = 0; w < Clocks.size(); ++w) {
         TFileClock& Clock = Clocks[w];
-        if (Clock.Kind != TIndexFileKind::WeeklyHistory)
+        if (Clock.Kind != TIndexFileKind::WeeklyHistory || Clock.Carved)
             continue;
         for (size_t s = 0; s < Clocks.size(); ++s) {
             const TFileClock& Daily = Clocks[s];

@@ -16,6 +16,9 @@ struct TFileClock {
     bool OffsetKnown = false;
     int32_t OffsetMinutes = 0; // local time minus UTC
     bool Given = false;        // the offset was given, not shown by the files
+    // The records were carved out of bytes of any kind: their addresses tell the kind, and only a given
+    // offset places their local times (records of many machines and days may lie side by side).
+    bool Carved = false;
     // The evidence: of Compared records with both times (of the file ShownBy, a daily history file),
     // Agreeing show the offset. Where none is known, Agreeing is the most that agree on any one.
     uint32_t Agreeing = 0, Compared = 0;
