@@ -33,6 +33,7 @@ const char* const Usage =
     "Usage: ordanel-export [--format jsonl|csv|tsv|timesketch|bodyfile] [--codepage N] [--dedupe]\n"
     "                      [--with-source] [--details] [--no-formula-guard] [--utc-offset +HH:MM]\n"
     "                      [PATH ...]\n"
+    "       ordanel-export --carve [options] PATH ...\n"
     "       ordanel-export --version | --help\n"
     "\n"
     "Writes every address that the given index.dat files hold, with its last-modified and\n"
@@ -41,6 +42,15 @@ const char* const Usage =
     "  PATH            an index.dat file under any name, or a folder: every file named index.dat (in\n"
     "                  any letter case) in it and below it. Without a PATH, the current user's\n"
     "                  Internet Explorer folders (Windows only).\n"
+    "  --carve         search each PATH for records wherever they lie, instead of reading index.dat\n"
+    "                  files: any file of any size (a disk image, a page file, a memory dump, an\n"
+    "                  extract of unallocated space) or a block device, read as raw bytes from its\n"
+    "                  start to its end. A URL, LEAK or REDR record is looked for at every 128-byte\n"
+    "                  boundary and taken when its whole span is there and its address lies in it,\n"
+    "                  ended by a zero byte, with no control character but tab, CR and LF. offset\n"
+    "                  is the record's byte offset in PATH, state is carved, cache folder is null,\n"
+    "                  and the kind of file for the timeline formats comes from its address.\n"
+    "                  Progress is shown for files of 64 MiB and more\n"
     "  --format jsonl  one JSON object a line: url, last_modified, last_accessed (default)\n"
     "  --format csv    CSV with the header URL,Last Modified,Last Accessed\n"
     "  --format tsv    tab-separated text with the same header (tabs and line breaks in a field\n"
@@ -73,7 +83,7 @@ const char* const Usage =
     "  --with-source   also tell where each record lies: source (its file), offset (its byte offset\n"
     "                  in that file) and record (URL, LEAK or REDR)\n"
     "  --details       also what each record holds (implies --with-source): state (allocated,\n"
-    "                  deleted or unknown), hits, account, cache folder, cache file, expires, last\n"
+    "                  deleted, unknown or carved), hits, account, cache folder, cache file, expires, last\n"
     "                  checked and title; in CSV and TSV the columns State, Hits, Account, Cache\n"
     "                  Folder, Cache File, Expires, Last Checked and Title\n"
     "  --no-formula-guard\n"
@@ -95,7 +105,8 @@ const char* const Usage =
     "  0  every file and folder was read, whole (a linked folder, which is never followed, is\n"
     "     named as a note)\n"
     "  1  a PATH does not exist; a file, folder or folder entry could not be read, listed or\n"
-    "     examined (a path too long for the system among them); there was not enough memory for\n"
+    "     examined (a path too long for the system among them; with --carve, a read that failed,\n"
+    "     named with its offset, or a PATH that is a folder); there was not enough memory for\n"
     "     a file; a file is damaged (a record claims more than the file holds: what follows it is\n"
     "     still read) or shorter than its header says; a file is not an index.dat file; or a\n"
     "     folder holds no index.dat file. Each is named on standard error, and every row that\n"
@@ -110,6 +121,7 @@ struct TOptions {
     bool WithSource = false;
     bool Details = false;
     bool FormulaGuard = true;
+    bool Carve = false;
     std::optional<int32_t> UtcOffset; // minutes, local time minus UTC
     std::vector<std::wstring> Paths;
 
@@ -129,6 +141,18 @@ class TExportReading : public TIndexDatReading {
         Progress.Finish();
         WriteStandardError("ordanel-export: " + MessageText(Message) + "\n");
         Failed = true;
+    }
+
+    // Searches each file for records; one that is not there is named and the others are searched.
+    void CarvePaths(const std::vector<std::wstring>& Paths) {
+        std::vector<std::wstring> There;
+        for (const std::wstring& Path : Paths) {
+            if (KindOfPath(Path) == TPathKind::Missing)
+                Complain(L"no such file or folder: " + Path);
+            else
+                There.push_back(Path);
+        }
+        Carve(There);
     }
 
     void ReadPaths(const std::vector<std::wstring>& Paths) {
@@ -165,7 +189,14 @@ class TExportReading : public TIndexDatReading {
     }
 
   protected:
-    void DoProgress() override { Progress.Show(FPercent, FCurrentFile); }
+    // A search for records shows its bytes, for files large enough to take a while.
+    void DoProgress() override {
+        if (FCarveTotal == 0)
+            Progress.Show(FPercent, FCurrentFile);
+        else if (FCarveTotal >= CarveProgressFrom)
+            Progress.ShowBytes(FCarvedBytes, FCarveTotal, FEntryCount, FCurrentFile);
+    }
+    static constexpr uint64_t CarveProgressFrom = uint64_t{64} << 20;
     void DoReadError(const std::wstring& Path, const std::wstring& Reason) override {
         ++FilesFound;
         Complain(L"cannot read " + Path + L": " + Reason);
@@ -203,7 +234,9 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
             std::fputs("ordanel-export " ORDANEL_VERSION "\n", stdout);
             return 0;
         }
-        if (A == L"--dedupe") {
+        if (A == L"--carve") {
+            Options.Carve = true;
+        } else if (A == L"--dedupe") {
             Options.Dedupe = true;
         } else if (A == L"--with-source") {
             Options.WithSource = true;
@@ -276,7 +309,11 @@ int Run(const std::vector<std::wstring>& Args) {
     TExportReading Reading;
     Reading.CodePage = Options.CodePage;
     Reading.KeepDetails = Options.Details;
-    if (Options.Paths.empty()) {
+    if (Options.Carve) {
+        if (Options.Paths.empty())
+            return Fail("--carve needs a PATH: a file to search for records (see --help)", 2);
+        Reading.CarvePaths(Options.Paths);
+    } else if (Options.Paths.empty()) {
 #ifdef _WIN32
         Reading.Read(LookUpSpecialFolders()); // the reader thread's own reading, sort included
 #else
@@ -302,11 +339,15 @@ void TellClocks(const TIndexDatReading& Reading, const std::vector<TFileClock>& 
     const std::vector<std::wstring>& Sources = Reading.Sources();
     for (size_t s = 0; s < Clocks.size(); ++s) {
         const TFileClock& C = Clocks[s];
-        if (!C.LocalFirstTime())
+        // Carved records' local times are placed only by a given offset; those left out are counted.
+        if (!C.LocalFirstTime() || (C.Carved && !C.Given))
             continue;
         const std::string File = MessageText(Sources[s]);
         std::string Said;
-        if (C.Given)
+        if (C.Carved)
+            Said = std::string("local time of the ") + FileKindName(C.Kind) + " records carved out of " +
+                   File + " is taken as UTC" + OffsetText(C.OffsetMinutes) + ", as --utc-offset gives it";
+        else if (C.Given)
             Said = "local time of " + File + " is taken as UTC" + OffsetText(C.OffsetMinutes) +
                    ", as --utc-offset gives it";
         else if (C.OffsetKnown && C.ShownBy == s)

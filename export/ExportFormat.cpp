@@ -341,6 +341,8 @@ const char* StateName(uint32_t State) {
         return "allocated";
     case rsDeleted:
         return "deleted";
+    case rsCarved:
+        return "carved";
     default:
         return "unknown";
     }
