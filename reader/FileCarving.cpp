@@ -198,7 +198,8 @@ void TIndexDatReading::CarveFile(const std::wstring& Path) {
         }
         FEntryCount = RowsBefore + static_cast<int32_t>(FEntries.size() - First);
         CarveProgress(Base + (Whole ? Size : Reached), FEntryCount);
-        FCarvedBytes = Base + Size; // the next file's bytes count from the end of this one's
+        if (Whole || !Stopped())
+            FCarvedBytes = Base + Size; // the next file's bytes count from the end of this one's
 
         if (FailedAt != NoFailure) {
             const std::wstring& Why = File.Failure().empty() ? Half.File.Failure() : File.Failure();
