@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -40,6 +41,18 @@ uint64_t FailureOf(const TBlockFile& File, uint64_t Stopped, uint64_t End) {
 }
 
 } // namespace
+
+bool FileIsNoIndexDat(const std::wstring& Path) {
+    constexpr char Signature[] = "Client UrlCache MMF Ver ";
+    constexpr uint32_t Size = sizeof Signature - 1;
+    TBlockFile File;
+    if (!File.OpenRaw(Path))
+        return false;
+    File.SetReadAhead(false);
+    char Begins[Size];
+    return File.Read(0, Begins, Size) != Size ? File.Failure().empty()
+                                              : std::memcmp(Begins, Signature, Size) != 0;
+}
 
 void TIndexDatReading::Carve(const std::vector<std::wstring>& Paths) {
     FEarlierParts.clear();

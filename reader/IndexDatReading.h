@@ -18,6 +18,10 @@ struct TSpecialFolders {
     std::wstring InternetCache;
 };
 
+// Whether the file at Path can be read and does not begin as the browser's index.dat files do: bytes to
+// search for records rather than a file to read.
+bool FileIsNoIndexDat(const std::wstring& Path);
+
 // The system's MulDiv: A * B / C in 64 bits, rounded half away from zero; -1 when C is 0 or the
 // result does not fit a signed 32-bit integer.
 int32_t MulDivRounded(int32_t A, int32_t B, int32_t C);
