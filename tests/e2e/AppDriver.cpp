@@ -230,6 +230,7 @@ bool WaitUntil(const std::function<bool()>& Condition, TDuration Timeout) {
 // first item to its last, About.
 const TMenuCommand BrowseCustomFolder{"File > Advanced > Browse Custom index.dat folder",
                                       {VK_DOWN, VK_RIGHT, 'B'}};
+const TMenuCommand SearchAFile{"File > Advanced > Search a file for records...", {VK_DOWN, VK_RIGHT, 'S'}};
 const TMenuCommand ViewDetails{"View > Details", {'V', 'D'}};
 const TMenuCommand ViewActivity{"View > Activity", {'V', 'A'}};
 const TMenuCommand HelpAbout{"Help > About", {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_UP, VK_RETURN}};

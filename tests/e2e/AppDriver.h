@@ -71,6 +71,7 @@ struct TMenuCommand {
     std::vector<WORD> Keys;
 };
 extern const TMenuCommand BrowseCustomFolder; // File > Advanced > Browse Custom index.dat folder
+extern const TMenuCommand SearchAFile;        // File > Advanced > Search a file for records...
 extern const TMenuCommand ViewDetails;        // View > Details
 extern const TMenuCommand ViewActivity;       // View > Activity
 extern const TMenuCommand HelpAbout;          // Help > About
