@@ -55,15 +55,7 @@ bool FileIsNoIndexDat(const std::wstring& Path) {
 }
 
 void TIndexDatReading::Carve(const std::vector<std::wstring>& Paths) {
-    FEarlierParts.clear();
-    FEntries.Clear();
-    FSources.clear();
-    FCarvedKinds.clear();
-    FCurrentFile.clear();
-    FPercent = FEntryCount = FProcessedBlocks = FLastPercent = 0;
-    FTotalBlocks = 0;
-    FCarvedBytes = FCarveTotal = 0;
-    FCarvingStopped = false;
+    Reset();
     for (const std::wstring& Path : Paths) {
         TBlockFile File;
         if (File.OpenRaw(Path))

@@ -173,6 +173,8 @@ class TIndexDatReading {
     std::vector<TUrlEntryStore> FEarlierParts;
 
     size_t EntriesFound() const; // in every part
+    // Empties the lists and sets the counters to 0, for a new reading.
+    void Reset();
     // Reads a file; one the folder walk listed (Listed) is named when it is not there to open.
     void ReadFile(const std::wstring& Path, bool Listed);
     void ReadFileRecords(const std::wstring& Path, bool Listed);

@@ -155,6 +155,9 @@ class TClient {
     IAccessible* FObject = nullptr;
 };
 
+// Types Path into an open dialog's file name box and presses Open.
+void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path);
+
 // A file name beside this driver.
 std::wstring BesideDriver(const wchar_t* Name);
 std::wstring Environment(const wchar_t* Name);

@@ -36,12 +36,6 @@ TElements WaitForReadings(TApp& App, size_t Count, TDuration Timeout = 60s) {
     return App.ReadMain();
 }
 
-void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path) {
-    if (!SetDlgItemTextW(Dialog, 1148, Path.c_str()))
-        SetDlgItemTextW(Dialog, 1152, Path.c_str());
-    PostMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-}
-
 std::filesystem::path TempPath(const wchar_t* Name) {
     wchar_t Temp[MAX_PATH];
     return std::filesystem::path(std::wstring(Temp, GetTempPathW(MAX_PATH, Temp))) / Name;
@@ -62,6 +56,21 @@ std::filesystem::path WriteDump() {
     std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
     Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
     return Path;
+}
+
+// Once the program's first reading is shown, chooses Path in the dialog that Command opens.
+void ChooseAfterFirstReading(TApp& App, const TMenuCommand& Command, const std::filesystem::path& Path) {
+    ASSERT_NE(App.MainWindow(), nullptr);
+    WaitForReadings(App, 1);
+    App.ChooseMenu(Command);
+    HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
+    ASSERT_NE(Dialog, nullptr) << "no open dialog";
+    ChooseInOpenDialog(Dialog, Path.wstring());
+}
+
+void CloseAndExpectCleanExit(TApp& App) {
+    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(App.WaitForExit(15s), 0u);
 }
 
 // The rows of the dump: three, the cache record's details telling it carved, at its offset.
@@ -85,41 +94,27 @@ void ExpectTheDumpsRows(TApp& App) {
 }
 
 TEST(Carving, SearchAFileForRecordsShowsItsRowsAsAReadingDoes) {
-    const std::filesystem::path Dump = WriteDump();
     TApp App;
-    ASSERT_NE(App.MainWindow(), nullptr);
-    WaitForReadings(App, 1);
-    App.ChooseMenu(SearchAFile);
-    HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
-    ASSERT_NE(Dialog, nullptr) << "no open dialog";
-    ChooseInOpenDialog(Dialog, Dump.wstring());
+    ChooseAfterFirstReading(App, SearchAFile, WriteDump());
     ExpectTheDumpsRows(App);
     Screenshot(L"search-a-file-for-records");
-    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(App.WaitForExit(15s), 0u);
+    CloseAndExpectCleanExit(App);
 }
 
 TEST(Carving, AFileChosenAsACustomFolderThatIsNoIndexDatIsOfferedTheSearch) {
-    const std::filesystem::path Dump = WriteDump();
     TApp App;
-    ASSERT_NE(App.MainWindow(), nullptr);
-    WaitForReadings(App, 1);
-    App.ChooseMenu(BrowseCustomFolder);
-    HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
-    ASSERT_NE(Dialog, nullptr) << "no open dialog";
-    ChooseInOpenDialog(Dialog, Dump.wstring());
+    ChooseAfterFirstReading(App, BrowseCustomFolder, WriteDump());
     HWND Question = nullptr;
     ASSERT_TRUE(WaitUntil(
         [&] {
             Question = App.WaitForWindow(L"Ordanel", L"#32770", 1s);
-            return Question && Question != Dialog && IsWindowVisible(Question);
+            return Question && IsWindowVisible(Question);
         },
         20s))
         << "no question";
     PostMessageW(Question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
     ExpectTheDumpsRows(App);
-    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(App.WaitForExit(15s), 0u);
+    CloseAndExpectCleanExit(App);
 }
 
 // An image of 8 GiB, sparse: Cancel stops the search at once, and the rows found before it are shown.
@@ -135,12 +130,7 @@ TEST(Carving, CancelStopsTheSearchAndShowsWhatWasFound) {
     }
     std::filesystem::resize_file(Image, uintmax_t{8} << 30);
     TApp App;
-    ASSERT_NE(App.MainWindow(), nullptr);
-    WaitForReadings(App, 1);
-    App.ChooseMenu(SearchAFile);
-    HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
-    ASSERT_NE(Dialog, nullptr) << "no open dialog";
-    ChooseInOpenDialog(Dialog, Image.wstring());
+    ChooseAfterFirstReading(App, SearchAFile, Image);
     HWND Cancel = nullptr;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -160,8 +150,7 @@ TEST(Carving, CancelStopsTheSearchAndShowsWhatWasFound) {
     EXPECT_NE(App.ResultsCaption().find(L"(the search was stopped at "), std::wstring::npos)
         << App.ResultsCaption();
     EXPECT_EQ(TextAfter(Shown, L"Items Found:"), L"1");
-    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(App.WaitForExit(15s), 0u);
+    CloseAndExpectCleanExit(App);
     std::error_code Ignored;
     std::filesystem::remove(Image, Ignored);
 }
