@@ -142,11 +142,13 @@ TEST(Carving, CancelStopsTheSearchAndShowsWhatWasFound) {
     Screenshot(L"search-a-file-in-progress");
     const auto Clicked = std::chrono::steady_clock::now();
     PostMessageW(Cancel, BM_CLICK, 0, 0);
-    const TElements Shown = WaitForReadings(App, 2, 20s);
-    std::printf("the search ended %lld ms after Cancel was clicked\n",
+    // How soon the window answers is measured, not asserted: it is told for the benchmarks' notes.
+    WaitUntil([&] { return Readings(App) >= 2; }, 20s);
+    std::printf("the search ended, its rows shown, %lld ms after Cancel was clicked (polled every 100 ms)\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            std::chrono::steady_clock::now() - Clicked)
                                            .count()));
+    const TElements Shown = App.ReadMain();
     EXPECT_NE(App.ResultsCaption().find(L"(the search was stopped at "), std::wstring::npos)
         << App.ResultsCaption();
     EXPECT_EQ(TextAfter(Shown, L"Items Found:"), L"1");
