@@ -14,7 +14,8 @@
 namespace {
 
 int WriteImage(const char* Path, size_t Bytes) {
-    const TIndexDatWriter Planted = MakeBenchFile(true, size_t{4} << 20);
+    // As many records as one page in eight holds, each planted once: no two rows alike.
+    const TIndexDatWriter Planted = MakeBenchFile(true, Bytes / 8 + (size_t{1} << 20));
     const std::vector<uint8_t>& Pages = Planted.Bytes();
     FILE* Out = std::fopen(Path, "wb");
     if (!Out)
