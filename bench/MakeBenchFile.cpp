@@ -1,8 +1,8 @@
-// make-bench-file dense|sparse|image PATH MIB [varied]: writes a generated index.dat file for the
-// benchmarks; with "varied" its addresses are of many scripts and lengths, in UTF-8 (ordanel-export
-// --codepage 65001 reads them as such). "image" writes bytes as a disk image holds them, to search for
-// records: 4 KiB pages of noise (random bytes, zeros, text lines) with pages of a dense index.dat file
-// planted among them, one page in eight.
+// make-bench-file dense|sparse PATH MIB [varied]: writes a generated index.dat file for the benchmarks;
+// with "varied" its addresses are of many scripts and lengths, in UTF-8 (ordanel-export --codepage 65001
+// reads them as such). make-bench-file image PATH MIB [N] writes bytes as a disk image holds them, to
+// search for records: 4 KiB pages of noise (random bytes, zeros, text lines) with pages of a dense
+// index.dat file planted among them, one page in N (8 unless given).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +13,9 @@
 
 namespace {
 
-int WriteImage(const char* Path, size_t Bytes) {
-    // As many records as one page in eight holds, each planted once: no two rows alike.
-    const TIndexDatWriter Planted = MakeBenchFile(true, Bytes / 8 + (size_t{1} << 20));
+int WriteImage(const char* Path, size_t Bytes, uint64_t OneIn) {
+    // As many records as the planted pages hold, each planted once: no two rows alike.
+    const TIndexDatWriter Planted = MakeBenchFile(true, Bytes / OneIn + (size_t{1} << 20));
     const std::vector<uint8_t>& Pages = Planted.Bytes();
     FILE* Out = std::fopen(Path, "wb");
     if (!Out)
@@ -31,20 +31,15 @@ int WriteImage(const char* Path, size_t Bytes) {
     std::vector<uint8_t> Page(4096);
     size_t NextPlanted = 0x4000; // the planted file's records, page after page
     for (size_t Written = 0; Written < Bytes; Written += Page.size()) {
-        switch (Next() % 8) {
-        case 0:
+        if (Next() % OneIn == 0) {
             std::memcpy(Page.data(), &Pages[NextPlanted], Page.size());
             NextPlanted = NextPlanted + Page.size() < Pages.size() ? NextPlanted + Page.size() : 0x4000;
-            break;
-        case 1:
-        case 2:
+        } else if (const uint64_t Kind = Next() % 4; Kind == 0) {
             std::memset(Page.data(), 0, Page.size());
-            break;
-        case 3:
+        } else if (Kind == 1) {
             for (size_t i = 0; i < Page.size(); ++i)
                 Page[i] = static_cast<uint8_t>(Line[i % Line.size()]);
-            break;
-        default:
+        } else {
             for (size_t i = 0; i < Page.size(); i += 8) {
                 const uint64_t Word = Next();
                 std::memcpy(&Page[i], &Word, 8);
@@ -59,14 +54,16 @@ int WriteImage(const char* Path, size_t Bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string Kind = argc > 1 ? argv[1] : "";
+    if (Kind == "image" && (argc == 4 || argc == 5)) {
+        const uint64_t OneIn = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 8;
+        return WriteImage(argv[2], std::strtoull(argv[3], nullptr, 10) << 20, OneIn > 0 ? OneIn : 8);
+    }
     if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "varied")) {
-        std::fprintf(stderr, "usage: make-bench-file dense|sparse|image PATH MIB [varied]\n");
+        std::fprintf(stderr, "usage: make-bench-file dense|sparse PATH MIB [varied]\n"
+                             "       make-bench-file image PATH MIB [N]\n");
         return 2;
     }
-    const size_t Bytes = std::strtoull(argv[3], nullptr, 10) << 20;
-    if (std::string(argv[1]) == "image")
-        return WriteImage(argv[2], Bytes);
-    const bool Dense = std::string(argv[1]) == "dense";
-    MakeBenchFile(Dense, Bytes, argc == 5).Save(argv[2]);
+    MakeBenchFile(Kind == "dense", std::strtoull(argv[3], nullptr, 10) << 20, argc == 5).Save(argv[2]);
     return 0;
 }

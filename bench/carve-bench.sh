@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Whole-process comparison on one generated 1 GiB image (noise with index.dat pages planted in it), read
-# from the page cache: reading the image (cat) against searching it for records (ordanel-export --carve),
-# in turns; then the search's peak memory, as the system counts it.
+# bench/carve-bench.sh [IMAGE [N]]: whole-process comparison on one generated 1 GiB image (noise with
+# index.dat pages planted in it, one page in N, 8 unless given), read from the page cache: reading the
+# image (cat) against searching it for records (ordanel-export --carve), in turns; then the search's peak
+# memory, as the system counts it.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib.sh"
 build_release >/dev/null
 image=${1:-/tmp/ordanel-bench-image.bin}
-[ -f "$image" ] || "$build/release/bench/make-bench-file" image "$image" 1024
+[ -f "$image" ] || "$build/release/bench/make-bench-file" image "$image" 1024 "${2:-8}"
 cat "$image" >/dev/null
 exporter=$build/release/cli/ordanel-export
 millis() {

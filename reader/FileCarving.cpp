@@ -35,6 +35,13 @@ struct TCarveHalf {
     bool Done = false;
 };
 
+// Room for the entries a search of this many bytes is likely to find, made up front so that a store full
+// of rows is not moved again and again as it grows: one record in 2 KiB at the most, and no more room than
+// half a million entries take, however large the file.
+size_t RoomFor(uint64_t Bytes) {
+    return static_cast<size_t>(std::min<uint64_t>(Bytes / 2048, 1u << 19));
+}
+
 // Where a search that stopped at Stopped, short of End, met a read that failed; NoFailure when it did not.
 uint64_t FailureOf(const TBlockFile& File, uint64_t Stopped, uint64_t End) {
     return File.Failure().empty() ? NoFailure : std::min(Stopped, End);
@@ -135,6 +142,7 @@ void TIndexDatReading::CarveFile(const std::wstring& Path) {
                 Helper = THelperThread([&Half, &Stopped, Page = CodePage, Searchable] {
                     uint64_t At = Half.Start;
                     try {
+                        Half.Entries.ReserveMore(RoomFor(Searchable - Half.Start));
                         TRecordCarver Carver(Half.File, Page, Half.Entries);
                         At = Carver.Carve(Half.Start, Searchable, [&](uint64_t Position) {
                             Half.Searched = Position - Half.Start;
@@ -158,6 +166,7 @@ void TIndexDatReading::CarveFile(const std::wstring& Path) {
         }
         const uint64_t OwnEnd = Half.Start > 0 ? Half.Start : Searchable;
 
+        FEntries.ReserveMore(RoomFor(OwnEnd));
         TRecordCarver Carver(File, CodePage, FEntries);
         const auto Report = [&](uint64_t Own) {
             CarveProgress(Base + Own + Half.Searched.load(),
@@ -185,23 +194,33 @@ void TIndexDatReading::CarveFile(const std::wstring& Path) {
             // What the second half found is kept also when the first stopped short of it.
             FailedAt = std::min(FailedAt, Half.FailedAt);
             Whole = Whole && Half.Start + Half.Searched >= Searchable;
-            FEntries.Append(std::move(Half.Entries), 0, Half.Entries.size());
         }
 
-        // The entries' sources: the file once for each kind of file their addresses tell.
+        // The entries' sources: the file once for each kind of file their addresses tell, in the order
+        // the kinds are first met.
         uint32_t SourceOf[KindCount];
         std::fill(std::begin(SourceOf), std::end(SourceOf), ~uint32_t{0});
-        for (size_t i = First; i < FEntries.size(); ++i) {
-            TUrlEntry& Entry = FEntries[i];
-            uint32_t& Source = SourceOf[Entry.Source];
-            if (Source == ~uint32_t{0}) {
-                Source = static_cast<uint32_t>(FSources.size());
-                FSources.push_back(Path);
-                FCarvedKinds.push_back({Source, static_cast<TIndexFileKind>(Entry.Source)});
+        const auto GiveSources = [&](TUrlEntryStore& Found, size_t From) {
+            for (size_t i = From; i < Found.size(); ++i) {
+                TUrlEntry& Entry = Found[i];
+                uint32_t& Source = SourceOf[Entry.Source];
+                if (Source == ~uint32_t{0}) {
+                    Source = static_cast<uint32_t>(FSources.size());
+                    FSources.push_back(Path);
+                    FCarvedKinds.push_back({Source, static_cast<TIndexFileKind>(Entry.Source)});
+                }
+                Entry.Source = Source;
             }
-            Entry.Source = Source;
+        };
+        GiveSources(FEntries, First);
+        GiveSources(Half.Entries, 0);
+        FEntryCount = RowsBefore + static_cast<int32_t>(FEntries.size() - First + Half.Entries.size());
+        // What the second half found follows as a part of its own, where it lies, rather than copied.
+        if (!Half.Entries.empty()) {
+            FEarlierParts.reserve(FEarlierParts.size() + 2);
+            FEarlierParts.push_back(std::move(FEntries));
+            FEarlierParts.push_back(std::move(Half.Entries));
         }
-        FEntryCount = RowsBefore + static_cast<int32_t>(FEntries.size() - First);
         CarveProgress(Base + (Whole ? Size : Reached), FEntryCount);
         if (Whole || !Stopped())
             FCarvedBytes = Base + Size; // the next file's bytes count from the end of this one's

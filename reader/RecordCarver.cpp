@@ -52,11 +52,11 @@ bool IsCarvableRecord(const uint8_t* Record, uint64_t Available) {
 TIndexFileKind KindOfStoredAddress(const char* Address, size_t Length) {
     // The marks that tell the kind ("Visited:", "Cookie:", ":YYYYMMDDYYYYMMDD:") are ASCII, near the start.
     constexpr size_t Enough = 64;
+    wchar_t Start[Enough];
     const size_t Taken = std::min(Length, Enough);
-    std::wstring Start(Taken, L'\0');
-    std::transform(Address, Address + Taken, Start.begin(),
+    std::transform(Address, Address + Taken, Start,
                    [](char c) { return static_cast<wchar_t>(static_cast<unsigned char>(c)); });
-    return KindOfIndexFile(L"", Start);
+    return KindOfIndexFile(L"", std::wstring_view(Start, Taken));
 }
 
 TRecordCarver::TRecordCarver(TBlockFile& File, uint32_t CodePage, TUrlEntryStore& Entries)
