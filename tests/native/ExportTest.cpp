@@ -806,4 +806,19 @@ TEST(ExportProgress, DrawsInTheStyleTheTerminalAllows) {
     }
 }
 
+// A search for records shows the bytes searched, of all, and the rows so far; a long name is cut from its
+// start so that the line stays within 80 columns.
+TEST(ExportProgress, ShowsTheBytesOfASearchForRecords) {
+    std::string Out;
+    TExportProgress Progress(TProgressStyle::Escapes, [&](const std::string& Text) { Out = Text; });
+    Progress.ShowBytes(uint64_t{300} << 20, uint64_t{1200} << 20, 1, L"/cases/42/image.dd");
+    EXPECT_EQ(Out, "\r\033[K[#######-----------------------]  25% 300/1200 MiB, 1 row /cases/42/image.dd");
+    Progress.ShowBytes(uint64_t{5000} << 30, uint64_t{5000} << 30, 123456789,
+                       L"/a/very/long/path/of/the/kind/that/case/folders/have/disk-image.raw");
+    EXPECT_EQ(Out, "\r\033[K[##############################] 100% 5120000/5120000 MiB, 123456789 rows ...w");
+    Progress.ShowBytes(uint64_t{5} << 30, uint64_t{10} << 30, 7,
+                       L"/a/very/long/path/of/the/kind/disk-image.raw");
+    EXPECT_EQ(Out, "\r\033[K[###############---------------]  50% 5120/10240 MiB, 7 rows ...disk-image.raw");
+}
+
 } // namespace
