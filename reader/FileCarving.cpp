@@ -231,6 +231,11 @@ void TIndexDatReading::CarveFile(const std::wstring& Path) {
                                   L"; what lay before it was searched");
         } else if (!Whole && Stopped()) {
             FCarvingStopped = true;
+        } else if (!Whole) {
+            // A device or a file that shrank while it was read: the end came early, without a failure.
+            const uint64_t EndedAt = Reached < OwnEnd ? Reached : Half.Start + Half.Searched;
+            DoFileDamaged(Path, L"it ended at offset " + std::to_wstring(EndedAt) + L", short of the " +
+                                    std::to_wstring(Size) + L" bytes it had when the search began");
         } else if (Size > Searchable) {
             DoFileDamaged(Path, L"only its first " + std::to_wstring((TUrlEntry::MostOffset + 1) >> 30) +
                                     L" GiB were searched");

@@ -77,7 +77,7 @@ uint64_t TRecordCarver::Carve(uint64_t First, uint64_t Last, const TGoOn& GoOn) 
         uint32_t Got;
         const uint8_t* Bytes = FFile.PeekAhead(Position, HeaderSize, Got);
         if (Got < HeaderSize)
-            return Position; // the file ends here, or could not be read further
+            return std::min(Position + Got, End); // the bytes end here, or could not be read further
         const uint64_t Stop = std::min({End, Ask, Position + Got - HeaderSize + 1});
         uint64_t At = Position;
         while (At < Stop && !CarvableHeader(Bytes + (At - Position)))

@@ -38,8 +38,8 @@ class TRecordCarver {
     // Told now and then how far the search has come; false stops it there.
     using TGoOn = std::function<bool(uint64_t Position)>;
     // Looks at the boundaries from First (one of them) up to Last; a record found there may reach past
-    // Last. Returns where it stopped: at Last, at the end of the file (or where a read failed), at the
-    // furthest offset an entry can keep, or where GoOn said to stop.
+    // Last. Returns where it stopped: at Last, at the end of the file, at the furthest offset an entry can
+    // keep, at the first byte that could not be read, or where GoOn said to stop.
     uint64_t Carve(uint64_t First, uint64_t Last, const TGoOn& GoOn);
 
     // How far apart GoOn is asked, in bytes: often enough for a stop to be answered at once.

@@ -142,9 +142,12 @@ TEST(Carving, CancelStopsTheSearchAndShowsWhatWasFound) {
     Screenshot(L"search-a-file-in-progress");
     const auto Clicked = std::chrono::steady_clock::now();
     PostMessageW(Cancel, BM_CLICK, 0, 0);
-    // How soon the window answers is measured, not asserted: it is told for the benchmarks' notes.
-    WaitUntil([&] { return Readings(App) >= 2; }, 20s);
-    std::printf("the search ended, its rows shown, %lld ms after Cancel was clicked (polled every 100 ms)\n",
+    // How soon the window answers is measured, not asserted: it is told for the benchmarks' notes. The
+    // caption is looked at every few milliseconds, so that the figure is not the polling's.
+    const auto Deadline = Clicked + 20s;
+    while (Readings(App) < 2 && std::chrono::steady_clock::now() < Deadline)
+        Sleep(2);
+    std::printf("the search ended, its rows shown, %lld ms after Cancel was clicked\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            std::chrono::steady_clock::now() - Clicked)
                                            .count()));

@@ -49,6 +49,8 @@ std::vector<TRow> Carve(const std::string& Path, std::optional<uint64_t> SecondS
     TCarving Reading;
     Reading.SecondStart = SecondStart;
     Reading.Carve({Wide(Path)});
+    EXPECT_TRUE(Reading.Damaged.empty())
+        << (Reading.Damaged.empty() ? "" : std::string(Reading.Damaged[0].begin(), Reading.Damaged[0].end()));
     EXPECT_TRUE(Reading.Errors.empty())
         << (Reading.Errors.empty() ? "" : std::string(Reading.Errors[0].begin(), Reading.Errors[0].end()));
     return RowsOf(Reading);
