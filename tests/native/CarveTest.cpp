@@ -411,6 +411,10 @@ TEST(Carve, ExporterSearchesEachPath) {
     EXPECT_NE(Timeline.Err.find("1 local time was left out"), std::string::npos) << Timeline.Err;
     const TRun Placed = RunExporter("--carve --format timesketch --utc-offset +01:00 " + Path, T);
     EXPECT_EQ(Placed.Err.find("left out"), std::string::npos) << Placed.Err;
+    EXPECT_NE(Placed.Err.find("local time of the weekly history records carved out of " + Path +
+                              " is taken as UTC+01:00, as --utc-offset gives it"),
+              std::string::npos)
+        << Placed.Err;
     EXPECT_NE(Placed.Out.find("\"datetime\":\"2011-03-04T04:06:07"), std::string::npos) << Placed.Out;
 
     const TRun Missing = RunExporter("--carve --with-source " + (T / "none.raw").string() + " " + Path, T);
