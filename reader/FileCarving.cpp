@@ -30,6 +30,7 @@ struct TCarveHalf {
     std::atomic<uint64_t> Searched{0}; // bytes of the half searched so far
     std::atomic<int32_t> Rows{0};
     uint64_t FailedAt = NoFailure;
+    bool OutOfMemory = false; // its entries outgrew the memory there was: it stopped there
     std::mutex Lock;
     std::condition_variable Finished;
     bool Done = false;
@@ -151,6 +152,8 @@ void TIndexDatReading::CarveFile(const std::wstring& Path) {
                         });
                     } catch (...) {
                         // Out of memory: what was found stays, and the search is said to have stopped here.
+                        At = Half.Start + Half.Searched;
+                        Half.OutOfMemory = true;
                     }
                     const std::lock_guard<std::mutex> Held(Half.Lock);
                     Half.FailedAt = FailureOf(Half.File, At, Searchable);
@@ -228,6 +231,10 @@ void TIndexDatReading::CarveFile(const std::wstring& Path) {
         if (FailedAt != NoFailure) {
             const std::wstring& Why = File.Failure().empty() ? Half.File.Failure() : File.Failure();
             DoReadError(Path, L"a read failed at offset " + std::to_wstring(FailedAt) + L": " + Why +
+                                  L"; what lay before it was searched");
+        } else if (Half.OutOfMemory) {
+            DoReadError(Path, L"not enough memory for the records after offset " +
+                                  std::to_wstring(Half.Start + Half.Searched) +
                                   L"; what lay before it was searched");
         } else if (!Whole && Stopped()) {
             FCarvingStopped = true;
