@@ -62,8 +62,17 @@ bool TBlockFile::Open(const std::wstring& Path) {
 
 bool TBlockFile::OpenRaw(const std::wstring& Path) {
 #ifdef _WIN32
-    // The system's files and volumes alike are of the disk type: the same as a file's reading.
-    return Open(Path);
+    // A volume or a disk opens as a file does, but tells no size that way, and is read only in whole
+    // sectors: it is refused in words rather than searched as if it held nothing.
+    if (!Open(Path))
+        return false;
+    LARGE_INTEGER Size;
+    if (!GetFileSizeEx(FHandle, &Size)) {
+        Close();
+        FFailure = L"a device: on Windows only a file can be searched for records (search an image of it)";
+        return false;
+    }
+    return true;
 #else
     Close();
     FFailure.clear();

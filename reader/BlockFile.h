@@ -16,9 +16,8 @@ class TBlockFile {
     // Opens a regular file for reading; anything else that is found open (a pipe, a device) is closed
     // again unread. False with the reason in Failure() when the file cannot be read.
     bool Open(const std::wstring& Path);
-    // Opens a file of any kind of bytes to search it for records: a regular file, or a block device (a
-    // disk or a partition) where the system lets a device be read as a file. False with the reason in
-    // Failure() otherwise.
+    // Opens a file of any kind of bytes to search it for records: a regular file, or on POSIX systems a
+    // block device (a disk or a partition) too. False with the reason in Failure() otherwise.
     bool OpenRaw(const std::wstring& Path);
     // Opens the file Other has open once more, for a reader that goes its own way through it with a
     // read-ahead window of its own. False with the reason in Failure() when that cannot be done.
