@@ -212,6 +212,7 @@ class TExportReading : public TIndexDatReading {
     void DoFileDamaged(const std::wstring& Path, const std::wstring& What) override {
         Complain(L"damaged: " + Path + L": " + What);
     }
+    void DoFileMetAgain(const std::wstring&) override { ++FilesFound; }
     // Not a failure: the folder it leads to is read where it lies, if it lies in what is read.
     void DoLinkSkipped(const std::wstring& Path) override {
         WriteStandardError("ordanel-export: note: a linked folder is not followed: " + MessageText(Path) +
