@@ -820,6 +820,18 @@ TEST(Exporter, TellsWhatIsNoIndexDatFromAnEmptyOne) {
         EXPECT_EQ(R.Err, C.Err) << C.Path;
         EXPECT_EQ(R.Out.rfind("URL,Last Modified,Last Accessed\r\n", 0), 0u) << "option values in any case";
     }
+    // With --details they are listed, with no address and their other fields as read, and not counted.
+    const TRun Listed = RunExporter("--details " + P + "/outside.dat", T);
+    EXPECT_EQ(Listed.Err, "");
+    std::vector<std::string> Rows;
+    std::istringstream In(Listed.Out);
+    for (std::string Row; std::getline(In, Row);)
+        Rows.push_back(Row);
+    ASSERT_EQ(Rows.size(), 3u) << Listed.Out;
+    EXPECT_EQ(std::count_if(Rows.begin(), Rows.end(),
+                            [](const std::string& Row) { return Row.rfind("{\"url\":null,", 0) == 0; }),
+              2);
+    EXPECT_NE(Listed.Out.find("{\"url\":\"http://inside/\","), std::string::npos);
     const TRun Version = RunExporter("--version", T);
     EXPECT_EQ(Version.Code, 0);
     EXPECT_EQ(Version.Out, "ordanel-export " ORDANEL_VERSION "\n");
