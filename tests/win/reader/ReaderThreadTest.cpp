@@ -285,7 +285,7 @@ TEST(ReaderThread, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
             fs::create_directories((T.Path() / File).parent_path());
             W().Url("http://" + std::to_string(&File - C.Written.data()) + "/").Save((T / File).string());
         }
-        const TSpecialFolders Profile{P(T / "Cookies"), P(T / "History"), P(T / "Cache")};
+        const TSpecialFolders Profile{P(T / "Cookies"), P(T / "History"), P(T / "Cache"), {}};
         TRun Run(L"",
                  [&](TRecordedUrlThread& Thread) { Thread.LookUpFolders = [Profile] { return Profile; }; });
 
@@ -328,8 +328,8 @@ TEST(ReaderThread, DefaultModeReadsEveryIndexDatOfTheAccountOnce) {
     }
     TSpecialFolders Profile{P(T / "Roaming\\Microsoft\\Windows\\Cookies"),
                             P(T / "Local\\Microsoft\\Windows\\History"),
-                            P(T / "Local\\Microsoft\\Windows\\Temporary Internet Files")};
-    Profile.AppData = {P(T / "Roaming"), P(T / "Local"), P(T / "LocalLow")};
+                            P(T / "Local\\Microsoft\\Windows\\Temporary Internet Files"),
+                            {P(T / "Roaming"), P(T / "Local"), P(T / "LocalLow")}};
     TRun Run(L"", [&](TRecordedUrlThread& Thread) { Thread.LookUpFolders = [Profile] { return Profile; }; });
 
     std::vector<std::wstring> Read;
