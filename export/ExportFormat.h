@@ -23,8 +23,9 @@ const char* RecordTypeName(uint32_t Record);
 // How text fields are written in CSV and tab-separated text, for whoever opens the output.
 struct TWriteOptions {
     // A text field (address, source, account, cache folder, cache file, title) whose text begins with
-    // =, +, -, @, a tab or a carriage return (or, tab-separated, a quote) starts with an apostrophe, so that a spreadsheet shows it
-    // as text instead of running it as a formula. Off for tools that read the file as data.
+    // =, +, -, @, a tab or a carriage return (or, tab-separated, a quote) starts with an apostrophe, so that
+    // a spreadsheet shows it as text instead of running it as a formula. Off for tools that read the file as
+    // data.
     bool FormulaGuard = true;
     // Control characters in text fields written \xNN, as messages show them: for output to a terminal,
     // where they would act instead of showing.
