@@ -15,10 +15,16 @@
 #include "export/MessageText.h"
 #include "reader/AnsiText.h"
 #include "reader/AsciiFold.h"
+#include "reader/BlockFile.h"
 #include "reader/FileClock.h"
+#include "reader/FileSignature.h"
 #include "reader/FileSystem.h"
 #include "reader/IndexDatReading.h"
 #include "reader/NativePath.h"
+
+#ifdef ORDANEL_DISK_IMAGES
+#include "image/DiskImage.h"
+#endif
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -131,10 +137,14 @@ class TExportReading : public TIndexDatReading {
         Failed = true;
     }
 
+    // A disk image named on a build that reads none: the run ends before anything is read.
+    std::wstring ImageRefused;
+
     void ReadPaths(const std::vector<std::wstring>& Paths) {
         struct TPath {
             const std::wstring& Path;
             bool IsFolder;
+            size_t Image = NoImage; // which of Images it is, when it is a disk image
         };
         std::vector<TPath> Readable;
         for (const std::wstring& Path : Paths) {
@@ -149,23 +159,111 @@ class TExportReading : public TIndexDatReading {
             case TPathKind::Folder:
                 Readable.push_back({Path, true});
                 break;
+            case TPathKind::File:
+                // A folder's walk never opens the images it holds: they are read only when named.
+                if (const size_t Image = TakeDiskImage(Path); Image != NotTaken) {
+                    if (Image != NoImage)
+                        Readable.push_back({Path, false, Image});
+                    break;
+                }
+                Readable.push_back({Path, false});
+                break;
             default:
                 Readable.push_back({Path, false}); // a pipe or a device is refused by the reading, unopened
             }
         }
-        for (const TPath& P : Readable)
-            P.IsFolder ? SumFolderSizes(P.Path) : SumFileSize(P.Path);
+        if (!ImageRefused.empty())
+            return;
+        for (const TPath& P : Readable) {
+            if (P.Image != NoImage)
+                SumImageSizes(P.Image);
+            else
+                P.IsFolder ? SumFolderSizes(P.Path) : SumFileSize(P.Path);
+        }
         FTotalBlocks /= 128;
         for (const TPath& P : Readable) {
             const size_t Before = FilesFound;
-            P.IsFolder ? ReadFolder(P.Path) : ReadIndexDatFile(P.Path);
+            if (P.Image != NoImage)
+                ReadImage(P.Image);
+            else
+                P.IsFolder ? ReadFolder(P.Path) : ReadIndexDatFile(P.Path);
             if (P.IsFolder && FilesFound == Before)
                 Complain(L"no index.dat file in or below: " + P.Path);
         }
     }
 
+  private:
+    static constexpr size_t NotTaken = ~size_t{0}, NoImage = NotTaken - 1;
+
+#ifdef ORDANEL_DISK_IMAGES
+    struct TImage {
+        TDiskImage Image;
+        std::vector<TImageFile> Files;
+    };
+    std::vector<std::unique_ptr<TImage>> Images;
+
+    // Opens a file that is no index.dat file as a disk image, and finds its index.dat files: the image's
+    // place in Images; NoImage for an image that cannot be opened (named); NotTaken for a file that is
+    // no disk image, which is read as a file.
+    size_t TakeDiskImage(const std::wstring& Path) {
+        if (SignatureOfFile(Path) == TFileSignature::IndexDat)
+            return NotTaken;
+        auto Taken = std::make_unique<TImage>();
+        std::wstring Why;
+        switch (Taken->Image.Open(Path, Why)) {
+        case TDiskImage::TOpened::NotAnImage:
+            return NotTaken;
+        case TDiskImage::TOpened::Unreadable:
+            DoReadError(Path, Why);
+            return NoImage;
+        case TDiskImage::TOpened::Image:
+            break;
+        }
+        Taken->Files = Taken->Image.FindIndexDatFiles();
+        for (const std::wstring& Note : Taken->Image.Notes())
+            WriteStandardError("ordanel-export: note: " + MessageText(Note) + "\n");
+        if (Taken->Files.empty())
+            Complain(L"no index.dat file in the disk image: " + Path);
+        Images.push_back(std::move(Taken));
+        return Images.size() - 1;
+    }
+    void SumImageSizes(size_t Image) {
+        for (const TImageFile& File : Images[Image]->Files)
+            FTotalBlocks += static_cast<uint32_t>(File.Size); // wraps, as the 32-bit total always has
+    }
+    // Reads each index.dat file found in the image as a file on disk is read.
+    void ReadImage(size_t Image) {
+        TImage& Taken = *Images[Image];
+        for (const TImageFile& Found : Taken.Files) {
+            std::wstring Why;
+            const std::unique_ptr<TByteSource> Bytes = Taken.Image.OpenFile(Found, Why);
+            if (!Bytes) {
+                DoReadError(Found.Source, Why);
+                continue;
+            }
+            TBlockFile File;
+            File.Open(*Bytes);
+            ReadIndexDatBytes(Found.Source, File);
+        }
+    }
+#else
+    // This build reads no disk images: one that is named ends the run before anything is read.
+    size_t TakeDiskImage(const std::wstring& Path) {
+        const TFileSignature Signature = SignatureOfFile(Path);
+        if (Signature != TFileSignature::ImageContainer && Signature != TFileSignature::BootSector)
+            return NotTaken;
+        if (ImageRefused.empty())
+            ImageRefused = Path;
+        return NoImage;
+    }
+    void SumImageSizes(size_t) {}
+    void ReadImage(size_t) {}
+#endif
+
   protected:
-    void DoProgress() override { Progress.Show(FPercent, FCurrentFile); }
+    void DoProgress() override {
+        Progress.Show(FPercent, FCurrentFile);
+    }
     void DoReadError(const std::wstring& Path, const std::wstring& Reason) override {
         ++FilesFound;
         Complain(L"cannot read " + Path + L": " + Reason);
@@ -285,6 +383,18 @@ int Run(const std::vector<std::wstring>& Args) {
 #endif
     } else {
         Reading.ReadPaths(Options.Paths);
+        if (!Reading.ImageRefused.empty()) {
+#ifdef _WIN32
+            return Fail("disk images are read by the Linux exporter, not on Windows: " +
+                            MessageText(Reading.ImageRefused),
+                        2);
+#else
+            return Fail(
+                "this exporter was built without the Sleuth Kit's library, and reads no disk images: " +
+                    MessageText(Reading.ImageRefused),
+                2);
+#endif
+        }
     }
     Reading.Progress.Finish();
     if (const uint64_t Count = Reading.AddressesOutside())

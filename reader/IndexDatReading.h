@@ -6,6 +6,7 @@
 
 #include "UrlEntry.h"
 
+class TBlockFile;
 struct TWalkFromMiddle;
 
 // The user's three Internet Explorer folders; an empty path is a folder that could not be resolved.
@@ -51,6 +52,9 @@ class TIndexDatReading {
     void Read(const TSpecialFolders& Defaults);
 
     void ReadIndexDatFile(const std::wstring& Path);
+    // Reads a file opened elsewhere (a file inside a disk image) as an index.dat file; Source names it
+    // in the entries' sources and the messages.
+    void ReadIndexDatBytes(const std::wstring& Source, TBlockFile& File);
     void SumFileSize(const std::wstring& Path);
     void SumFolderSizes(const std::wstring& Folder);
     void ReadFolder(const std::wstring& Folder);
@@ -152,6 +156,7 @@ class TIndexDatReading {
     // Reads a file; one the folder walk listed (Listed) is named when it is not there to open.
     void ReadFile(const std::wstring& Path, bool Listed);
     void ReadFileRecords(const std::wstring& Path, bool Listed);
+    void ReadOpenFile(const std::wstring& Path, TBlockFile& File);
     // Reads the index.dat files of one folder; returns its subfolders to walk, in the order listed.
     std::vector<std::wstring> ReadFolderFiles(const std::wstring& Folder);
     // Takes what the walk from the middle found from its position From on; returns its records' count.
