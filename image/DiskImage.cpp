@@ -1,5 +1,6 @@
 #include "DiskImage.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "reader/AsciiFold.h"
@@ -119,6 +120,15 @@ TDiskImage::TOpened TDiskImage::Open(const std::wstring& Path, std::wstring& Why
         if (Signature != TFileSignature::ImageContainer)
             return TOpened::NotAnImage;
         Why = FImage ? L"a disk image that the library cannot open" : TskErrorText();
+        FImage.reset();
+        return TOpened::Unreadable;
+    }
+    // A container that opens yet whose media cannot be read (a segment cut short) is damaged, not empty.
+    char First[512];
+    if (!TSK_IMG_TYPE_ISRAW(FImage->itype) && FImage->size > 0 &&
+        tsk_img_read(FImage.get(), 0, First,
+                     std::min<size_t>(sizeof First, static_cast<size_t>(FImage->size))) < 0) {
+        Why = L"its media cannot be read: " + TskErrorText();
         FImage.reset();
         return TOpened::Unreadable;
     }

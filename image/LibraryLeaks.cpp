@@ -4,3 +4,8 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libtsk.so\nleak:libvhdi.so\nleak:libvmdk.so\nleak:libewf.so\nleak:libafflib.so\n";
 }
+
+// What was left alone is not listed at the end of every run.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
