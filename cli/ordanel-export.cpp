@@ -47,6 +47,12 @@ const char* const Usage =
     "  PATH            an index.dat file under any name, or a folder: every file named index.dat (in\n"
     "                  any letter case) in it and below it. Without a PATH, the current user's\n"
     "                  Internet Explorer folders (Windows only).\n"
+    "                  A file that is no index.dat file and that the Sleuth Kit's library opens as a\n"
+    "                  disk image (raw, split raw, E01, VHD, VMDK, AFF) is read as one: every index.dat\n"
+    "                  file of every file system in it, deleted ones included, its source being\n"
+    "                  IMAGE@OFFSET/path/inside (OFFSET: the file system's byte offset in the image),\n"
+    "                  with \" (deleted)\" after a deleted file's (Linux only). A folder is never walked\n"
+    "                  into the images it holds.\n"
     "  --format jsonl  one JSON object a line: url, last_modified, last_accessed (default)\n"
     "  --format csv    CSV with the header URL,Last Modified,Last Accessed\n"
     "  --format tsv    tab-separated text with the same header (tabs and line breaks in a field\n"
@@ -106,8 +112,8 @@ const char* const Usage =
     "     still read) or shorter than its header says; a file is not an index.dat file; or a\n"
     "     folder holds no index.dat file. Each is named on standard error, and every row that\n"
     "     could be read is still written. Also when the output could not be written.\n"
-    "  2  bad usage, such as an unknown option or a code page this system cannot convert; nothing\n"
-    "     is read\n";
+    "  2  bad usage, such as an unknown option or a code page this system cannot convert, or a\n"
+    "     disk image given to an exporter that reads none (the Windows one); nothing is read\n";
 
 struct TOptions {
     TExportFormat Format = TExportFormat::JsonLines;

@@ -108,6 +108,33 @@ TSK_WALK_RET_ENUM VisitName(TSK_FS_FILE* File, const char* Folder, void* Context
     return TSK_WALK_CONT;
 }
 
+// Adds the bytes from First on, Length of them, to Area, joined to the range before where they meet it.
+void AddRange(TCarveArea& Area, uint64_t First, uint64_t Length) {
+    if (!Area.Ranges.empty() && Area.Ranges.back().End == First)
+        Area.Ranges.back().End += Length;
+    else
+        Area.Ranges.push_back({First, First + Length});
+}
+
+TSK_WALK_RET_ENUM VisitUnallocatedBlock(const TSK_FS_BLOCK* Block, void* Context) {
+    const TSK_FS_INFO* FileSystem = Block->fs_info;
+    AddRange(*static_cast<TCarveArea*>(Context),
+             static_cast<uint64_t>(FileSystem->offset) + Block->addr * FileSystem->block_size,
+             FileSystem->block_size);
+    return TSK_WALK_CONT;
+}
+
+TSK_WALK_RET_ENUM VisitFileBlock(TSK_FS_FILE* File, TSK_OFF_T, TSK_DADDR_T Address, char*, size_t Length,
+                                 TSK_FS_BLOCK_FLAG_ENUM Flags, void* Context) {
+    // Data kept in the file's record, or never written, lies in no block of its own.
+    if (Flags & (TSK_FS_BLOCK_FLAG_RES | TSK_FS_BLOCK_FLAG_SPARSE))
+        return TSK_WALK_CONT;
+    const TSK_FS_INFO* FileSystem = File->fs_info;
+    AddRange(*static_cast<TCarveArea*>(Context),
+             static_cast<uint64_t>(FileSystem->offset) + Address * FileSystem->block_size, Length);
+    return TSK_WALK_CONT;
+}
+
 } // namespace
 
 TDiskImage::TOpened TDiskImage::Open(const std::wstring& Path, std::wstring& Why) {
@@ -137,7 +164,16 @@ TDiskImage::TOpened TDiskImage::Open(const std::wstring& Path, std::wstring& Why
     if (FVolumes) {
         for (TSK_PNUM_T i = 0; i < FVolumes->part_count; ++i) {
             const TSK_VS_PART_INFO* Part = tsk_vs_part_get(FVolumes.get(), i);
-            if (!Part || !(Part->flags & TSK_VS_PART_FLAG_ALLOC))
+            if (!Part)
+                continue;
+            const uint64_t Offset = Part->start * FVolumes->block_size;
+            const uint64_t Length = Part->len * FVolumes->block_size;
+            if ((Part->flags & TSK_VS_PART_FLAG_UNALLOC) && !(Part->flags & TSK_VS_PART_FLAG_META)) {
+                FBare.push_back({Path + L"@" + std::to_wstring(Offset) + L"/$Unpartitioned",
+                                 {{Offset, Offset + Length}}});
+                continue;
+            }
+            if (!(Part->flags & TSK_VS_PART_FLAG_ALLOC))
                 continue;
             TTskHandle<TSK_FS_INFO> FileSystem(tsk_fs_open_vol(Part, TSK_FS_TYPE_DETECT));
             if (FileSystem) {
@@ -145,8 +181,9 @@ TDiskImage::TOpened TDiskImage::Open(const std::wstring& Path, std::wstring& Why
                 continue;
             }
             tsk_error_reset();
+            FBare.push_back({Path + L"@" + std::to_wstring(Offset), {{Offset, Offset + Length}}});
             FNotes.push_back(L"no file system that can be read in the volume at offset " +
-                             std::to_wstring(Part->start * FVolumes->block_size) + L" of " + Path + L" (" +
+                             std::to_wstring(Offset) + L" of " + Path + L" (" +
                              NativePathToWide(Part->desc ? Part->desc : "") + L")");
         }
         return TOpened::Image;
@@ -163,6 +200,7 @@ TDiskImage::TOpened TDiskImage::Open(const std::wstring& Path, std::wstring& Why
         FImage.reset();
         return TOpened::NotAnImage;
     }
+    FBare.push_back({Path + L"@0", {{0, static_cast<uint64_t>(FImage->size)}}});
     FNotes.push_back(L"no partition table or file system that can be read in " + Path);
     return TOpened::Image;
 }
@@ -198,4 +236,38 @@ std::unique_ptr<TByteSource> TDiskImage::OpenFile(const TImageFile& File, std::w
 
 std::unique_ptr<TByteSource> TDiskImage::Media() {
     return std::make_unique<TImageMediaBytes>(FImage.get());
+}
+
+std::vector<TCarveArea> TDiskImage::CarveAreas() {
+    std::vector<TCarveArea> Areas;
+    for (const TTskHandle<TSK_FS_INFO>& Handle : FFileSystems) {
+        TSK_FS_INFO* FileSystem = Handle.get();
+        const std::wstring Volume = FPath + L"@" + std::to_wstring(FileSystem->offset);
+        TCarveArea Unallocated{Volume + L"/$Unallocated", {}};
+        const auto Flags = static_cast<TSK_FS_BLOCK_WALK_FLAG_ENUM>(TSK_FS_BLOCK_WALK_FLAG_UNALLOC |
+                                                                    TSK_FS_BLOCK_WALK_FLAG_AONLY);
+        if (tsk_fs_block_walk(FileSystem, FileSystem->first_block, FileSystem->last_block, Flags,
+                              VisitUnallocatedBlock, &Unallocated) != 0)
+            FNotes.push_back(L"the unallocated space of the file system at offset " +
+                             std::to_wstring(FileSystem->offset) + L" of " + FPath +
+                             L" was found only in part: " + TskErrorText());
+        Areas.push_back(std::move(Unallocated));
+        for (const char* PageFile : {"pagefile.sys", "swapfile.sys"}) {
+            TTskHandle<TSK_FS_FILE> File(
+                tsk_fs_file_open(FileSystem, nullptr, (std::string("/") + PageFile).c_str()));
+            if (!File) {
+                tsk_error_reset();
+                continue;
+            }
+            TCarveArea Pages{Volume + L"/" + NativePathToWide(PageFile), {}};
+            const auto WalkFlags = static_cast<TSK_FS_FILE_WALK_FLAG_ENUM>(TSK_FS_FILE_WALK_FLAG_AONLY |
+                                                                           TSK_FS_FILE_WALK_FLAG_NOSPARSE);
+            if (tsk_fs_file_walk(File.get(), WalkFlags, VisitFileBlock, &Pages) != 0)
+                FNotes.push_back(L"the page file " + Pages.Source + L" was found only in part: " +
+                                 TskErrorText());
+            Areas.push_back(std::move(Pages));
+        }
+    }
+    Areas.insert(Areas.end(), FBare.begin(), FBare.end());
+    return Areas;
 }

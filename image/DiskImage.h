@@ -18,6 +18,18 @@ struct TImageFile {
     bool Deleted = false;
 };
 
+// Bytes of the image's media that carving searches, by their byte offsets in the media, with what they
+// are: a file system's unallocated space ("case.E01@1048576/$Unallocated"), a page file
+// ("case.E01@1048576/pagefile.sys"), a volume in which no file system can be read ("case.E01@1048576"),
+// or space outside every volume ("case.E01@0/$Unpartitioned").
+struct TCarveArea {
+    std::wstring Source;
+    struct TRange {
+        uint64_t First, End;
+    };
+    std::vector<TRange> Ranges; // in the order of their offsets, none touching the next
+};
+
 // A disk image opened with the Sleuth Kit's library, which owns its formats: the image's container
 // (raw, split raw, E01, VHD, VMDK, AFF), its partition table and its file systems. What is ours is only
 // to find index.dat files in them and to hand their bytes to the reading.
@@ -44,6 +56,10 @@ class TDiskImage {
     std::unique_ptr<TByteSource> OpenFile(const TImageFile& File, std::wstring& Why);
     // The image's media, every byte of the disk, as the library reads it out of its container.
     std::unique_ptr<TByteSource> Media();
+    // What carving searches, and nothing that a live file holds but a page file: every file system's
+    // unallocated space and page files, every volume without a file system that can be read, and the
+    // space that no volume holds.
+    std::vector<TCarveArea> CarveAreas();
 
   private:
     void AddFileSystem(TTskHandle<TSK_FS_INFO> FileSystem);
@@ -53,4 +69,5 @@ class TDiskImage {
     TTskHandle<TSK_VS_INFO> FVolumes;
     std::vector<TTskHandle<TSK_FS_INFO>> FFileSystems;
     std::vector<std::wstring> FNotes;
+    std::vector<TCarveArea> FBare; // volumes and space without a file system that can be read
 };
