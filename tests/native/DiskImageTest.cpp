@@ -143,6 +143,15 @@ void MakeNtfsVolume(const TTempFolder& T, const fs::path& Volume, const std::vec
 }
 #endif
 
+// A FAT file system of 4 MiB at Volume holding one index.dat file of one address at its root.
+void MakeFatWithOneFile(const TTempFolder& T, const fs::path& Volume) {
+    TIndexDatWriter File;
+    File.Header().Url("http://example.com/", 0x01CE1D6A00000000, 0x01CE1D6B00000000).FinishHeader();
+    File.Save(T / "one.dat");
+    Make("truncate -s 4M " + Quoted(Volume) + " && mkfs.fat " + Quoted(Volume) + " && mcopy -i " +
+         Quoted(Volume) + " " + Quoted(T / "one.dat") + " ::/index.dat");
+}
+
 // The same files on disk, under Root.
 void SaveFiles(const fs::path& Root, const std::vector<TProfileFile>& Files) {
     for (const TProfileFile& F : Files) {
@@ -233,12 +242,8 @@ TEST(DiskImage, FatVolumeWithADeletedFile) {
 TEST(DiskImage, VolumesWithoutAFileSystem) {
     SKIP_WITHOUT("mkfs.fat", "mcopy", "ewfacquire");
     TTempFolder T;
-    TIndexDatWriter File;
-    File.Header().Url("http://example.com/", 0x01CE1D6A00000000, 0x01CE1D6B00000000).FinishHeader();
-    File.Save(T / "index.dat");
-    Make("truncate -s 1M " + Quoted(T / "zeros") + " && truncate -s 4M " + Quoted(T / "fat") +
-         " && mkfs.fat " + Quoted(T / "fat") + " && mcopy -i " + Quoted(T / "fat") + " " +
-         Quoted(T / "index.dat") + " ::/index.dat");
+    Make("truncate -s 1M " + Quoted(T / "zeros"));
+    MakeFatWithOneFile(T, T / "fat");
     WriteMbrDisk(T / "disk.dd", 4096 + 8192, {{0x07, 2048, T / "zeros"}, {0x0C, 4096, T / "fat"}});
 
     const TRun Read = RunExporter("--with-source " + Quoted(T / "disk.dd"), T);
@@ -267,12 +272,8 @@ TEST(DiskImage, VolumesWithoutAFileSystem) {
 TEST(DiskImage, DamagedE01AndImagesInAFolder) {
     SKIP_WITHOUT("mkfs.fat", "mcopy", "ewfacquire");
     TTempFolder T;
-    TIndexDatWriter File;
-    File.Header().Url("http://example.com/", 0x01CE1D6A00000000, 0x01CE1D6B00000000).FinishHeader();
-    File.Save(T / "index.dat");
     const fs::path Images = T.MakeFolder("evidence");
-    Make("truncate -s 4M " + Quoted(Images / "stick.dd") + " && mkfs.fat " + Quoted(Images / "stick.dd") +
-         " && mcopy -i " + Quoted(Images / "stick.dd") + " " + Quoted(T / "index.dat") + " ::/index.dat");
+    MakeFatWithOneFile(T, Images / "stick.dd");
     Make("ewfacquire -u -q -c none -t " + Quoted(Images / "stick") + " " + Quoted(Images / "stick.dd"));
     ASSERT_EQ(RunExporter(Quoted(Images / "stick.E01"), T).Code, 0);
 

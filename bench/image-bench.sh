@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Whole-process comparison on a generated 256 MiB NTFS volume holding three 32 MiB index.dat files, read
+# from the page cache: the exporter on the same files on disk, inside the raw volume and inside an E01 of
+# it (what the library's look-ups cost); and, where the exporter carves images, carving the E01 against
+# ewfexport writing the same image's media to /dev/null (what the library's decompression costs).
+set -euo pipefail
+source "$(dirname "$0")/../scripts/lib.sh"
+build_release ntfs-tree >/dev/null
+work=${1:-/tmp/ordanel-bench-image}
+exporter=$build/release/cli/ordanel-export
+mkdir -p "$work"
+if [ ! -f "$work/disk.E01" ]; then
+    rm -rf "$work/files" "$work/volume.dd" && mkdir -p "$work/files"
+    truncate -s 256M "$work/volume.dd"
+    mkntfs -q -F -f "$work/volume.dd" >/dev/null
+    for n in 1 2 3; do
+        mkdir -p "$work/files/$n"
+        "$build/release/bench/make-bench-file" dense "$work/files/$n/index.dat" 32
+        "$build/release/tests/native/ntfs-tree" "$work/volume.dd" mkdir "/$n"
+        ntfscp -q "$work/volume.dd" "$work/files/$n/index.dat" "$n/index.dat"
+    done
+    ewfacquire -u -q -c fast -t "$work/disk" "$work/volume.dd" >/dev/null
+fi
+cat "$work/volume.dd" "$work/disk.E01" "$work"/files/*/index.dat >/dev/null
+echo "files on disk:        $(best_time "$exporter" --format csv "$work/files")"
+echo "inside the raw image: $(best_time "$exporter" --format csv "$work/volume.dd")"
+echo "inside the E01:       $(best_time "$exporter" --format csv "$work/disk.E01")"
+if "$exporter" --help | grep -q -- '--carve'; then
+    echo "ewfexport to /dev/null:  $(best_time ewfexport -u -q -t - "$work/disk.E01")"
+    echo "--carve the E01:         $(best_time "$exporter" --carve --format csv "$work/disk.E01")"
+fi
