@@ -603,50 +603,41 @@ class TRowFormatter {
         size_t Count = 0;
         const bool Has8 = IsTime(D.StoredModified), Has16 = IsTime(D.StoredAccessed);
         const auto Add = [&](const char* What, uint64_t Ticks) { Out[Count++] = {What, false, Ticks, 0}; };
-        const auto AddLocal = [&](const char* What) {
-            if (uint64_t Utc; FirstTimeUtc(Clock, D, Utc))
-                Add(What, Utc);
+        const TFileKindRules& Rules = RulesOf(Clock.Kind);
+        const auto AddModified = [&] {
+            if (!Rules.LocalModified)
+                Add(Rules.ModifiedEvent, D.StoredModified);
+            else if (uint64_t Utc; FirstTimeUtc(Clock, D, Utc))
+                Add(Rules.ModifiedEvent, Utc);
         };
-        switch (Clock.Kind) {
-        case TIndexFileKind::Cache:
+        switch (Rules.Times) {
+        case TTimesAre::Apart:
             if (Has8)
-                Add("Content Modified", D.StoredModified);
+                AddModified();
             if (Has16)
-                Add("Last Fetched", D.StoredAccessed);
+                Add(Rules.AccessedEvent, D.StoredAccessed);
             break;
-        case TIndexFileKind::MainHistory:
+        case TTimesAre::OneVisitInUtc:
             if (Has8)
-                Add("Last Visited", D.StoredModified);
+                AddModified();
             if (Has16 && !(Has8 && D.StoredAccessed == D.StoredModified))
-                Add("Last Visited", D.StoredAccessed);
+                Add(Rules.AccessedEvent, D.StoredAccessed);
             break;
-        case TIndexFileKind::DailyHistory:
+        case TTimesAre::OneVisitTwice:
             // Both times are the same visit: its UTC time, stored as such, is the event.
             if (Has16)
-                Add("Last Visited", D.StoredAccessed);
+                Add(Rules.AccessedEvent, D.StoredAccessed);
             else if (Has8)
-                AddLocal("Last Visited");
+                AddModified();
             break;
-        case TIndexFileKind::WeeklyHistory:
-            if (Has8)
-                AddLocal("Last Visited");
-            if (Has16)
-                Add("Weekly File Made", D.StoredAccessed);
-            break;
-        case TIndexFileKind::Cookies:
-            if (Has8)
-                Add("Cookie Modified", D.StoredModified);
-            if (Has16)
-                Add("Cookie Accessed", D.StoredAccessed);
-            break;
-        default:
+        case TTimesAre::AccessUnknown:
             // Which of its times is local is not known: only the offset-16 time, UTC in every kind, is
             // placed.
             uint64_t Unplaced;
             if (Has8)
                 FirstTimeUtc(Clock, D, Unplaced); // counts it as left out
             if (Has16)
-                Add("Last Accessed", D.StoredAccessed);
+                Add(Rules.AccessedEvent, D.StoredAccessed);
         }
         TCalendarTime Unused;
         if (D.HasExpires && FatTimeToCalendar(D.Expires, Unused))
@@ -680,7 +671,7 @@ class TRowFormatter {
         At = Put(At - 1, " (");
         At = PutRecordType(At, Row.Record);
         At = Put(At, " record, ");
-        At = PutName(At, FileKindName(ClockOf(Row).Kind));
+        At = PutName(At, RulesOf(ClockOf(Row).Kind).Name);
         At = Put(At, ")\"");
         Out.Written(At);
         const size_t MessageSize = Out.Used() - MessageAt;
@@ -710,7 +701,7 @@ class TRowFormatter {
     void AppendBodyLine(TBatchText& Out, const TUrlEntry& Row, const TEntryDetails& D) {
         const TFileClock& Clock = ClockOf(Row);
         int64_t Access = 0, Modify = 0, Checked = 0;
-        if (IsTime(D.StoredAccessed) && Clock.Kind != TIndexFileKind::WeeklyHistory)
+        if (IsTime(D.StoredAccessed) && RulesOf(Clock.Kind).AccessIsAccess)
             Access = UnixSeconds(D.StoredAccessed);
         if (uint64_t Utc; IsTime(D.StoredModified) && FirstTimeUtc(Clock, D, Utc))
             Modify = UnixSeconds(Utc);

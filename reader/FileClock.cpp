@@ -165,20 +165,3 @@ bool ParseOffsetText(const std::wstring& Text, int32_t& Minutes) {
     Minutes = (Text[0] == L'-' ? -1 : 1) * (Hours * 60 + Mins);
     return Minutes >= LeastOffset && Minutes <= MostOffset;
 }
-
-const char* FileKindName(TIndexFileKind Kind) {
-    switch (Kind) {
-    case TIndexFileKind::Cache:
-        return "cache";
-    case TIndexFileKind::MainHistory:
-        return "history";
-    case TIndexFileKind::DailyHistory:
-        return "daily history";
-    case TIndexFileKind::WeeklyHistory:
-        return "weekly history";
-    case TIndexFileKind::Cookies:
-        return "cookies";
-    default:
-        return "unknown kind";
-    }
-}

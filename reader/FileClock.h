@@ -29,9 +29,7 @@ struct TFileClock {
     int32_t ShownMinutes = 0;
 
     // Whether the file's offset-8 times are local time (daily and weekly history).
-    bool LocalFirstTime() const {
-        return Kind == TIndexFileKind::DailyHistory || Kind == TIndexFileKind::WeeklyHistory;
-    }
+    bool LocalFirstTime() const { return RulesOf(Kind).LocalModified; }
 };
 
 // The clocks of every file of the reading, in the order of its Sources(). A file's kind comes from where
@@ -47,7 +45,3 @@ std::vector<TFileClock> ReadFileClocks(const TIndexDatReading& Reading, std::opt
 std::string OffsetText(int32_t Minutes);
 // Reads "+HH:MM" or "-HH:MM" (from -12:00 to +14:00); false for anything else.
 bool ParseOffsetText(const std::wstring& Text, int32_t& Minutes);
-
-// The kind of file as words: "cache", "history", "daily history", "weekly history", "cookies" or
-// "unknown kind".
-const char* FileKindName(TIndexFileKind Kind);

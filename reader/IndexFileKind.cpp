@@ -4,22 +4,32 @@
 #include <string>
 #include <vector>
 
+#include "AddressPrefix.h"
+#include "AsciiFold.h"
 #include "IndexTime.h"
 
 namespace {
 
+// The README's table of what the times mean, for each kind in the order of TIndexFileKind.
+constexpr TFileKindRules Rules[] = {
+    {"unknown", L"what this time means in this file is not known",
+     L"what this time means in this file is not known", false, TTimesAre::AccessUnknown, nullptr,
+     "Last Accessed", true},
+    {"cache", L"when the web server last modified the file, UTC",
+     L"when this computer last fetched or checked it, UTC", false, TTimesAre::Apart, "Content Modified",
+     "Last Fetched", true},
+    {"history", L"last visit, UTC", L"the same last visit, UTC", false, TTimesAre::OneVisitInUtc,
+     "Last Visited", "Last Visited", true},
+    {"daily history", L"last visit, local time", L"the same visit, UTC", true, TTimesAre::OneVisitTwice,
+     "Last Visited", "Last Visited", true},
+    {"weekly history", L"last visit, local time", L"when this weekly file was created, UTC; not a visit",
+     true, TTimesAre::Apart, "Last Visited", "Weekly File Made", false},
+    {"cookies", L"when the cookie was last modified, UTC", L"when the cookie was last accessed, UTC", false,
+     TTimesAre::Apart, "Cookie Modified", "Cookie Accessed", true},
+};
+
 bool IsDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
-}
-
-wchar_t AsciiLower(wchar_t c) {
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c;
-}
-
-bool SameAsciiFold(std::wstring_view A, std::wstring_view B) {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](wchar_t a, wchar_t b) {
-               return AsciiLower(a) == AsciiLower(b);
-           });
 }
 
 // Days between the two dates of "YYYYMMDDYYYYMMDD"; -1 when they are not two dates.
@@ -55,6 +65,11 @@ TIndexFileKind KindOfSpan(int64_t Days) {
 
 } // namespace
 
+const TFileKindRules& RulesOf(TIndexFileKind Kind) {
+    const auto At = static_cast<size_t>(Kind);
+    return At < std::size(Rules) ? Rules[At] : Rules[0];
+}
+
 TIndexFileKind KindOfIndexFile(std::wstring_view Path, std::wstring_view Address) {
     // The folders the path passes through, nearest the file last.
     std::vector<std::wstring_view> Folders;
@@ -68,23 +83,30 @@ TIndexFileKind KindOfIndexFile(std::wstring_view Path, std::wstring_view Address
         Folders.pop_back(); // the file's own name
     for (size_t i = Folders.size(); i-- > 0;) {
         const std::wstring_view Folder = Folders[i];
-        if (Folder.size() == 24 && SameAsciiFold(Folder.substr(0, 8), L"MSHist01"))
+        if (Folder.size() == 24 && SameTextAsciiFold(Folder.substr(0, 8), L"MSHist01"))
             return KindOfSpan(SpanDays(Folder.substr(8)));
-        if (SameAsciiFold(Folder, L"History.IE5"))
+        if (SameTextAsciiFold(Folder, L"History.IE5"))
             return TIndexFileKind::MainHistory;
-        if (SameAsciiFold(Folder, L"Content.IE5"))
+        if (SameTextAsciiFold(Folder, L"Content.IE5"))
             return TIndexFileKind::Cache;
-        if (SameAsciiFold(Folder, L"Cookies"))
+        if (SameTextAsciiFold(Folder, L"Cookies"))
             return TIndexFileKind::Cookies;
     }
     // The path does not say: the address does.
     while (!Address.empty() && static_cast<uint32_t>(Address.front()) <= 32)
         Address.remove_prefix(1);
-    if (Address.substr(0, 8) == L"Visited:")
+    switch (ParseAddressPrefix(Address).Kind) {
+    case TAddressPrefix::Visited:
         return TIndexFileKind::MainHistory;
-    if (Address.substr(0, 7) == L"Cookie:")
+    case TAddressPrefix::Cookie:
         return TIndexFileKind::Cookies;
-    if (Address.size() >= 18 && Address[0] == L':' && Address[17] == L':')
+    case TAddressPrefix::HistorySpan:
         return KindOfSpan(SpanDays(Address.substr(1, 16)));
+    case TAddressPrefix::OtherColon:
+        // Shaped as a span whose digits are no two dates: no kind that is known.
+        return Address.size() >= 18 && Address[17] == L':' ? TIndexFileKind::Unknown : TIndexFileKind::Cache;
+    case TAddressPrefix::None:
+        break;
+    }
     return Address.empty() ? TIndexFileKind::Unknown : TIndexFileKind::Cache;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "AddressPrefix.h"
 #include "AnsiText.h"
 #include "BlockFile.h"
 #include "FileHeader.h"
@@ -62,12 +63,6 @@ std::u16string_view TitleInData(const uint8_t* Data, uint32_t Size, std::u16stri
     return {};
 }
 
-template <typename TChar> bool BeginsWith(std::basic_string_view<TChar> Text, std::string_view Prefix) {
-    return Text.size() >= Prefix.size() &&
-           std::equal(Prefix.begin(), Prefix.end(), Text.begin(),
-                      [](char a, TChar b) { return static_cast<TChar>(a) == b; });
-}
-
 } // namespace
 
 bool FatTimeToCalendar(uint32_t FatTime, TCalendarTime& T) {
@@ -99,6 +94,10 @@ TRecordFields DecodeRecordFields(const uint8_t* Record, uint32_t Length, std::u1
     TRecordFields F;
     const auto Holds = [Length](uint32_t At, uint32_t Size) { return At + Size <= Length; };
     TCalendarTime Unused;
+    if (Holds(LastAccessedAt, 8)) {
+        F.StoredModified = Le64(Record + LastModifiedAt);
+        F.StoredAccessed = Le64(Record + LastAccessedAt);
+    }
     if (Holds(ExpiresAt, 4)) {
         F.Expires = Le32(Record + ExpiresAt);
         F.HasExpires = FatTimeToCalendar(F.Expires, Unused);
@@ -128,20 +127,10 @@ TRecordFields DecodeRecordFields(const uint8_t* Record, uint32_t Length, std::u1
 }
 
 std::wstring_view AccountOfAddress(std::wstring_view Text) {
-    size_t From;
-    if (BeginsWith(Text, "Visited:"))
-        From = 8;
-    else if (BeginsWith(Text, "Cookie:"))
-        From = 7;
-    else if (Text.size() >= 18 && Text[0] == ':' && Text[17] == ':' &&
-             std::all_of(Text.begin() + 1, Text.begin() + 17, [](wchar_t c) { return c >= '0' && c <= '9'; }))
-        From = 18; // ":YYYYMMDDYYYYMMDD:", the span of a daily or weekly history file
-    else
+    const TAddressPrefix Prefix = ParseAddressPrefix(Text);
+    if (!Prefix.NamesAccount())
         return {};
-    const size_t At = Text.find(L'@', From);
-    if (At == Text.npos)
-        return {};
-    std::wstring_view User = Text.substr(From, At - From);
+    std::wstring_view User = Text.substr(Prefix.UserFrom, Prefix.At - Prefix.UserFrom);
     while (!User.empty() && static_cast<uint32_t>(User.front()) <= 32)
         User.remove_prefix(1);
     while (!User.empty() && static_cast<uint32_t>(User.back()) <= 32)
@@ -152,8 +141,14 @@ std::wstring_view AccountOfAddress(std::wstring_view Text) {
 TRawDetails DecodeRawDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& Header,
                              std::wstring_view Address, std::u16string& TitleBuffer) {
     TRawDetails R;
-    if (!Header.KnownFormat())
+    if (!Header.KnownFormat()) {
+        // Its times lie where every format keeps them.
+        if (Length >= LastAccessedAt + 8) {
+            R.Fields.StoredModified = Le64(Record + LastModifiedAt);
+            R.Fields.StoredAccessed = Le64(Record + LastAccessedAt);
+        }
         return R;
+    }
     R.Fields = DecodeRecordFields(Record, Length, TitleBuffer);
     if (R.Fields.CacheFolder != TRecordFields::NoCacheFolder)
         R.CacheFolder = Header.CacheFolderName(R.Fields.CacheFolder);
@@ -166,12 +161,7 @@ void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& He
                    std::wstring_view Address, TRecordDetails& D, std::u16string& TitleBuffer) {
     const TRawDetails R = DecodeRawDetails(Record, Length, Header, Address, TitleBuffer);
     const TRecordFields& F = R.Fields;
-    D.HasExpires = F.HasExpires;
-    D.HasLastChecked = F.HasLastChecked;
-    D.HasHits = F.HasHits;
-    D.Expires = F.Expires;
-    D.LastChecked = F.LastChecked;
-    D.Hits = F.Hits;
+    static_cast<TRecordValues&>(D) = F;
     AnsiToUtf16(R.CacheFolder.data(), R.CacheFolder.size(), CodePage, D.CacheFolder);
     AnsiToUtf16(F.CacheFile.data(), F.CacheFile.size(), CodePage, D.CacheFile);
     if (R.AddressAccount.empty())
@@ -223,10 +213,6 @@ bool ReadRecordDetails(const std::wstring& Path, uint64_t Offset, uint32_t CodeP
         const std::string_view Text = TextAt(Record.get(), RedirectTextAt, D.Length);
         D.Address = AnsiToUtf16(Text.data(), Text.size(), CodePage);
         return true;
-    }
-    if (D.Length >= LastAccessedAt + 8) {
-        D.LastModified = Le64(Record.get() + LastModifiedAt);
-        D.LastAccessed = Le64(Record.get() + LastAccessedAt);
     }
     if (D.Length >= TextOffsetAt + 4) {
         const uint32_t TextOffset = Le32(Record.get() + TextOffsetAt);

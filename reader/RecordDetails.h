@@ -3,16 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "RecordValues.h"
 #include "UrlEntry.h"
 
 // What a URL or LEAK record holds besides its address and its two times, as the browser's format 5.2
 // lays it out. Every offset and size in it is checked against the record's own bytes: a field that
 // falls outside them is absent, never read from beyond.
-struct TRecordFields {
-    bool HasExpires = false, HasLastChecked = false, HasHits = false;
-    uint32_t Expires = 0;     // a FAT date in the low 16 bits and a FAT time in the high 16
-    uint32_t LastChecked = 0; // the same form
-    uint32_t Hits = 0;
+struct TRecordFields : TRecordValues {
     // The index into the file header's cache folder table; NoCacheFolder where the record names none.
     uint32_t CacheFolder = NoCacheFolder;
     std::string_view CacheFile;   // the cached file's name, bytes of the code page; empty: none
@@ -31,16 +28,13 @@ TRecordFields DecodeRecordFields(const uint8_t* Record, uint32_t Length, std::u1
 std::wstring_view AccountOfAddress(std::wstring_view Text);
 
 // Everything a record holds, read again from its file for one entry: for the window's details pane.
-struct TRecordDetails {
+struct TRecordDetails : TRecordValues {
     uint32_t Record = rtUrl;    // rtUrl, rtLeak or rtRedirect
     uint32_t State = rsUnknown; // rsUnknown, rsAllocated or rsDeleted
     uint32_t Blocks = 0;        // the block count the record claims
     uint32_t Length = 0;        // the bytes it holds: less than Blocks * 128 when it is cut short
     bool Partial = false;       // a deleted record cut short by a record inside its span
     std::wstring Address;       // as stored, before the clean-up
-    uint64_t LastModified = 0, LastAccessed = 0; // the stored file times at offsets 8 and 16
-    bool HasExpires = false, HasLastChecked = false, HasHits = false;
-    uint32_t Expires = 0, LastChecked = 0, Hits = 0;     // Expires and LastChecked as FAT date and time
     std::wstring Account, CacheFolder, CacheFile, Title; // empty: none
 };
 

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "AddressPrefix.h"
 #include "AnsiText.h"
 #include "FileHeader.h"
 #include "IndexTime.h"
@@ -36,14 +37,10 @@ TUrlEntry* AddCleanedText(TUrlEntryStore& Entries, std::basic_string_view<TChar>
         return nullptr;
     Text = Text.substr(First, Last - First);
 
-    // Cookie and history records put the user's name before the address: "Visited: name@address".
-    constexpr std::string_view Visited = "Visited:";
-    if (Text[0] == ':' ||
-        (Text.size() >= Visited.size() && std::equal(Visited.begin(), Visited.end(), Text.begin()))) {
-        const size_t At = Text.find('@');
-        if (At != Text.npos)
-            Text.remove_prefix(At + 1);
-    }
+    // History records put the user's name before the address: "Visited: name@address".
+    if (const TAddressPrefix Prefix = ParseAddressPrefix(Text);
+        Prefix.NamesUserBeforeAddress() && Prefix.At != TAddressPrefix::npos)
+        Text.remove_prefix(Prefix.At + 1);
 
     TUrlEntry& Entry = Entries.Add(Text);
     Entry.LastModified = IndexTimeToDateTime(LastModified);
@@ -155,8 +152,7 @@ TUrlText TRecordWalker::TextView(std::string_view Bytes, size_t Which) {
 }
 
 void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const char* Address,
-                                size_t AddressLength, bool AddressIsAscii, uint64_t LastModified,
-                                uint64_t LastAccessed) {
+                                size_t AddressLength, bool AddressIsAscii) {
     // The account is read from the address as stored; only addresses that can name one are widened for it.
     std::wstring_view Stored;
     if (!AddressIsAscii) {
@@ -176,14 +172,7 @@ void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const ch
     const TRawDetails R = DecodeRawDetails(Record, Length, FHeader, Stored, FTitle);
     const TRecordFields& F = R.Fields;
     TEntryDetails& Kept = FEntries.LastDetails();
-    Kept.StoredModified = LastModified;
-    Kept.StoredAccessed = LastAccessed;
-    Kept.Expires = F.Expires;
-    Kept.LastChecked = F.LastChecked;
-    Kept.Hits = F.Hits;
-    Kept.HasExpires = F.HasExpires;
-    Kept.HasLastChecked = F.HasLastChecked;
-    Kept.HasHits = F.HasHits;
+    static_cast<TRecordValues&>(Kept) = F;
     const TUrlText Texts[TEntryDetails::TextCount] = {
         R.AddressAccount.empty() ? TextView(F.DataAccount, 0) : TextView(R.AddressAccount, 0),
         TextView(R.CacheFolder, 1), TextView(F.CacheFile, 2), TextView(F.Title, 3)};
@@ -275,7 +264,7 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
             Entry->State = State;
             Added = true;
             if (FEntries.KeepsDetails() && Kind != TRecordKind::Redirect)
-                KeepDetails(Record, RecordEnd, First, Length, AsIs, LastModified, LastAccessed);
+                KeepDetails(Record, RecordEnd, First, Length, AsIs);
         }
     };
 

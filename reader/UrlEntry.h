@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "RecordValues.h"
 #include "UrlText.h"
 
 // The kind of record an address was found in.
@@ -45,14 +46,10 @@ class TUrlEntry {
 
 // What a URL or LEAK record holds beside its address, kept per entry only for an export that lists it:
 // the window reads it again from the record instead. An empty text is an absent field.
-struct TEntryDetails {
-    // The two times as stored, in 100-nanosecond units: what the entry's date values are made from, kept
-    // whole for outputs that place them to the microsecond.
-    uint64_t StoredModified = 0, StoredAccessed = 0;
-    uint32_t Expires = 0, LastChecked = 0; // FAT date (low 16 bits) and time (high 16 bits)
-    uint32_t Hits = 0;
-    bool HasExpires : 1 = false, HasLastChecked : 1 = false, HasHits : 1 = false;
-    bool ShortLengths : 1 = false; // how Texts gives the lengths: a byte each, or four
+// Its stored times are what the entry's date values are made from, kept whole for outputs that place them
+// to the microsecond.
+struct TEntryDetails : TRecordValues {
+    bool ShortLengths = false; // how Texts gives the lengths: a byte each, or four
     // The four texts together in the store's text blocks, so that a million entries cost one small
     // block each rather than four views: their lengths in units, the top bit set for a text kept two
     // bytes a unit, then the texts one after another, each one kept wide at an even place. Null: all empty.

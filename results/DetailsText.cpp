@@ -12,35 +12,6 @@ const wchar_t* const NoEntryDetailsText =
 
 namespace {
 
-// What the two stored times mean, and in which zone, for one kind of file: the README's table.
-struct TFileMeanings {
-    const wchar_t* Kind;
-    const wchar_t* Modified; // the time at offset 8
-    const wchar_t* Accessed; // the time at offset 16
-};
-
-TFileMeanings MeaningsOf(TIndexFileKind Kind) {
-    switch (Kind) {
-    case TIndexFileKind::Cache:
-        return {L"cache", L"when the web server last modified the file, UTC",
-                L"when this computer last fetched or checked it, UTC"};
-    case TIndexFileKind::MainHistory:
-        return {L"main history", L"last visit, UTC", L"the same last visit, UTC"};
-    case TIndexFileKind::DailyHistory:
-        return {L"daily history", L"last visit, local time", L"the same visit, UTC"};
-    case TIndexFileKind::WeeklyHistory:
-        return {L"weekly history", L"last visit, local time",
-                L"when this weekly file was created, UTC; not a visit"};
-    case TIndexFileKind::Cookies:
-        return {L"cookies", L"when the cookie was last modified, UTC",
-                L"when the cookie was last accessed, UTC"};
-    case TIndexFileKind::Unknown:
-        break;
-    }
-    return {L"not known", L"what this time means in this file is not known",
-            L"what this time means in this file is not known"};
-}
-
 std::wstring Hex(uint64_t Value, int Digits) {
     wchar_t Text[24];
     std::swprintf(Text, 24, L"0x%0*llX", Digits, static_cast<unsigned long long>(Value));
@@ -116,22 +87,23 @@ class TLines {
     std::wstring FText;
 };
 
-void AddWhere(TLines& Lines, const std::wstring& Source, uint64_t Offset, const TFileMeanings& Meanings) {
-    Lines.Add(L"Kind of file", Meanings.Kind);
+void AddWhere(TLines& Lines, const std::wstring& Source, uint64_t Offset, const TFileKindRules& Kind) {
+    const std::string_view Name = Kind.Name;
+    Lines.Add(L"Kind of file", std::wstring(Name.begin(), Name.end()));
     Lines.Add(L"Source", Source.empty() ? L"not known" : Source);
     Lines.Add(L"Offset", std::to_wstring(Offset) + L" (" + Hex(Offset, 1) + L")");
 }
 
 std::wstring ReadDetails(const TUrlEntry& Entry, const std::wstring& Source, const TRecordDetails& D) {
-    const TFileMeanings Meanings = MeaningsOf(KindOfIndexFile(Source, D.Address));
+    const TFileKindRules& Kind = RulesOf(KindOfIndexFile(Source, D.Address));
     const std::wstring Address = Entry.Url.Wide();
     TLines Lines;
     Lines.Add(L"Address", Address);
     if (D.Address != Address)
         Lines.Add(L"Stored as", D.Address);
     Lines.Add(L"State", StateText(D.State, D.Partial, Entry.FileOffset() + D.Length));
-    Lines.Add(L"Last Modified Date", StoredTimeText(D.LastModified, D.Record, Meanings.Modified));
-    Lines.Add(L"Last Accessed Date", StoredTimeText(D.LastAccessed, D.Record, Meanings.Accessed));
+    Lines.Add(L"Last Modified Date", StoredTimeText(D.StoredModified, D.Record, Kind.ModifiedMeaning));
+    Lines.Add(L"Last Accessed Date", StoredTimeText(D.StoredAccessed, D.Record, Kind.AccessedMeaning));
     Lines.Add(L"Title", OrNone(D.Title));
     Lines.Add(L"Hits", D.HasHits ? std::to_wstring(D.Hits) : L"none");
     Lines.Add(L"Expires", FatTimeText(D.HasExpires, D.Expires));
@@ -144,14 +116,14 @@ std::wstring ReadDetails(const TUrlEntry& Entry, const std::wstring& Source, con
     if (D.Length < uint64_t{D.Blocks} * 128)
         Size += L", of which the first " + std::to_wstring(D.Length) + L" bytes hold the record";
     Lines.Add(L"Record", std::wstring(RecordKindText(D.Record)) + L", " + Size);
-    AddWhere(Lines, Source, Entry.FileOffset(), Meanings);
+    AddWhere(Lines, Source, Entry.FileOffset(), Kind);
     return std::move(Lines).Text();
 }
 
 // What the list itself holds of an entry whose record could not be read again: the times as the
 // reading converted them, and the state it found then.
 std::wstring EntryDetails(const TUrlEntry& Entry, const std::wstring& Source, const std::wstring& Why) {
-    const TFileMeanings Meanings = MeaningsOf(KindOfIndexFile(Source, {}));
+    const TFileKindRules& Kind = RulesOf(KindOfIndexFile(Source, {}));
     TLines Lines;
     Lines.Add(L"The record could not be read again: " + Sentence(Why));
     Lines.Add(L"What the list holds of it:");
@@ -159,11 +131,11 @@ std::wstring EntryDetails(const TUrlEntry& Entry, const std::wstring& Source, co
     Lines.Add(L"State", StateText(Entry.State, false, 0));
     const bool Redirect = Entry.Record == rtRedirect;
     Lines.Add(L"Last Modified Date", Redirect ? L"none (a redirect record holds no times)"
-                                              : TimeText(Entry.LastModified, Meanings.Modified));
+                                              : TimeText(Entry.LastModified, Kind.ModifiedMeaning));
     Lines.Add(L"Last Accessed Date", Redirect ? L"none (a redirect record holds no times)"
-                                              : TimeText(Entry.LastAccessed, Meanings.Accessed));
+                                              : TimeText(Entry.LastAccessed, Kind.AccessedMeaning));
     Lines.Add(L"Record", RecordKindText(Entry.Record));
-    AddWhere(Lines, Source, Entry.FileOffset(), Meanings);
+    AddWhere(Lines, Source, Entry.FileOffset(), Kind);
     return std::move(Lines).Text();
 }
 

@@ -49,7 +49,7 @@ TEST(Details, ThePaneShowsTheFocusedRecordAndADeletedOneIsToldAsDeleted) {
     for (const wchar_t* Line :
          {L"\r\nStored as: Visited: demo@http://www.example.com/account/settings\r\n",
           L"\r\nState: deleted\r\n", L"\r\nTitle: Account settings\r\n", L"\r\nHits: 3\r\n",
-          L"\r\nAccount: demo\r\n", L"\r\nKind of file: main history\r\n", L" (last visit, UTC)\r\n"})
+          L"\r\nAccount: demo\r\n", L"\r\nKind of file: history\r\n", L" (last visit, UTC)\r\n"})
         EXPECT_NE(Text.find(Line), std::wstring::npos)
             << testing::PrintToString(std::wstring(Line)) << " in " << Text;
     Screenshot(L"details-of-a-deleted-record");

@@ -70,7 +70,7 @@ TEST(RecordState, ALiveRecordInsideADeletedOnesSpanIsFound) {
     TRecordDetails D;
     std::wstring Why;
     ASSERT_TRUE(ReadRecordDetails(Wide((T / "index.dat").string()), 0x4080, 0, D, Why)) << Why;
-    EXPECT_EQ(std::tie(D.State, D.Partial, D.Blocks, D.Length, D.Address, D.HasHits, D.Hits),
+    EXPECT_EQ(std::make_tuple(D.State, D.Partial, D.Blocks, D.Length, D.Address, bool{D.HasHits}, D.Hits),
               std::make_tuple(uint32_t{rsDeleted}, true, 3u, 128u, OldUrl, true, 9u));
 }
 
@@ -312,7 +312,11 @@ TEST(IndexFileKind, ComesFromWhereTheFileLiesElseFromItsAddresses) {
         {L"/evidence/copy.dat", L":2013031120130318: a@http://x/", K::WeeklyHistory},
         {L"/evidence/copy.dat", L"Cookie:a@x/", K::Cookies},
         {L"/evidence/copy.dat", L"http://x/", K::Cache},
+        {L"/evidence/copy.dat", L":2013013120130201: a@http://x/", K::DailyHistory},  // across a month's end
+        {L"/evidence/copy.dat", L":2012122620130102: a@http://x/", K::WeeklyHistory}, // and a year's
         {L"/evidence/copy.dat", L":2013031020130320: a@http://x/", K::Unknown},
+        {L"/evidence/copy.dat", L":20130310-0130311: a@http://x/", K::Unknown},
+        {L"/evidence/copy.dat", L":not a span", K::Cache},
         {L"/evidence/copy.dat", L"", K::Unknown},
     };
     for (const auto& [Path, Address, Kind] : Cases)

@@ -71,7 +71,7 @@ TEST(DetailsText, BothTimesSayWhatTheyMeanInTheirKindOfFile) {
         {"Temporary Internet Files/Content.IE5", "http://a.example/", L"cache",
          L"when the web server last modified the file, UTC",
          L"when this computer last fetched or checked it, UTC"},
-        {"History/History.IE5", "Visited: user@http://a.example/", L"main history", L"last visit, UTC",
+        {"History/History.IE5", "Visited: user@http://a.example/", L"history", L"last visit, UTC",
          L"the same last visit, UTC"},
         {"History/History.IE5/MSHist012013031020130311", ":2013031020130311: user@http://a.example/",
          L"daily history", L"last visit, local time", L"the same visit, UTC"},
@@ -81,9 +81,9 @@ TEST(DetailsText, BothTimesSayWhatTheyMeanInTheirKindOfFile) {
         {"Cookies", "Cookie:user@a.example/", L"cookies", L"when the cookie was last modified, UTC",
          L"when the cookie was last accessed, UTC"},
         // Copied away from its folder, a file is known by its addresses where they tell.
-        {"copied", "Visited: user@http://a.example/", L"main history", L"last visit, UTC",
+        {"copied", "Visited: user@http://a.example/", L"history", L"last visit, UTC",
          L"the same last visit, UTC"},
-        {"copied", ":2013031020130315: user@http://a.example/", L"not known",
+        {"copied", ":2013031020130315: user@http://a.example/", L"unknown",
          L"what this time means in this file is not known",
          L"what this time means in this file is not known"},
     };
@@ -147,7 +147,7 @@ TEST(DetailsText, EveryFieldOfAHistoryRecordInOrder) {
                   L"Cache folder: none\r\n"
                   L"Cache file: none\r\n"
                   L"Record: URL, 3 blocks (384 bytes)\r\n"
-                  L"Kind of file: main history\r\n"
+                  L"Kind of file: history\r\n"
                   L"Source: " +
                   Path +
                   L"\r\n"
@@ -236,8 +236,8 @@ TEST(DetailsText, ARecordThatCannotBeReadAgainSaysWhyAndShowsWhatTheEntryHolds) 
     } Cases[] = {
         {Gone, L"cache", L"when the web server last modified the file, UTC"},
         {Changed, L"cookies", L"when the cookie was last modified, UTC"},
-        {Another, L"main history", L"last visit, UTC"},
-        {L"", L"not known", L"what this time means in this file is not known"},
+        {Another, L"history", L"last visit, UTC"},
+        {L"", L"unknown", L"what this time means in this file is not known"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::PrintToString(C.Source));
@@ -275,7 +275,7 @@ TEST(DetailsText, TheDeletedRecordsOfARealHistoryFile) {
     for (const auto& [Offset, Url] : Deleted) {
         const std::wstring Text = ReadDetailsText(TOneEntry(Url, Offset).Entry(), Path, 0);
         EXPECT_EQ(Field(Text, L"State").rfind(L"deleted", 0), 0u) << testing::PrintToString(Text);
-        EXPECT_EQ(Field(Text, L"Kind of file"), L"main history");
+        EXPECT_EQ(Field(Text, L"Kind of file"), L"history");
         EXPECT_EQ(Field(Text, L"Stored as").rfind(L"Visited: ", 0), 0u) << testing::PrintToString(Text);
     }
 }
