@@ -12,7 +12,7 @@ mkdir -p "$work"
 if [ ! -f "$work/disk.E01" ]; then
     rm -rf "$work/files" "$work/volume.dd" && mkdir -p "$work/files"
     truncate -s 256M "$work/volume.dd"
-    mkntfs -q -F -f "$work/volume.dd" >/dev/null
+    mkntfs -q -F -f "$work/volume.dd" >/dev/null 2>&1
     for n in 1 2 3; do
         mkdir -p "$work/files/$n"
         "$build/release/bench/make-bench-file" dense "$work/files/$n/index.dat" 32

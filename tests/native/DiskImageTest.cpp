@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ExporterRun.h"
+#include "image/DiskImage.h"
+#include "reader/NativePath.h"
 #include "support/IndexDatWriter.h"
 #include "support/TempFolder.h"
 
@@ -293,4 +295,45 @@ TEST(DiskImage, DamagedE01AndImagesInAFolder) {
     EXPECT_EQ(Damaged.Code, 1) << Damaged.Err;
     EXPECT_NE(Damaged.Err.find("cannot read " + (Images / "stick.E01").string() + ": "), std::string::npos)
         << Damaged.Err;
+}
+
+// What carving is handed of a disk: the deleted file's clusters lie in its file system's unallocated space,
+// and no live file's bytes lie in any of it; a volume without a file system is handed whole.
+TEST(DiskImage, CarvingIsHandedWhatNoLiveFileHolds) {
+#ifndef NTFS_TREE_EXE
+    GTEST_SKIP() << "needs libntfs-3g, which scripts/setup installs";
+#else
+    SKIP_WITHOUT("mkntfs", "ntfscp");
+    TTempFolder T;
+    MakeNtfsVolume(T, T / "volume.ntfs", Win7Profile(), DeletedCache);
+    Make("truncate -s 1M " + Quoted(T / "zeros"));
+    WriteMbrDisk(T / "disk.dd", 2048 + 16384 + 2048 + 2048,
+                 {{0x07, 2048, T / "volume.ntfs"}, {0x07, 2048 + 16384 + 2048, T / "zeros"}});
+    std::ifstream In(T / "disk.dd", std::ios::binary);
+    const std::string Disk((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+
+    TDiskImage Image;
+    std::wstring Why;
+    ASSERT_EQ(Image.Open(NativePathToWide((T / "disk.dd").string()), Why), TDiskImage::TOpened::Image);
+    const std::vector<TCarveArea> Areas = Image.CarveAreas();
+    const auto Where = [&](uint64_t Offset) -> std::wstring {
+        for (const TCarveArea& Area : Areas)
+            for (const TCarveArea::TRange& R : Area.Ranges)
+                if (Offset >= R.First && Offset < R.End)
+                    return Area.Source.substr(Area.Source.find(L'@'));
+        return L"";
+    };
+    const auto Offsets = [&](const std::string& Text) {
+        std::vector<uint64_t> Found;
+        for (size_t At = Disk.find(Text); At != std::string::npos; At = Disk.find(Text, At + 1))
+            Found.push_back(At);
+        return Found;
+    };
+    ASSERT_EQ(Offsets("deleted.example/secret.html").size(), 1u);
+    EXPECT_EQ(Where(Offsets("deleted.example/secret.html")[0]), L"@1048576/$Unallocated");
+    ASSERT_FALSE(Offsets("jdoe@http://example.com/page.html").empty());
+    for (const uint64_t Live : Offsets("jdoe@http://example.com/page.html"))
+        EXPECT_EQ(Where(Live), L"") << Live;
+    EXPECT_EQ(Where(uint64_t{2048 + 16384 + 2048} * 512 + 4096), L"@10485760");
+#endif
 }
