@@ -337,3 +337,19 @@ TEST(DiskImage, CarvingIsHandedWhatNoLiveFileHolds) {
     EXPECT_EQ(Where(uint64_t{2048 + 16384 + 2048} * 512 + 4096), L"@10485760");
 #endif
 }
+
+// An image in segments is named by its first: the library finds the others beside it.
+TEST(DiskImage, ImagesInSegments) {
+    SKIP_WITHOUT("mkfs.fat", "mcopy", "ewfacquire", "split");
+    TTempFolder T;
+    MakeFatWithOneFile(T, T / "stick.dd");
+    Make("split -b 1M -d -a 3 --numeric-suffixes=1 " + Quoted(T / "stick.dd") + " " + Quoted(T / "raw."));
+    Make("ewfacquire -u -q -c none -S 1MiB -t " + Quoted(T / "stick") + " " + Quoted(T / "stick.dd"));
+    ASSERT_TRUE(fs::exists(T / "raw.004") && fs::exists(T / "stick.E02"));
+    for (const std::string First : {"raw.001", "stick.E01"}) {
+        const TRun Read = RunExporter("--with-source " + Quoted(T / First), T);
+        EXPECT_EQ(Read.Code, 0) << Read.Err;
+        EXPECT_NE(Read.Out.find("\"source\":\"" + (T / First).string() + "@0/index.dat\""), std::string::npos)
+            << Read.Out;
+    }
+}
