@@ -324,9 +324,9 @@ constexpr size_t LongText = size_t{1} << 16;
 // The most a row takes besides its address and its source: separators, field names, two times, an
 // offset, a record type (each time writes a byte past its text) and the formula guard's apostrophes.
 constexpr size_t RowFrame = 160;
-// The most a row's details take besides their texts: field names, separators, the state, the hit count and
-// two times.
-constexpr size_t DetailsFrame = 200;
+// The most a row's details take besides their texts: field names, separators, the state, the hit count,
+// two times, the cached file's size, the flags and whether the record is partial.
+constexpr size_t DetailsFrame = 320;
 
 const char* StateName(uint32_t State) {
     switch (State) {
@@ -406,6 +406,10 @@ bool IsTime(uint64_t Ticks) {
 int64_t UnixSeconds(uint64_t Ticks) {
     return static_cast<int64_t>(Ticks / TicksPerSecond) - SecondsFrom1601To1970;
 }
+// The same in whole microseconds, cut as the time's text is.
+int64_t UnixMicroseconds(uint64_t Ticks) {
+    return static_cast<int64_t>(Ticks / 10) - SecondsFrom1601To1970 * 1'000'000;
+}
 int64_t FatUnixSeconds(uint32_t FatTime) {
     TCalendarTime T;
     if (!FatTimeToCalendar(FatTime, T))
@@ -415,11 +419,12 @@ int64_t FatUnixSeconds(uint32_t FatTime) {
            T.Second;
 }
 
-// A body file's name field: its separator and control characters written %XX, as in an address.
+// A body file's name field: its separator, control characters and '%' written %XX, as in an address. mactime
+// decodes every %XX of a name, so a '%' left as it is would come out as another character.
 void AppendBodyName(std::string& Out, const std::string& Utf8) {
     for (const char c : Utf8) {
         const auto u = static_cast<unsigned char>(c);
-        if (c == '|' || u < 0x20 || u == 0x7F) {
+        if (c == '|' || c == '%' || u < 0x20 || u == 0x7F) {
             Out += '%';
             Out += "0123456789ABCDEF"[u >> 4];
             Out += "0123456789ABCDEF"[u & 15];
@@ -509,11 +514,23 @@ class TRowFormatter {
                 *At++ = Separator;
                 if (char* End = PutFatTime(At, D.HasExpires, D.Expires))
                     At = End;
+                else if (ExpiresNever(D))
+                    At = Put(At, "never");
                 *At++ = Separator;
                 if (char* End = PutFatTime(At, D.HasLastChecked, D.LastChecked))
                     At = End;
                 *At++ = Separator;
                 At = PutText(At, Texts[3]);
+                *At++ = Separator;
+                if (D.HasCacheFileSize)
+                    At = PutNumber(At, D.CacheFileSize);
+                *At++ = Separator;
+                if (D.HasFlags)
+                    At = PutNumber(At, D.Flags);
+                *At++ = Separator;
+                At = PutText(At, Texts[4]);
+                *At++ = Separator;
+                At = Put(At, D.Partial ? std::string_view("true") : std::string_view("false"));
             }
             At = Put(At, "\r\n");
         }
@@ -548,11 +565,19 @@ class TRowFormatter {
             At = Put(At, ",\"cache_file\":");
             At = PutText(At, Texts[2], true);
             At = Put(At, ",\"expires\":");
-            At = PutJsonFatTime(At, D.HasExpires, D.Expires);
+            At = ExpiresNever(D) ? Put(At, "\"never\"") : PutJsonFatTime(At, D.HasExpires, D.Expires);
             At = Put(At, ",\"last_checked\":");
             At = PutJsonFatTime(At, D.HasLastChecked, D.LastChecked);
             At = Put(At, ",\"title\":");
             At = PutText(At, Texts[3], true);
+            At = Put(At, ",\"cache_file_size\":");
+            At = D.HasCacheFileSize ? PutNumber(At, D.CacheFileSize) : Put(At, "null");
+            At = Put(At, ",\"flags\":");
+            At = D.HasFlags ? PutNumber(At, D.Flags) : Put(At, "null");
+            At = Put(At, ",\"http_headers\":");
+            At = PutText(At, Texts[4], true);
+            At = Put(At, D.Partial ? std::string_view(",\"partial\":true")
+                                   : std::string_view(",\"partial\":false"));
         }
         return At;
     }
@@ -658,12 +683,16 @@ class TRowFormatter {
         const auto PutMoment = [](char* At, const TMoment& M) {
             At = Put(At, ",\"datetime\":\"");
             At = M.Fat ? PutFatUtc(At, M.FatTime) : PutTicksUtc(At, M.Ticks);
-            At = Put(At, "\",\"timestamp_desc\":\"");
+            // The same moment as whole microseconds from 1970, as Timesketch keeps it: given, so that it is
+            // not worked out again from the text with floating point.
+            At = Put(At, "\",\"timestamp\":");
+            At = PutSigned(At, M.Fat ? FatUnixSeconds(M.FatTime) * 1'000'000 : UnixMicroseconds(M.Ticks));
+            At = Put(At, ",\"timestamp_desc\":\"");
             At = PutName(At, M.What);
             *At++ = '"';
             return At;
         };
-        constexpr size_t MomentRoom = 96; // the keys, a time and what it is
+        constexpr size_t MomentRoom = 160; // the keys, a time twice and what it is
         const size_t MessageAt = Out.Used();
         char* At = Out.Room(Most + MomentRoom);
         At = Put(At, "{\"message\":");
@@ -715,7 +744,10 @@ class TRowFormatter {
         char* At = Out.Room(FField.size() + 96);
         At = Put(At, "0|");
         At = Put(At, FField);
-        At = Put(At, "|0|0|0|0|0|");
+        // The record's offset as the inode: mactime folds lines of the same name, inode and time into one.
+        *At++ = '|';
+        At = PutNumber(At, Row.FileOffset());
+        At = Put(At, "|0|0|0|0|");
         At = PutNumber(At, static_cast<uint64_t>(std::max<int64_t>(Access, 0)));
         *At++ = '|';
         At = PutNumber(At, static_cast<uint64_t>(std::max<int64_t>(Modify, 0)));
@@ -832,6 +864,9 @@ class TRowFormatter {
         return Put(At, "null");
     }
     static char* PutNumber(char* At, uint64_t Value) { return std::to_chars(At, At + 20, Value).ptr; }
+    static char* PutSigned(char* At, int64_t Value) { return std::to_chars(At, At + 20, Value).ptr; }
+    // An expiry of all bits set: the record never expires, which is not the same as none stored.
+    static bool ExpiresNever(const TEntryDetails& D) { return !D.HasExpires && D.Expires == 0xFFFFFFFF; }
 
     const std::string& Utf8Of(const TUrlText& Text) {
         FUtf8.clear();
@@ -882,7 +917,8 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
                 Names.insert(Names.end(), {"Source", "Offset", "Record"});
             if (Details)
                 Names.insert(Names.end(), {"State", "Hits", "Account", "Cache Folder", "Cache File",
-                                           "Expires", "Last Checked", "Title"});
+                                           "Expires", "Last Checked", "Title", "Cache File Size", "Flags",
+                                           "HTTP Headers", "Partial"});
             return Names;
         }();
         for (const char* Name : Columns) {

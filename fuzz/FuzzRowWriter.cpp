@@ -17,6 +17,7 @@
 #include "export/ExportFormat.h"
 #include "export/MessageText.h"
 #include "reader/AnsiText.h"
+#include "tests/support/CivilTime.h"
 
 namespace {
 
@@ -129,9 +130,17 @@ struct TRows {
             D.LastChecked = In.Word();
             D.StoredModified = In.Word() | uint64_t{In.Word()} << 32;
             D.StoredAccessed = In.Word() | uint64_t{In.Word()} << 32;
+            const uint8_t More = In.Byte();
+            D.HasFlags = More & 1;
+            D.HasCacheFileSize = More & 2;
+            D.Partial = More & 4;
+            if (More & 8)
+                D.Expires = 0xFFFFFFFF; // never
+            D.Flags = In.Word();
+            D.CacheFileSize = In.Word() | uint64_t{In.Word()} << 32;
             TUrlText Texts[TEntryDetails::TextCount];
             for (size_t i = 0; i < TEntryDetails::TextCount; ++i)
-                Texts[i] = Text(In, Has >> (4 + i) & 1);
+                Texts[i] = Text(In, (i < 4 ? Has >> (4 + i) : More >> 4) & 1);
             Store.KeepDetailTexts(D, Texts);
         }
         for (const TUrlEntry& Row : Store) // once all are added: adding may move them
@@ -183,7 +192,7 @@ std::string Utf8(const TUrlText& Text, bool Escaped) {
 
 // A JSON value as the checker reads it: a string's text, null, or the text of a number.
 struct TJsonValue {
-    enum { String, Null, Number } Kind;
+    enum { String, Null, Number, Bool } Kind;
     std::string Text;
 };
 
@@ -230,8 +239,16 @@ class TJsonLine {
             FAt += 4;
             return {TJsonValue::Null, {}};
         }
-        if (Peek() >= '0' && Peek() <= '9') {
+        for (const char* Word : {"true", "false"})
+            if (FText.compare(FAt, std::strlen(Word), Word) == 0) {
+                FAt += std::strlen(Word);
+                return {TJsonValue::Bool, Word};
+            }
+        if ((Peek() >= '0' && Peek() <= '9') || Peek() == '-') {
             const size_t From = FAt;
+            if (Peek() == '-')
+                ++FAt;
+            Check(Peek() >= '0' && Peek() <= '9');
             while (Peek() >= '0' && Peek() <= '9')
                 ++FAt;
             return {TJsonValue::Number, FText.substr(From, FAt - From)};
@@ -328,8 +345,9 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
         if (WithSource)
             Keys.insert(Keys.end(), {"source", "offset", "record"});
         if (WithDetails)
-            Keys.insert(Keys.end(), {"state", "hits", "account", "cache_folder", "cache_file", "expires",
-                                     "last_checked", "title"});
+            Keys.insert(Keys.end(),
+                        {"state", "hits", "account", "cache_folder", "cache_file", "expires", "last_checked",
+                         "title", "cache_file_size", "flags", "http_headers", "partial"});
         size_t At = 0;
         for (const TUrlEntry* Row : R.Rows) {
             const TJsonLine Line(Out, At);
@@ -365,7 +383,17 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
                 for (size_t t = 0; t < 3; ++t)
                     IsTextOrNull(i++, Utf8(Texts[t], false));
                 i += 2; // expires and last checked: a time or null, read above
-                IsTextOrNull(i, Utf8(Texts[3], false));
+                IsTextOrNull(i++, Utf8(Texts[3], false));
+                const auto IsNumberOrNull = [&](size_t i, bool Has, uint64_t Value) {
+                    Check(Has ? Line.Values[i].Kind == TJsonValue::Number &&
+                                    Line.Values[i].Text == std::to_string(Value)
+                              : Line.Values[i].Kind == TJsonValue::Null);
+                };
+                IsNumberOrNull(i++, D.HasCacheFileSize, D.CacheFileSize);
+                IsNumberOrNull(i++, D.HasFlags, D.Flags);
+                IsTextOrNull(i++, Utf8(Texts[4], false));
+                Check(Line.Values[i].Kind == TJsonValue::Bool &&
+                      Line.Values[i].Text == (D.Partial ? "true" : "false"));
             }
         }
         Check(At == Out.size());
@@ -374,7 +402,7 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
 
     const bool Csv = Format == TExportFormat::Csv;
     const std::vector<std::vector<std::string>> Records = ReadRecords(Out, Csv);
-    const size_t Columns = 3 + (WithSource ? 3 : 0) + (WithDetails ? 8 : 0);
+    const size_t Columns = 3 + (WithSource ? 3 : 0) + (WithDetails ? 12 : 0);
     Check(Records.size() == R.Rows.size() + 1);
     // A field as written: the guard's apostrophe where the text begins as a formula, then the text, with
     // what a tab-separated field cannot hold made spaces.
@@ -392,7 +420,8 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
         const std::vector<std::string>& Fields = Records[r];
         Check(Fields.size() == Columns);
         for (const std::string& F : Fields) {
-            Check(!Options.FormulaGuard || F.empty() || !StartsFormula(static_cast<unsigned char>(F[0]), Format));
+            Check(!Options.FormulaGuard || F.empty() ||
+                  !StartsFormula(static_cast<unsigned char>(F[0]), Format));
             ForEachCodePoint(F, [&](char32_t c) { Check(!Options.EscapeControls || !IsControl(c)); });
         }
         if (r == 0)
@@ -404,8 +433,9 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
         size_t i = 3;
         if (WithSource) {
             const std::wstring Source = SourceOf(Row);
-            Check(Fields[i++] == Field(!Source.empty() && StartsFormula(static_cast<uint32_t>(Source[0]), Format),
-                                       MessageText(Source)));
+            Check(Fields[i++] ==
+                  Field(!Source.empty() && StartsFormula(static_cast<uint32_t>(Source[0]), Format),
+                        MessageText(Source)));
             Check(Fields[i++] == std::to_string(Row.FileOffset()));
             Check(Fields[i++] == RecordTypeName(Row.Record));
         }
@@ -416,7 +446,9 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
             for (size_t t = 0; t < 3; ++t)
                 Check(Fields[i++] == TextField(Texts[t]));
             i += 2; // expires and last checked
-            Check(Fields[i] == TextField(Texts[3]));
+            Check(Fields[i++] == TextField(Texts[3]));
+            i += 2; // the cached file's size and the flags
+            Check(Fields[i] == TextField(Texts[4]));
         }
     }
 }
@@ -451,10 +483,11 @@ void CheckTimeline(const TRows& R, TExportFormat Format) {
             continue;
         }
         const TJsonLine Line(Out, At);
-        Check(Line.Keys.size() == 15 && Line.Keys[0] == "message" && Line.Keys[1] == "datetime" &&
-              Line.Keys[2] == "timestamp_desc" && Line.Keys[3] == "url");
+        Check(Line.Keys.size() == 20 && Line.Keys[0] == "message" && Line.Keys[1] == "datetime" &&
+              Line.Keys[2] == "timestamp" && Line.Keys[3] == "timestamp_desc" && Line.Keys[4] == "url");
         const std::string& When = Line.Values[1].Text;
         Check(When.size() == 32 && When.compare(26, 6, "+00:00") == 0);
+        Check(Line.Values[2].Kind == TJsonValue::Number && Line.Values[2].Text == UnixMicrosecondsOf(When));
     }
 }
 

@@ -45,6 +45,14 @@ std::string_view AccountInData(std::string_view Data) {
     return {};
 }
 
+// A cache record's data begins with the server's response headers, ended by a blank line.
+std::string_view HttpHeadersInData(std::string_view Data) {
+    if (Data.substr(0, 4) != "HTTP")
+        return {};
+    Data = Data.substr(0, Data.find('\0'));
+    return Data.substr(0, Data.find("\r\n\r\n"));
+}
+
 std::u16string_view TitleInData(const uint8_t* Data, uint32_t Size, std::u16string& Buffer) {
     if (Size < 2)
         return {};
@@ -114,12 +122,23 @@ TRecordFields DecodeRecordFields(const uint8_t* Record, uint32_t Length, std::u1
         F.CacheFolder = Record[CacheFolderAt];
     if (Holds(CacheFileOffsetAt, 4))
         F.CacheFile = TextAt(Record, Le32(Record + CacheFileOffsetAt), Length);
+    // The size is of the cached file: a record that names none has none.
+    if (Holds(CacheFileSizeAt, 8) && !F.CacheFile.empty()) {
+        F.CacheFileSize = Le64(Record + CacheFileSizeAt);
+        F.HasCacheFileSize = true;
+    }
+    if (Holds(FlagsAt, 4)) {
+        F.Flags = Le32(Record + FlagsAt);
+        F.HasFlags = true;
+    }
     if (Holds(DataSizeAt, 4)) {
         const uint32_t DataOffset = Le32(Record + DataOffsetAt), DataSize = Le32(Record + DataSizeAt);
         // The data must lie whole inside the record, past its header.
         if (DataOffset >= HeaderSize && DataOffset < Length && DataSize > 0 &&
             DataSize <= Length - DataOffset) {
-            F.DataAccount = AccountInData({reinterpret_cast<const char*>(Record + DataOffset), DataSize});
+            const std::string_view Data(reinterpret_cast<const char*>(Record + DataOffset), DataSize);
+            F.DataAccount = AccountInData(Data);
+            F.HttpHeaders = HttpHeadersInData(Data);
             F.Title = TitleInData(Record + DataOffset, DataSize, TitleBuffer);
         }
     }
@@ -161,7 +180,9 @@ void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& He
                    std::wstring_view Address, TRecordDetails& D, std::u16string& TitleBuffer) {
     const TRawDetails R = DecodeRawDetails(Record, Length, Header, Address, TitleBuffer);
     const TRecordFields& F = R.Fields;
+    const bool Partial = D.Partial; // of where the record lies, not of what it holds
     static_cast<TRecordValues&>(D) = F;
+    D.Partial = Partial;
     AnsiToUtf16(R.CacheFolder.data(), R.CacheFolder.size(), CodePage, D.CacheFolder);
     AnsiToUtf16(F.CacheFile.data(), F.CacheFile.size(), CodePage, D.CacheFile);
     if (R.AddressAccount.empty())
@@ -169,6 +190,7 @@ void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& He
     else
         D.Account = R.AddressAccount;
     D.Title.assign(F.Title.begin(), F.Title.end());
+    AnsiToUtf16(F.HttpHeaders.data(), F.HttpHeaders.size(), CodePage, D.HttpHeaders);
 }
 
 bool ReadRecordDetails(const std::wstring& Path, uint64_t Offset, uint32_t CodePage, TRecordDetails& D,

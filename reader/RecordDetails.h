@@ -15,6 +15,9 @@ struct TRecordFields : TRecordValues {
     std::string_view CacheFile;   // the cached file's name, bytes of the code page; empty: none
     std::string_view DataAccount; // a cache record's "~U:user" from its header data, bytes; empty: none
     std::u16string_view Title;    // a history record's page title; empty: none
+    // A cache record's response headers as the server sent them, from "HTTP" up to the blank line that
+    // ends them, bytes of the code page; empty: none.
+    std::string_view HttpHeaders;
     static constexpr uint32_t NoCacheFolder = 0xFFFFFFFF;
 };
 
@@ -33,9 +36,8 @@ struct TRecordDetails : TRecordValues {
     uint32_t State = rsUnknown; // rsUnknown, rsAllocated or rsDeleted
     uint32_t Blocks = 0;        // the block count the record claims
     uint32_t Length = 0;        // the bytes it holds: less than Blocks * 128 when it is cut short
-    bool Partial = false;       // a deleted record cut short by a record inside its span
     std::wstring Address;       // as stored, before the clean-up
-    std::wstring Account, CacheFolder, CacheFile, Title; // empty: none
+    std::wstring Account, CacheFolder, CacheFile, Title, HttpHeaders; // empty: none
 };
 
 class TFileHeader;

@@ -9,9 +9,9 @@ namespace layout {
 constexpr uint32_t BlockSize = 128;
 constexpr uint32_t HeaderSize = 8;
 // Where URL and LEAK records hold their fields, from the record's first byte.
-constexpr uint32_t LastModifiedAt = 8, LastAccessedAt = 16, ExpiresAt = 24, TextOffsetAt = 52,
-                   CacheFolderAt = 56, CacheFileOffsetAt = 60, DataOffsetAt = 68, DataSizeAt = 72,
-                   LastCheckedAt = 80, HitsAt = 84;
+constexpr uint32_t LastModifiedAt = 8, LastAccessedAt = 16, ExpiresAt = 24, CacheFileSizeAt = 32,
+                   TextOffsetAt = 52, CacheFolderAt = 56, CacheFileOffsetAt = 60, FlagsAt = 64,
+                   DataOffsetAt = 68, DataSizeAt = 72, LastCheckedAt = 80, HitsAt = 84;
 // A redirect holds flags and a hash before its address, and no times.
 constexpr uint32_t RedirectTextAt = 16;
 constexpr uint32_t NoText = 0x0BADF00D;

@@ -9,5 +9,10 @@ struct TRecordValues {
     uint64_t StoredModified = 0, StoredAccessed = 0;
     uint32_t Expires = 0, LastChecked = 0; // FAT date (low 16 bits) and time (high 16 bits)
     uint32_t Hits = 0;
-    bool HasExpires : 1 = false, HasLastChecked : 1 = false, HasHits : 1 = false;
+    uint32_t Flags = 0;         // the cache entry's flags
+    uint64_t CacheFileSize = 0; // the size of the cached file, where the record names one
+    bool HasExpires : 1 = false, HasLastChecked : 1 = false, HasHits : 1 = false, HasFlags : 1 = false,
+                      HasCacheFileSize : 1 = false;
+    // A deleted record cut short by a record written inside its span since: its fields end there.
+    bool Partial : 1 = false;
 };

@@ -152,7 +152,7 @@ TUrlText TRecordWalker::TextView(std::string_view Bytes, size_t Which) {
 }
 
 void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const char* Address,
-                                size_t AddressLength, bool AddressIsAscii) {
+                                size_t AddressLength, bool AddressIsAscii, bool Partial) {
     // The account is read from the address as stored; only addresses that can name one are widened for it.
     std::wstring_view Stored;
     if (!AddressIsAscii) {
@@ -173,9 +173,11 @@ void TRecordWalker::KeepDetails(const uint8_t* Record, uint32_t Length, const ch
     const TRecordFields& F = R.Fields;
     TEntryDetails& Kept = FEntries.LastDetails();
     static_cast<TRecordValues&>(Kept) = F;
+    Kept.Partial = Partial;
     const TUrlText Texts[TEntryDetails::TextCount] = {
         R.AddressAccount.empty() ? TextView(F.DataAccount, 0) : TextView(R.AddressAccount, 0),
-        TextView(R.CacheFolder, 1), TextView(F.CacheFile, 2), TextView(F.Title, 3)};
+        TextView(R.CacheFolder, 1), TextView(F.CacheFile, 2), TextView(F.Title, 3),
+        TextView(F.HttpHeaders, 4)};
     FEntries.KeepDetailTexts(Kept, Texts);
 }
 
@@ -215,8 +217,8 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
     // finds whatever lies inside its span itself: it is read only up to the first record there. Read to
     // the end of the file instead, a file of such records would take a time that grows with the square
     // of its size.
-    const uint32_t Want = OwnLength(Position, State == rsDeleted || Result == TStep::Damaged,
-                                    static_cast<uint32_t>(std::min<uint64_t>({Size, InFile, 0xFFFFFFFFu})));
+    const auto Available = static_cast<uint32_t>(std::min<uint64_t>({Size, InFile, 0xFFFFFFFFu}));
+    const uint32_t Want = OwnLength(Position, State == rsDeleted || Result == TStep::Damaged, Available);
     const uint8_t* Record; // Record[k] is the record's byte k
     uint32_t RecordEnd;
     if (Want <= FFile.WindowCapacity()) {
@@ -264,7 +266,7 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
             Entry->State = State;
             Added = true;
             if (FEntries.KeepsDetails() && Kind != TRecordKind::Redirect)
-                KeepDetails(Record, RecordEnd, First, Length, AsIs);
+                KeepDetails(Record, RecordEnd, First, Length, AsIs, State == rsDeleted && Want < Available);
         }
     };
 

@@ -50,7 +50,7 @@ class TRecordWalker {
     // where EndsAtRecordInside, it ends at the first record inside it.
     uint32_t OwnLength(uint64_t Position, bool EndsAtRecordInside, uint32_t Available);
     void KeepDetails(const uint8_t* Record, uint32_t Length, const char* Address, size_t AddressLength,
-                     bool AddressIsAscii);
+                     bool AddressIsAscii, bool Partial);
 
     TBlockFile& FFile;
     const TFileHeader& FHeader;

@@ -50,18 +50,19 @@ class TUrlEntry {
 // to the microsecond.
 struct TEntryDetails : TRecordValues {
     bool ShortLengths = false; // how Texts gives the lengths: a byte each, or four
-    // The four texts together in the store's text blocks, so that a million entries cost one small
+    // The five texts together in the store's text blocks, so that a million entries cost one small
     // block each rather than four views: their lengths in units, the top bit set for a text kept two
     // bytes a unit, then the texts one after another, each one kept wide at an even place. Null: all empty.
     const unsigned char* Texts = nullptr;
 
-    static constexpr size_t TextCount = 4;
+    static constexpr size_t TextCount = 5;
     TUrlText Account() const { return Text(0); }
     TUrlText CacheFolder() const { return Text(1); }
     TUrlText CacheFile() const { return Text(2); }
     TUrlText Title() const { return Text(3); }
+    TUrlText HttpHeaders() const { return Text(4); }
     TUrlText Text(size_t Which) const;
-    // All four at once, in that order.
+    // All five at once, in that order.
     void AllTexts(TUrlText (&Out)[TextCount]) const;
 };
 

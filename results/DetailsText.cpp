@@ -51,11 +51,14 @@ std::wstring StoredTimeText(uint64_t Stored, uint32_t Record, const wchar_t* Mea
     return TimeText(Value, Meaning);
 }
 
-// Expiry and last checked: a FAT date and time; 0 and all bits set are "none" in the browser's files.
-std::wstring FatTimeText(bool Has, uint32_t Value) {
+// Expiry and last checked: a FAT date and time; 0 is "none" in the browser's files, and all bits set
+// an expiry of "never".
+std::wstring FatTimeText(bool Has, uint32_t Value, bool AllBitsNever = false) {
     double Date = 0;
     if (Has && FatTimeToDateTime(Value, Date))
         return DateTimeText(Date);
+    if (Value == 0xFFFFFFFF && AllBitsNever)
+        return L"never";
     if (!Has || Value == 0 || Value == 0xFFFFFFFF)
         return L"none";
     return L"not a date (stored " + Hex(Value, 8) + L")";
@@ -87,6 +90,25 @@ class TLines {
     std::wstring FText;
 };
 
+// The server's response headers, one a line under their label.
+void AddHeaders(TLines& Lines, const std::wstring& Headers) {
+    if (Headers.empty()) {
+        Lines.Add(L"HTTP headers", L"none");
+        return;
+    }
+    Lines.Add(L"HTTP headers:");
+    for (size_t From = 0; From < Headers.size();) {
+        size_t To = Headers.find(L'\n', From);
+        if (To == std::wstring::npos)
+            To = Headers.size();
+        std::wstring Header = Headers.substr(From, To - From);
+        if (!Header.empty() && Header.back() == L'\r')
+            Header.pop_back();
+        Lines.Add(L"    " + Header);
+        From = To + 1;
+    }
+}
+
 void AddWhere(TLines& Lines, const std::wstring& Source, uint64_t Offset, const TFileKindRules& Kind) {
     const std::string_view Name = Kind.Name;
     Lines.Add(L"Kind of file", std::wstring(Name.begin(), Name.end()));
@@ -106,11 +128,16 @@ std::wstring ReadDetails(const TUrlEntry& Entry, const std::wstring& Source, con
     Lines.Add(L"Last Accessed Date", StoredTimeText(D.StoredAccessed, D.Record, Kind.AccessedMeaning));
     Lines.Add(L"Title", OrNone(D.Title));
     Lines.Add(L"Hits", D.HasHits ? std::to_wstring(D.Hits) : L"none");
-    Lines.Add(L"Expires", FatTimeText(D.HasExpires, D.Expires));
+    Lines.Add(L"Expires", FatTimeText(D.HasExpires, D.Expires, true));
     Lines.Add(L"Last checked", FatTimeText(D.HasLastChecked, D.LastChecked));
     Lines.Add(L"Account", OrNone(D.Account));
     Lines.Add(L"Cache folder", OrNone(D.CacheFolder));
     Lines.Add(L"Cache file", OrNone(D.CacheFile));
+    Lines.Add(L"Cache file size", D.HasCacheFileSize ? std::to_wstring(D.CacheFileSize) +
+                                                           (D.CacheFileSize == 1 ? L" byte" : L" bytes")
+                                                     : L"none");
+    Lines.Add(L"Flags", D.HasFlags ? Hex(D.Flags, 8) : L"none");
+    AddHeaders(Lines, D.HttpHeaders);
     std::wstring Size = std::to_wstring(D.Blocks) + (D.Blocks == 1 ? L" block (" : L" blocks (") +
                         std::to_wstring(uint64_t{D.Blocks} * 128) + L" bytes)";
     if (D.Length < uint64_t{D.Blocks} * 128)

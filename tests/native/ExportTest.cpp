@@ -129,7 +129,7 @@ struct TDetailedRow {
         Store.KeepDetails();
         Store.Add(Text);
         const TUrlText Same = Store[0].Url;
-        const TUrlText Texts[TEntryDetails::TextCount] = {Same, Same, Same, Same};
+        const TUrlText Texts[TEntryDetails::TextCount] = {Same, Same, Same, Same, Same};
         Store.KeepDetailTexts(Store.LastDetails(), Texts);
     }
     std::string Format(TExportFormat Format, const TWriteOptions& Options = {}) const {
@@ -140,8 +140,8 @@ struct TDetailedRow {
 };
 
 TEST(ExportFormat, FormulaGuardStartsEveryTextThatASpreadsheetWouldRunWithAnApostrophe) {
-    // Each text in every text column (address, account, cache folder, cache file, title), with the guard
-    // and without it; JSON lines keep it exact.
+    // Each text in every text column (address, account, cache folder, cache file, title, HTTP headers), with
+    // the guard and without it; JSON lines keep it exact.
     const struct {
         std::wstring Text;
         std::string Csv, Tsv, Unguarded, Json; // Unguarded: the CSV field without the guard
@@ -164,12 +164,13 @@ TEST(ExportFormat, FormulaGuardStartsEveryTextThatASpreadsheetWouldRunWithAnApos
         {L"\"\tx", "\"\"\"\tx\"", "'\" x", "\"\"\"\tx\"", "\"\\\"\\tx\""},
         {L"x\"=1", "\"x\"\"=1\"", "x\"=1", "\"x\"\"=1\"", "\"x\\\"=1\""}, // only at the start
     };
-    // The row's fields: the text in each text column, the source's, and empty times, hits and FAT times.
+    // The row's fields: the text in each text column, the source's, and empty times, numbers and FAT times.
     const auto Row = [](const std::string& Text, char Separator) {
         std::string Line;
-        for (const std::string& Field : {Text, std::string(), std::string(), std::string("/cases/index.dat"),
-                                         std::string("0"), std::string("URL"), std::string("unknown"),
-                                         std::string(), Text, Text, Text, std::string(), std::string(), Text})
+        const std::string None;
+        for (const std::string& Field : {Text, None, None, std::string("/cases/index.dat"), std::string("0"),
+                                         std::string("URL"), std::string("unknown"), None, Text, Text, Text,
+                                         None, None, Text, None, None, Text, std::string("false")})
             Line += (Line.empty() ? "" : std::string(1, Separator)) + Field;
         return Line + "\r\n";
     };
@@ -180,7 +181,8 @@ TEST(ExportFormat, FormulaGuardStartsEveryTextThatASpreadsheetWouldRunWithAnApos
         EXPECT_EQ(Detailed.Format(TExportFormat::Csv, {.FormulaGuard = false}), Row(C.Unguarded, ','));
         const std::string Json = Detailed.Format(TExportFormat::JsonLines);
         EXPECT_EQ(Json.substr(0, 7 + C.Json.size()), "{\"url\":" + C.Json);
-        EXPECT_NE(Json.find(",\"title\":" + C.Json + "}\n"), std::string::npos) << Json;
+        EXPECT_NE(Json.find(",\"http_headers\":" + C.Json + ",\"partial\":false}\n"), std::string::npos)
+            << Json;
     }
     // A source is judged by its path's first character, and shows what a message shows of it.
     const struct {
@@ -195,7 +197,8 @@ TEST(ExportFormat, FormulaGuardStartsEveryTextThatASpreadsheetWouldRunWithAnApos
     for (const auto& S : Sources) {
         const TDetailedRow Row(L"http://x/", S.Path);
         EXPECT_EQ(Row.Format(TExportFormat::Csv),
-                  "http://x/,,," + S.Csv + ",0,URL,unknown,,http://x/,http://x/,http://x/,,,http://x/\r\n");
+                  "http://x/,,," + S.Csv +
+                      ",0,URL,unknown,,http://x/,http://x/,http://x/,,,http://x/,,,http://x/,false\r\n");
         EXPECT_NE(Row.Format(TExportFormat::JsonLines).find(",\"source\":" + S.Json + ","),
                   std::string::npos);
     }
@@ -578,8 +581,8 @@ TEST(Exporter, GuardsSpreadsheetsUnlessToldNotTo) {
         return Out.substr(Out.find('\n') + 1);
     };
     const std::string Cells = ",,2015-01-01T00:00:00.000," + File + ",16384,URL,unknown,0,";
-    EXPECT_EQ(Row(""), "'=1+2" + Cells + "'=x,,,,,\r\n");
-    EXPECT_EQ(Row("--no-formula-guard "), "=1+2" + Cells + "=x,,,,,\r\n");
+    EXPECT_EQ(Row(""), "'=1+2" + Cells + "'=x,,,,,,,0,,false\r\n");
+    EXPECT_EQ(Row("--no-formula-guard "), "=1+2" + Cells + "=x,,,,,,,0,,false\r\n");
     const std::string Json = RunExporter("--details " + File, T).Out;
     EXPECT_EQ(Json.substr(0, 14), "{\"url\":\"=1+2\",");
     EXPECT_NE(Json.find(",\"account\":\"=x\","), std::string::npos) << Json;
@@ -680,10 +683,13 @@ TEST(Exporter, DetailsTellWhatEachRecordHolds) {
     Cache.LastChecked = 0x58aa4719; // 2015-08-25 11:05:20
     Cache.Hits = 3;
     Cache.CacheFile = "a[1].htm";
-    Cache.Data = "HTTP/1.1 200 OK\r\n\r\n~U:someone\r\n";
+    Cache.CacheFileSize = 4286;
+    Cache.Flags = 0x45;
+    Cache.Data = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\n\r\n~U:someone\r\n";
     W::TUrl Gone;
     Gone.Text = "Visited: J\xE9r\xF4me@http://gone/";
     Gone.LastAccessed = W::Time(2015, 1, 1);
+    Gone.Expires = 0xFFFFFFFF; // never, not none
     Gone.CacheFolder = 0xFE;
     Gone.Data = W::HistoryData(u"T\u00edtulo, \"quoted\"");
     W File;
@@ -699,33 +705,45 @@ TEST(Exporter, DetailsTellWhatEachRecordHolds) {
             "\",\"offset\":16384,\"record\":\"URL\",\"state\":\"allocated\",\"hits\":3,"
             "\"account\":\"someone\",\"cache_folder\":\"ABCDEFGH\",\"cache_file\":\"a[1].htm\","
             "\"expires\":\"2015-09-20T10:58:10.000\",\"last_checked\":\"2015-08-25T11:05:20.000\",\"title\":"
-            "null}\n"
+            "null,\"cache_file_size\":4286,\"flags\":69,\"http_headers\":\"HTTP/1.1 200 "
+            "OK\\r\\nContent-Type: "
+            "text/html; charset=\\\"utf-8\\\"\",\"partial\":false}\n"
             "{\"url\":\"http://gone/\",\"last_modified\":null,\"last_accessed\":\"2015-01-01T00:00:00.000\","
             "\"source\":\"" +
             Path +
             "\",\"offset\":16640,\"record\":\"URL\",\"state\":\"deleted\",\"hits\":0,"
-            "\"account\":\"J\xC3\xA9r\xC3\xB4me\",\"cache_folder\":null,\"cache_file\":null,\"expires\":null,"
-            "\"last_checked\":null,\"title\":\"T\xC3\xADtulo, \\\"quoted\\\"\"}\n"
+            "\"account\":\"J\xC3\xA9r\xC3\xB4me\",\"cache_folder\":null,\"cache_file\":null,\"expires\":"
+            "\"never\","
+            "\"last_checked\":null,\"title\":\"T\xC3\xADtulo, "
+            "\\\"quoted\\\"\",\"cache_file_size\":null,\"flags\":0,"
+            "\"http_headers\":null,\"partial\":false}\n"
             "{\"url\":\"http://redr/\",\"last_modified\":null,\"last_accessed\":null,\"source\":\"" +
             Path +
             "\",\"offset\":16896,\"record\":\"REDR\",\"state\":\"allocated\",\"hits\":null,\"account\":null,"
-            "\"cache_folder\":null,\"cache_file\":null,\"expires\":null,\"last_checked\":null,\"title\":null}"
-            "\n");
+            "\"cache_folder\":null,\"cache_file\":null,\"expires\":null,\"last_checked\":null,\"title\":null,"
+            "\"cache_file_size\":null,\"flags\":null,\"http_headers\":null,\"partial\":false}\n");
     const std::string Columns =
         "URL,Last Modified,Last Accessed,Source,Offset,Record,State,Hits,Account,Cache Folder,"
-        "Cache File,Expires,Last Checked,Title\r\n";
-    EXPECT_EQ(RunExporter("--format csv --details " + Path, T).Out,
-              Columns + "\"http://cache/a,b\",,2016-01-01T00:00:00.000," + Path +
-                  ",16384,URL,allocated,3,someone,ABCDEFGH,a[1].htm,2015-09-20T10:58:10.000,2015-08-25T11:05:"
-                  "20.000,\r\n"
-                  "http://gone/,,2015-01-01T00:00:00.000," +
-                  Path +
-                  ",16640,URL,deleted,0,J\xC3\xA9r\xC3\xB4me,,,,,\"T\xC3\xADtulo, \"\"quoted\"\"\"\r\n"
-                  "http://redr/,,," +
-                  Path + ",16896,REDR,allocated,,,,,,,\r\n");
+        "Cache File,Expires,Last Checked,Title,Cache File Size,Flags,HTTP Headers,Partial\r\n";
+    EXPECT_EQ(
+        RunExporter("--format csv --details " + Path, T).Out,
+        Columns + "\"http://cache/a,b\",,2016-01-01T00:00:00.000," + Path +
+            ",16384,URL,allocated,3,someone,ABCDEFGH,a[1].htm,2015-09-20T10:58:10.000,2015-08-25T11:05:"
+            "20.000,,4286,69,\"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=\"\"utf-8\"\"\",false\r\n"
+            "http://gone/,,2015-01-01T00:00:00.000," +
+            Path +
+            ",16640,URL,deleted,0,J\xC3\xA9r\xC3\xB4me,,,never,,\"T\xC3\xADtulo, "
+            "\"\"quoted\"\"\",,0,,false\r\n"
+            "http://redr/,,," +
+            Path + ",16896,REDR,allocated,,,,,,,,,,,false\r\n");
     std::string Tabs = Columns;
     std::replace(Tabs.begin(), Tabs.end(), ',', '\t');
-    EXPECT_EQ(RunExporter("--format tsv --details " + Path, T).Out.substr(0, Tabs.size()), Tabs);
+    const std::string Tsv = RunExporter("--format tsv --details " + Path, T).Out;
+    EXPECT_EQ(Tsv.substr(0, Tabs.size()), Tabs);
+    // The headers' line breaks become spaces, as in any tab-separated field.
+    EXPECT_NE(Tsv.find("\t69\tHTTP/1.1 200 OK  Content-Type: text/html; charset=\"utf-8\"\tfalse\r\n"),
+              std::string::npos)
+        << Tsv;
     // Without --details the output is as it always was.
     EXPECT_EQ(RunExporter("--with-source " + Path, T).Out.find("state"), std::string::npos);
 }

@@ -146,24 +146,35 @@ TEST(PeerParser, EveryRecordItFindsIsAmongOurEntriesWithWhatItHolds) {
     EXPECT_EQ(Recovered, 2) << "the history sample's two deleted records";
 }
 
-// What the samples' records hold that the peer does not print: hit counts, accounts and titles.
-TEST(PeerParser, TheSamplesHitCountsAccountsAndTitles) {
+// What the samples' records hold that the peer does not print: hit counts, accounts, titles, the cached
+// file's size (which the server's Content-Length confirms), the entry flags and the response headers.
+TEST(PeerParser, TheSamplesHitCountsAccountsTitlesAndCachedResponses) {
     const char* Fixtures = std::getenv("ORDANEL_FIXTURES_DIR");
     if (!Fixtures || !std::filesystem::is_directory(Fixtures))
         GTEST_SKIP() << "sample files not present";
+    constexpr int64_t NoFile = -1;
     const struct {
         const char* File;
         uint32_t Offset, Hits;
         const wchar_t *Account, *Title;
+        int64_t Size;
+        uint32_t Flags;
+        const wchar_t* Headers;
     } Cases[] = {
-        {"content-ie5-index.dat", 24576, 1, L"gold_administrator", L""},
+        {"content-ie5-index.dat", 24576, 1, L"gold_administrator", L"", 4286, 0x45,
+         L"HTTP/1.1 200 OK\r\nContent-Type: image/x-icon\r\nETag: \"0969961ef57d01:0\"\r\n"
+         L"Access-Control-Allow-Origin: *\r\nX-Powered-By: ASP.NET\r\nAccess-Control-Allow-Methods: "
+         L"HEAD,GET,OPTIONS\r\nX-XSS-Protection: 1\r\nContent-Length: 4286"},
+        {"content-ie5-index.dat", 25472, 3, L"gold_administrator", L"", 1150, 0x41,
+         L"HTTP/1.1 200 OK\r\nContent-Type: image/x-icon\r\nContent-Length: 1150"},
         {"history-ie5-index.dat", 25600, 7, L"gold_administrator",
          L"Download Internet Explorer 11 for IT Professionals and Developers--Windows 7 64-bit Edition and "
          L"Windows "
-         L"Server 2008 R2 64-bit Edition from Official Microsoft Download Center"},
+         L"Server 2008 R2 64-bit Edition from Official Microsoft Download Center",
+         NoFile, 0x200001, L""},
         {"history-ie5-index.dat", 22144, 16, L"gold_administrator",
-         L"MSN Schweiz - mit Hotmail Nachfolger Outlook und Messenger Skype"},
-        {"mshist-2013031020130311-index.dat", 22272, 2, L"-", L""},
+         L"MSN Schweiz - mit Hotmail Nachfolger Outlook und Messenger Skype", NoFile, 0x200001, L""},
+        {"mshist-2013031020130311-index.dat", 22272, 2, L"-", L"", NoFile, 0x200004, L""},
     };
     for (const auto& C : Cases) {
         TReadingProbe Ours;
@@ -174,8 +185,13 @@ TEST(PeerParser, TheSamplesHitCountsAccountsAndTitles) {
                                     [&](const TUrlEntry& E) { return E.Offset == C.Offset; });
         ASSERT_NE(E, Entries.end()) << C.File << " " << C.Offset;
         const TEntryDetails& D = *Entries.DetailsOf(*E);
-        EXPECT_EQ(std::make_tuple(D.HasHits, D.Hits, D.Account().Wide(), D.Title().Wide()),
+        EXPECT_EQ(std::make_tuple(bool{D.HasHits}, D.Hits, D.Account().Wide(), D.Title().Wide()),
                   std::make_tuple(true, C.Hits, std::wstring(C.Account), std::wstring(C.Title)))
+            << C.File << " " << C.Offset;
+        EXPECT_EQ(D.HasCacheFileSize ? static_cast<int64_t>(D.CacheFileSize) : NoFile, C.Size)
+            << C.File << " " << C.Offset;
+        EXPECT_EQ(std::make_tuple(bool{D.HasFlags}, D.Flags, D.HttpHeaders().Wide()),
+                  std::make_tuple(true, C.Flags, std::wstring(C.Headers)))
             << C.File << " " << C.Offset;
     }
 }

@@ -70,8 +70,9 @@ TEST(RecordState, ALiveRecordInsideADeletedOnesSpanIsFound) {
     TRecordDetails D;
     std::wstring Why;
     ASSERT_TRUE(ReadRecordDetails(Wide((T / "index.dat").string()), 0x4080, 0, D, Why)) << Why;
-    EXPECT_EQ(std::make_tuple(D.State, D.Partial, D.Blocks, D.Length, D.Address, bool{D.HasHits}, D.Hits),
-              std::make_tuple(uint32_t{rsDeleted}, true, 3u, 128u, OldUrl, true, 9u));
+    EXPECT_EQ(
+        std::make_tuple(D.State, bool{D.Partial}, D.Blocks, D.Length, D.Address, bool{D.HasHits}, D.Hits),
+        std::make_tuple(uint32_t{rsDeleted}, true, 3u, 128u, OldUrl, true, 9u));
 }
 
 TEST(RecordState, WithATableThatDoesNotAgreeTheReadingIsAsBefore) {

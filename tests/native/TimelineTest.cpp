@@ -9,6 +9,7 @@
 
 #include "ExporterRun.h"
 #include "reader/FileClock.h"
+#include "support/CivilTime.h"
 #include "support/IndexDatWriter.h"
 #include "support/TempFolder.h"
 
@@ -169,9 +170,10 @@ TEST(Timeline, EachHistoryFileIsPlacedWithTheOffsetItsOwnOrItsFoldersDailyRecord
               std::string::npos)
         << Given.Err;
     EXPECT_EQ(Given.Err.find("disagrees with " + H.Copied), std::string::npos) << Given.Err;
-    EXPECT_NE(Given.Out.find("\"datetime\":\"2013-03-06T01:00:00.000000+00:00\",\"timestamp_desc\":\"Last "
-                             "Visited\",\"url\":\"http://weekly/\""),
-              std::string::npos);
+    EXPECT_NE(
+        Given.Out.find("\"datetime\":\"2013-03-06T01:00:00.000000+00:00\",\"timestamp\":1362531600000000,"
+                       "\"timestamp_desc\":\"Last Visited\",\"url\":\"http://weekly/\""),
+        std::string::npos);
     EXPECT_EQ(RunExporter("--format timesketch --utc-offset 1", H.T).Code, 2);
 }
 
@@ -220,7 +222,7 @@ TEST(Timeline, BodyFileLinesHoldElevenFieldsWithTheirTimesInUtc) {
     W Cache;
     Cache.Header();
     W::TUrl U;
-    U.Text = "http://cache/a|b";
+    U.Text = "http://cache/a|b%20c";
     U.LastModified = W::Time(2015, 6, 2, 23, 14, 42);
     U.LastAccessed = W::Time(2015, 8, 25, 11, 9, 44, 326);
     U.LastChecked = 0x58aa4719; // 2015-08-25 11:05:20
@@ -239,8 +241,10 @@ TEST(Timeline, BodyFileLinesHoldElevenFieldsWithTheirTimesInUtc) {
         return F.empty() ? std::string("<none>") : F[7] + " " + F[8] + " " + F[9];
     };
     // atime, mtime, ctime: a cache record's two UTC times and its last check.
-    EXPECT_EQ(Times("http://cache/a%7Cb (" + (T / "Content.IE5/index.dat").string() + ")"),
-              "1440500984 1433286882 1440500720");
+    // Its name as mactime decodes it: '|' and '%' written %XX, so that the address comes out exact.
+    const std::string CacheName = "http://cache/a%7Cb%2520c (" + (T / "Content.IE5/index.dat").string() + ")";
+    EXPECT_EQ(Times(CacheName), "1440500984 1433286882 1440500720");
+    EXPECT_EQ(ByName[CacheName][2], "16384") << "the record's offset is the inode";
     // A daily visit's local time, placed with the file's offset: the same second as its UTC time.
     EXPECT_EQ(Times("http://daily/0 (" + H.Daily + ")"), "1362906902 1362906902 0");
     // A weekly file's offset-16 time is when it was made, not an access; without an offset its visit is 0.
@@ -268,7 +272,8 @@ TEST(Timeline, EveryStoredTimeOfTheSamplesHasItsEvent) {
                               : Has8 + Has16 -
                                     (History && Has8 && Has16 &&
                                      Value(Row, "last_modified") == Value(Row, "last_accessed"));
-            Expected += (Value(Row, "expires") != "null") + (Value(Row, "last_checked") != "null");
+            const std::string Expires = Value(Row, "expires");
+            Expected += (Expires != "null" && Expires != "never") + (Value(Row, "last_checked") != "null");
         }
         const TRun Events = RunExporter("--format timesketch " + File, T);
         EXPECT_EQ(Events.Code, 0) << Events.Err;
@@ -278,6 +283,7 @@ TEST(Timeline, EveryStoredTimeOfTheSamplesHasItsEvent) {
             const std::string When = Value(Line, "datetime");
             EXPECT_EQ(When.size(), 32u) << Line;
             EXPECT_EQ(When.substr(26), "+00:00") << Line;
+            EXPECT_EQ(Value(Line, "timestamp"), UnixMicrosecondsOf(When)) << Line;
             EXPECT_FALSE(Value(Line, "message").empty());
             EXPECT_FALSE(Value(Line, "timestamp_desc").empty());
         }

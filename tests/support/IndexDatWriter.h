@@ -35,6 +35,8 @@ class TIndexDatWriter {
         std::string CacheFile = {};                      // written after the address
         std::string Data = {};                           // the header data, after the file name
         uint32_t StoredBlocks = 0;                       // the block count the record claims; 0: Blocks
+        uint64_t CacheFileSize = 0;
+        uint32_t Flags = 0;
     };
 
     // A history record's data holding a page title, as the browser writes it: a 16-byte head, then
@@ -79,6 +81,8 @@ class TIndexDatWriter {
         Put64(At + 8, U.LastModified);
         Put64(At + 16, U.LastAccessed);
         Put32(At + 24, U.Expires);
+        Put64(At + 32, U.CacheFileSize);
+        Put32(At + 64, U.Flags);
         Put32(At + 52, TextAt);
         FBytes[At + 56] = U.CacheFolder;
         Put32(At + 80, U.LastChecked);

@@ -146,6 +146,9 @@ TEST(DetailsText, EveryFieldOfAHistoryRecordInOrder) {
                   L"Account: user\r\n"
                   L"Cache folder: none\r\n"
                   L"Cache file: none\r\n"
+                  L"Cache file size: none\r\n"
+                  L"Flags: 0x00000000\r\n"
+                  L"HTTP headers: none\r\n"
                   L"Record: URL, 3 blocks (384 bytes)\r\n"
                   L"Kind of file: history\r\n"
                   L"Source: " +
@@ -161,10 +164,15 @@ TEST(DetailsText, StatesCachedFilesAndAbsentFields) {
     Writer.Url(W::TUrl{.Text = "http://live.example/page",
                        .LastAccessed = W::Time(2013, 3, 10),
                        .CacheFolder = 0,
-                       .CacheFile = "page[1].htm"});
+                       .CacheFile = "page[1].htm",
+                       .Data = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n~U:someone\r\n",
+                       .CacheFileSize = 4286,
+                       .Flags = 0x45});
     Writer
-        .Url(W::TUrl{
-            .Text = "http://gone.example/", .LastAccessed = W::Time(2013, 3, 10), .CacheFolder = 0xFE})
+        .Url(W::TUrl{.Text = "http://gone.example/",
+                     .LastAccessed = W::Time(2013, 3, 10),
+                     .Expires = 0xFFFFFFFF,
+                     .CacheFolder = 0xFE})
         .Deleted();
     // A deleted record that claims four blocks; the browser has reused its last two.
     Writer.Url(W::TUrl{.Text = "http://cut.example/", .Blocks = 2, .StoredBlocks = 4}).Deleted();
@@ -186,10 +194,18 @@ TEST(DetailsText, StatesCachedFilesAndAbsentFields) {
     EXPECT_EQ(Field(Live, L"Cache folder"), L"QWERTY12");
     EXPECT_EQ(Field(Live, L"Cache file"), L"page[1].htm");
     EXPECT_EQ(Field(Live, L"Last Modified Date"), L"none") << "a time of 0 is no time";
-    for (const wchar_t* Absent : {L"Title", L"Expires", L"Last checked", L"Account"})
+    for (const wchar_t* Absent : {L"Title", L"Expires", L"Last checked"})
         EXPECT_EQ(Field(Live, Absent), L"none") << Absent;
+    EXPECT_EQ(Field(Live, L"Cache file size"), L"4286 bytes");
+    EXPECT_EQ(Field(Live, L"Flags"), L"0x00000045");
+    EXPECT_NE(
+        Live.find(L"\r\nHTTP headers:\r\n    HTTP/1.1 200 OK\r\n    Content-Type: text/html\r\nRecord: "),
+        std::wstring::npos)
+        << testing::PrintToString(Live);
 
     const std::wstring Gone = Details(GoneAt, L"http://gone.example/");
+    EXPECT_EQ(Field(Gone, L"Expires"), L"never");
+    EXPECT_EQ(Field(Gone, L"Cache file size"), L"none") << "it names no cached file";
     EXPECT_EQ(Field(Gone, L"State"), L"deleted");
     EXPECT_EQ(Field(Gone, L"Cache folder"), L"none");
     EXPECT_EQ(Field(Gone, L"Cache file"), L"none");
