@@ -9,6 +9,7 @@
 #include "forms/Placement.h"
 #include "reader/AsciiFold.h"
 #include "reader/FileSystem.h"
+#include "reader/IndexDatReading.h"
 #include "results/frmOrdanel.h"
 
 using namespace forms;
@@ -189,6 +190,11 @@ void TfrmOrdanelMain::BuildLayout() {
     // Examiners rename the copies they collect (case42-index.dat, jdoe.dat): the second entry shows them.
     OpenDialog->Filter = L"index.dat files|index.dat|All files (*.*)|*.*";
     OpenDialog->Options = ofHideReadOnly | ofPathMustExist | ofEnableSizing;
+
+    SearchDialog = new TOpenDialog(this);
+    SearchDialog->Title = L"Search a file for records";
+    SearchDialog->Filter = L"All files (*.*)|*.*";
+    SearchDialog->Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing;
 }
 
 void TfrmOrdanelMain::BuildMenu() {
@@ -208,6 +214,8 @@ void TfrmOrdanelMain::BuildMenu() {
     Advanced1 = Item(*File1, L"Advanced", true, nullptr);
     Browseindexdat1 =
         Item(*Advanced1, L"&Browse Custom index.dat folder", true, &TfrmOrdanelMain::Browseindexdat1Click);
+    Searchafile1 =
+        Item(*Advanced1, L"&Search a file for records...", true, &TfrmOrdanelMain::Searchafile1Click);
     // Saving needs a finished reading; the results window enables it then.
     Savelistas1 = Item(*File1, L"&Save list as...", true, &TfrmOrdanelMain::Savelistas1Click);
     Savelistas1->SetShortCut(ShortCut('S', ssCtrl));
@@ -282,6 +290,19 @@ void TfrmOrdanelMain::Browseindexdat1Click(TObject*) {
     if (!OpenDialog->Execute(WindowHandle()))
         return;
     const std::wstring& Chosen = OpenDialog->FileName;
+    // A disk image or a memory dump chosen here is no index.dat file: searching it for records is offered.
+    if (FResultsWindow && FileIsNoIndexDat(Chosen)) {
+        const std::wstring Question =
+            L"\"" + Chosen +
+            L"\" is not an index.dat file.\n\nSearch it for records wherever they lie "
+            L"in it?\n\nNo reads the index.dat files of its folder.";
+        const int Answer =
+            MessageBoxW(WindowHandle(), Question.c_str(), L"Ordanel", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (Answer == IDYES)
+            FResultsWindow->StartSearching(Chosen);
+        if (Answer != IDNO)
+            return;
+    }
     const size_t Slash = Chosen.find_last_of(L"\\/");
     // A file at a drive's root lies in "C:\", not in "C:" (which names the drive's current folder).
     const bool AtRoot = Slash != std::wstring::npos && Slash > 0 && Chosen[Slash - 1] == L':';
@@ -293,6 +314,11 @@ void TfrmOrdanelMain::Browseindexdat1Click(TObject*) {
     const std::wstring Renamed = SameTextAsciiFold(Name, L"index.dat") ? L"" : Chosen;
     if (!Folder.empty() && FolderExistsAt(Folder) && FResultsWindow)
         FResultsWindow->StartReading(Folder, Renamed);
+}
+
+void TfrmOrdanelMain::Searchafile1Click(TObject*) {
+    if (FResultsWindow && SearchDialog->Execute(WindowHandle()))
+        FResultsWindow->StartSearching(SearchDialog->FileName);
 }
 
 void TfrmOrdanelMain::About1Click(TObject*) {

@@ -39,6 +39,7 @@ const char* const Usage =
     "Usage: ordanel-export [--format jsonl|csv|tsv|timesketch|bodyfile] [--codepage N] [--dedupe]\n"
     "                      [--with-source] [--details] [--no-formula-guard] [--utc-offset +HH:MM]\n"
     "                      [PATH ...]\n"
+    "       ordanel-export --carve [options] PATH ...\n"
     "       ordanel-export --version | --help\n"
     "\n"
     "Writes every address that the given index.dat files hold, with its last-modified and\n"
@@ -53,23 +54,35 @@ const char* const Usage =
     "                  IMAGE@OFFSET/path/inside (OFFSET: the file system's byte offset in the image),\n"
     "                  with \" (deleted)\" after a deleted file's (Linux only). A folder is never walked\n"
     "                  into the images it holds.\n"
+    "  --carve         search each PATH for records wherever they lie, instead of reading index.dat\n"
+    "                  files: any file of any size (a disk image, a page file, a memory dump, an\n"
+    "                  extract of unallocated space), or a block device but on Windows, read as raw\n"
+    "                  bytes from its start to its end. A URL, LEAK or REDR record is looked for at\n"
+    "                  every 128-byte boundary and taken when its whole span is there and its\n"
+    "                  address lies in it, ended by a zero byte, with no control character but tab,\n"
+    "                  CR and LF. offset is the record's byte offset in PATH, state is carved, cache\n"
+    "                  folder is null, and the kind of file for the timeline formats comes from its\n"
+    "                  address. Progress is shown for files of 64 MiB and more\n"
     "  --format jsonl  one JSON object a line: url, last_modified, last_accessed (default)\n"
     "  --format csv    CSV with the header URL,Last Modified,Last Accessed\n"
     "  --format tsv    tab-separated text with the same header (tabs and line breaks in a field\n"
     "                  become spaces)\n"
     "  --format timesketch\n"
     "                  a timeline in UTC for Timesketch: JSON lines, an event for each time a row\n"
-    "                  holds, with message, datetime (UTC, to the microsecond), timestamp_desc, url,\n"
-    "                  source, offset, record and the --details fields. timestamp_desc is one of:\n"
+    "                  holds, with message, datetime (UTC, to the microsecond), timestamp (the\n"
+    "                  same in microseconds from 1970), timestamp_desc, url, source, offset,\n"
+    "                  record, file_kind and the --details fields. timestamp_desc is one of:\n"
     "                  Content Modified and Last Fetched (cache), Last Visited (history), Weekly\n"
     "                  File Made (weekly history), Cookie Modified and Cookie Accessed (cookies),\n"
-    "                  Last Accessed (a file of no known kind), Expires and Last Checked (any)\n"
+    "                  Last Modified and Last Accessed (the browser's other files), Last Accessed\n"
+    "                  (a file of no known kind), Expires and Last Checked (any)\n"
     "  --format bodyfile\n"
     "                  a Sleuth Kit body file for mactime, a line a row:\n"
-    "                  0|ADDRESS (SOURCE)|0|0|0|0|0|ATIME|MTIME|CTIME|0, times in whole seconds from\n"
-    "                  1970, UTC: atime the offset-16 time (0 for weekly history, where it is when\n"
-    "                  the file was made), mtime the offset-8 time, ctime the last check, 0 where\n"
-    "                  there is none; | and control characters in the name are written %XX\n"
+    "                  0|ADDRESS (SOURCE)|OFFSET|0|0|0|0|ATIME|MTIME|CTIME|0, the record's offset\n"
+    "                  as its inode, times in whole seconds from 1970, UTC: atime the offset-16\n"
+    "                  time (0 for weekly history, where it is when the file was made), mtime the\n"
+    "                  offset-8 time, ctime the last check, 0 where there is none; |, % and\n"
+    "                  control characters in the name are written %XX, as mactime reads them\n"
     "  --utc-offset +HH:MM\n"
     "                  the offset from UTC of the machine whose daily and weekly history files are\n"
     "                  read, such as +01:00 or -05:30, for the timeline formats. Without it, each\n"
@@ -83,17 +96,22 @@ const char* const Usage =
     "  --dedupe        keep one row of each address (ignoring the case of A-Z): the newest, by\n"
     "                  last-accessed time, then by last-modified time\n"
     "  --with-source   also tell where each record lies: source (its file), offset (its byte offset\n"
-    "                  in that file) and record (URL, LEAK or REDR)\n"
+    "                  in that file), record (URL, LEAK or REDR) and file_kind (cache, history,\n"
+    "                  daily history, weekly history, cookies, download history, DOM storage,\n"
+    "                  user data, privacy, compatibility, domain cache, feeds or unknown)\n"
     "  --details       also what each record holds (implies --with-source): state (allocated,\n"
-    "                  deleted or unknown), hits, account, cache folder, cache file, expires, last\n"
-    "                  checked and title; in CSV and TSV the columns State, Hits, Account, Cache\n"
-    "                  Folder, Cache File, Expires, Last Checked and Title\n"
+    "                  deleted, unknown or carved), hits, account, cache folder, cache file,\n"
+    "                  expires (never where it never expires), last checked, title, cache file\n"
+    "                  size, flags, HTTP headers (a cache record's response headers) and partial\n"
+    "                  (a deleted record cut short by one written inside it); in CSV and TSV the\n"
+    "                  columns State, Hits, Account, Cache Folder, Cache File, Expires, Last\n"
+    "                  Checked, Title, Cache File Size, Flags, HTTP Headers and Partial\n"
     "  --no-formula-guard\n"
     "                  in CSV and TSV, write every field as the record holds it, for tools that\n"
     "                  read the file as data. Without it, a text field (address, source, account,\n"
-    "                  cache folder, cache file, title) that begins with =, +, -, @, a tab or a\n"
-    "                  carriage return (in TSV also a quote) starts with an apostrophe ('), so that\n"
-    "                  a spreadsheet shows it as text instead of running it as a formula\n"
+    "                  cache folder, cache file, title, headers) that begins with =, +, -, @, a tab\n"
+    "                  or a carriage return (in TSV also a quote) starts with an apostrophe ('),\n"
+    "                  so that a spreadsheet shows it as text instead of running it as a formula\n"
     "  --version       the program's version\n"
     "Option values may be given in any letter case (--format CSV).\n"
     "\n"
@@ -107,7 +125,8 @@ const char* const Usage =
     "  0  every file and folder was read, whole (a linked folder, which is never followed, is\n"
     "     named as a note)\n"
     "  1  a PATH does not exist; a file, folder or folder entry could not be read, listed or\n"
-    "     examined (a path too long for the system among them); there was not enough memory for\n"
+    "     examined (a path too long for the system among them; with --carve, a read that failed,\n"
+    "     named with its offset, or a PATH that is a folder); there was not enough memory for\n"
     "     a file; a file is damaged (a record claims more than the file holds: what follows it is\n"
     "     still read) or shorter than its header says; a file is not an index.dat file; or a\n"
     "     folder holds no index.dat file. Each is named on standard error, and every row that\n"
@@ -122,6 +141,7 @@ struct TOptions {
     bool WithSource = false;
     bool Details = false;
     bool FormulaGuard = true;
+    bool Carve = false;
     std::optional<int32_t> UtcOffset; // minutes, local time minus UTC
     std::vector<std::wstring> Paths;
 
@@ -145,6 +165,18 @@ class TExportReading : public TIndexDatReading {
 
     // A disk image named on a build that reads none: the run ends before anything is read.
     std::wstring ImageRefused;
+
+    // Searches each file for records; one that is not there is named and the others are searched.
+    void CarvePaths(const std::vector<std::wstring>& Paths) {
+        std::vector<std::wstring> There;
+        for (const std::wstring& Path : Paths) {
+            if (KindOfPath(Path) == TPathKind::Missing)
+                Complain(L"no such file or folder: " + Path);
+            else
+                There.push_back(Path);
+        }
+        Carve(There);
+    }
 
     void ReadPaths(const std::vector<std::wstring>& Paths) {
         struct TPath {
@@ -267,9 +299,14 @@ class TExportReading : public TIndexDatReading {
 #endif
 
   protected:
+    // A search for records shows its bytes, for files large enough to take a while.
     void DoProgress() override {
-        Progress.Show(FPercent, FCurrentFile);
+        if (FCarveTotal == 0)
+            Progress.Show(FPercent, FCurrentFile);
+        else if (FCarveTotal >= CarveProgressFrom)
+            Progress.ShowBytes(FCarvedBytes, FCarveTotal, FEntryCount, FCurrentFile);
     }
+    static constexpr uint64_t CarveProgressFrom = uint64_t{64} << 20;
     void DoReadError(const std::wstring& Path, const std::wstring& Reason) override {
         ++FilesFound;
         Complain(L"cannot read " + Path + L": " + Reason);
@@ -307,7 +344,9 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
             std::fputs("ordanel-export " ORDANEL_VERSION "\n", stdout);
             return 0;
         }
-        if (A == L"--dedupe") {
+        if (A == L"--carve") {
+            Options.Carve = true;
+        } else if (A == L"--dedupe") {
             Options.Dedupe = true;
         } else if (A == L"--with-source") {
             Options.WithSource = true;
@@ -380,7 +419,11 @@ int Run(const std::vector<std::wstring>& Args) {
     TExportReading Reading;
     Reading.CodePage = Options.CodePage;
     Reading.KeepDetails = Options.Details;
-    if (Options.Paths.empty()) {
+    if (Options.Carve) {
+        if (Options.Paths.empty())
+            return Fail("--carve needs a PATH: a file to search for records (see --help)", 2);
+        Reading.CarvePaths(Options.Paths);
+    } else if (Options.Paths.empty()) {
 #ifdef _WIN32
         Reading.Read(LookUpSpecialFolders()); // the reader thread's own reading, sort included
 #else
@@ -423,7 +466,8 @@ void TellClocks(const TIndexDatReading& Reading, const std::vector<TFileClock>& 
     const std::vector<std::wstring>& Sources = Reading.Sources();
     for (size_t s = 0; s < Clocks.size(); ++s) {
         const TFileClock& C = Clocks[s];
-        if (!C.LocalFirstTime())
+        // Carved records' local times are placed only by a given offset; those left out are counted.
+        if (!C.LocalFirstTime() || (C.Carved && !C.Given))
             continue;
         const std::string File = MessageText(Sources[s]);
         std::string Said;
@@ -438,7 +482,10 @@ void TellClocks(const TIndexDatReading& Reading, const std::vector<TFileClock>& 
             WriteStandardError("ordanel-export: warning: --utc-offset " + OffsetText(C.OffsetMinutes) +
                                " disagrees with " + File + ", whose records show UTC" +
                                OffsetText(C.ShownMinutes) + " (" + Records + "); the given offset is used\n");
-        if (C.Given)
+        if (C.Carved)
+            Said = std::string("local time of the ") + RulesOf(C.Kind).Name + " records carved out of " +
+                   File + " is taken as UTC" + OffsetText(C.OffsetMinutes) + ", as --utc-offset gives it";
+        else if (C.Given)
             Said = "local time of " + File + " is taken as UTC" + OffsetText(C.OffsetMinutes) +
                    ", as --utc-offset gives it";
         else if (C.OffsetKnown && C.ShownBy == s)
@@ -473,11 +520,13 @@ int Write(TExportReading& Reading, const TOptions& Options) {
     }();
     TTimeline Timeline;
     std::vector<TFileClock> Clocks;
-    if (Options.Timeline()) {
+    // The kind of each file: for the timelines, and for each row's file_kind.
+    if (Options.Timeline() || Options.WithSource) {
         Clocks = ReadFileClocks(Reading, Options.UtcOffset);
         Timeline.Clocks = &Clocks;
-        TellClocks(Reading, Clocks);
     }
+    if (Options.Timeline())
+        TellClocks(Reading, Clocks);
     bool Written = true;
     WriteRows(
         Rows, Options.Format,

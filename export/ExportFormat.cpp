@@ -334,6 +334,8 @@ const char* StateName(uint32_t State) {
         return "allocated";
     case rsDeleted:
         return "deleted";
+    case rsCarved:
+        return "carved";
     default:
         return "unknown";
     }
@@ -500,6 +502,8 @@ class TRowFormatter {
                 At = PutNumber(At, Row.FileOffset());
                 *At++ = Separator;
                 At = PutRecordType(At, Row.Record);
+                *At++ = Separator;
+                At = PutName(At, RulesOf(ClockOf(Row).Kind).Name);
             }
             if (FDetails) {
                 *At++ = Separator;
@@ -551,6 +555,8 @@ class TRowFormatter {
             At = PutNumber(At, Row.FileOffset());
             At = Put(At, ",\"record\":\"");
             At = PutRecordType(At, Row.Record);
+            At = Put(At, "\",\"file_kind\":\"");
+            At = PutName(At, RulesOf(ClockOf(Row).Kind).Name);
             At = Put(At, "\"");
         }
         if (FDetails) {
@@ -914,7 +920,7 @@ void WriteRowsOf(size_t Count, const TTakeRows& TakeRows, TExportFormat Format,
         const std::vector<const char*> Columns = [&] {
             std::vector<const char*> Names = {"URL", "Last Modified", "Last Accessed"};
             if (Sources)
-                Names.insert(Names.end(), {"Source", "Offset", "Record"});
+                Names.insert(Names.end(), {"Source", "Offset", "Record", "File Kind"});
             if (Details)
                 Names.insert(Names.end(), {"State", "Hits", "Account", "Cache Folder", "Cache File",
                                            "Expires", "Last Checked", "Title", "Cache File Size", "Flags",

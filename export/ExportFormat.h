@@ -50,7 +50,8 @@ struct TTimeline {
 };
 
 // Writes the output for these rows, UTF-8, in pieces of a few hundred kilobytes. Given the reading's
-// source files, each row also tells where its record lies: source file, byte offset and record type.
+// source files, each row also tells where its record lies: source file, byte offset, record type and the
+// kind of its file (from the timeline's clocks, "unknown" without them).
 // Given also where the rows' details are kept, each row then tells its record's state and details: state,
 // hits, account, cache folder, cache file, expiry, last checked and title. A source shows the text a
 // message shows of its path. The timeline formats need the sources, the details (for the times as

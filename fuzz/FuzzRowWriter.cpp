@@ -343,7 +343,7 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
         ForEachCodePoint(Out, [](char32_t c) { Check(!IsControl(c) || c == '\n' || c == 0x7F); });
         std::vector<std::string> Keys = {"url", "last_modified", "last_accessed"};
         if (WithSource)
-            Keys.insert(Keys.end(), {"source", "offset", "record"});
+            Keys.insert(Keys.end(), {"source", "offset", "record", "file_kind"});
         if (WithDetails)
             Keys.insert(Keys.end(),
                         {"state", "hits", "account", "cache_folder", "cache_file", "expires", "last_checked",
@@ -370,6 +370,7 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
                 Check(Line.Values[i].Kind == TJsonValue::Number &&
                       Line.Values[i++].Text == std::to_string(Row->FileOffset()));
                 IsText(i++, RecordTypeName(Row->Record));
+                IsText(i++, "unknown"); // no clocks given: no kind known
             }
             if (WithDetails) {
                 const TEntryDetails& D = *R.Store.DetailsOf(*Row);
@@ -402,7 +403,7 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
 
     const bool Csv = Format == TExportFormat::Csv;
     const std::vector<std::vector<std::string>> Records = ReadRecords(Out, Csv);
-    const size_t Columns = 3 + (WithSource ? 3 : 0) + (WithDetails ? 12 : 0);
+    const size_t Columns = 3 + (WithSource ? 4 : 0) + (WithDetails ? 12 : 0);
     Check(Records.size() == R.Rows.size() + 1);
     // A field as written: the guard's apostrophe where the text begins as a formula, then the text, with
     // what a tab-separated field cannot hold made spaces.
@@ -438,6 +439,7 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
                         MessageText(Source)));
             Check(Fields[i++] == std::to_string(Row.FileOffset()));
             Check(Fields[i++] == RecordTypeName(Row.Record));
+            Check(Fields[i++] == "unknown");
         }
         if (WithDetails) {
             TUrlText Texts[TEntryDetails::TextCount];
@@ -461,7 +463,7 @@ void CheckOutput(const TRows& R, TExportFormat Format, bool WithSource, bool Wit
 void CheckTimeline(const TRows& R, TExportFormat Format) {
     std::vector<TFileClock> Clocks(R.Sources.size());
     for (size_t s = 0; s < Clocks.size(); ++s) {
-        Clocks[s].Kind = static_cast<TIndexFileKind>(s * 2 % 6);
+        Clocks[s].Kind = static_cast<TIndexFileKind>(s * 5 % 13);
         Clocks[s].OffsetKnown = s % 3 != 0;
         Clocks[s].OffsetMinutes = Clocks[s].OffsetKnown ? static_cast<int32_t>(s * 330) - 720 : 0;
     }
@@ -483,7 +485,7 @@ void CheckTimeline(const TRows& R, TExportFormat Format) {
             continue;
         }
         const TJsonLine Line(Out, At);
-        Check(Line.Keys.size() == 20 && Line.Keys[0] == "message" && Line.Keys[1] == "datetime" &&
+        Check(Line.Keys.size() == 21 && Line.Keys[0] == "message" && Line.Keys[1] == "datetime" &&
               Line.Keys[2] == "timestamp" && Line.Keys[3] == "timestamp_desc" && Line.Keys[4] == "url");
         const std::string& When = Line.Values[1].Text;
         Check(When.size() == 32 && When.compare(26, 6, "+00:00") == 0);

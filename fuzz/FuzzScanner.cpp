@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the scanner as an index.dat file: it must neither crash, read out of
 // bounds, loop, nor leave anything behind; and a second walker started on any block must not change
 // what is found. Each record's details are decoded too, kept by the scan and read again as the window
-// reads them, and the two must agree.
+// reads them, and the two must agree. The same bytes are searched for records as well: on one thread
+// or two, the same records, each of them one that carving takes.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "reader/AnsiText.h"
 #include "reader/IndexDatReading.h"
+#include "reader/RecordCarver.h"
 #include "reader/RecordDetails.h"
 
 namespace {
@@ -23,6 +25,7 @@ class TFuzzReading : public TIndexDatReading {
   protected:
     void DoProgress() override {}
     uint64_t SecondWalkStart(uint64_t) const override { return SecondStart; }
+    uint64_t SecondCarveStart(uint64_t) const override { return SecondStart; }
 };
 
 bool SameEntries(TFuzzReading& A, TFuzzReading& B) {
@@ -108,7 +111,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
              !(Kept.Title() == std::wstring_view(Again.Title)) || !(Kept.CacheFile() == Again.CacheFile)))
             __builtin_trap();
     }
+    TFuzzReading Carved, CarvedSplit;
+    Carved.KeepDetails = CarvedSplit.KeepDetails = true;
+    Carved.Carve({Utf8ToUtf16(Path)});
+    CarvedSplit.SecondStart = Split.SecondStart;
+    CarvedSplit.Carve({Utf8ToUtf16(Path)});
+    for (const TUrlEntry& Entry : Carved.Entries()) {
+        const uint64_t At = Entry.FileOffset();
+        TRecordDetails Again;
+        std::wstring Why;
+        if (At >= Bytes.size() ||
+            !IsCarvableRecord(reinterpret_cast<const uint8_t*>(Bytes.data()) + At, Bytes.size() - At) ||
+            Entry.Url.empty() || Entry.State != rsCarved ||
+            !ReadRecordDetails(Utf8ToUtf16(Path), At, 0, Again, Why, true) || Again.State != rsCarved)
+            __builtin_trap();
+    }
     std::remove(Path.c_str()); // each input's file goes before the next, and none stays behind
+    if (!SameEntries(Carved, CarvedSplit))
+        __builtin_trap(); // two threads found other records than one
     if (!SameEntries(Reading, Split))
         __builtin_trap(); // the split walk found other records than the one walk
     return 0;

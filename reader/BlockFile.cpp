@@ -69,6 +69,47 @@ void TBlockFile::Open(TByteSource& Source) {
     StartWindow();
 }
 
+bool TBlockFile::OpenRaw(const std::wstring& Path) {
+#ifdef _WIN32
+    // A volume or a disk opens as a file does, but tells no size that way, and is read only in whole
+    // sectors: it is refused in words rather than searched as if it held nothing.
+    if (!Open(Path))
+        return false;
+    LARGE_INTEGER Size;
+    if (!GetFileSizeEx(FHandle, &Size)) {
+        Close();
+        FFailure = L"a device: on Windows only a file can be searched for records (search an image of it)";
+        return false;
+    }
+    return true;
+#else
+    Close();
+    FFailure.clear();
+    FDescriptor = ::open(WidePathToNative(Path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (FDescriptor < 0) {
+        FFailure = SystemErrorText(errno);
+        return false;
+    }
+    struct stat St;
+    const bool Device = fstat(FDescriptor, &St) == 0 && S_ISBLK(St.st_mode);
+    if (!Device && (fstat(FDescriptor, &St) != 0 || !S_ISREG(St.st_mode))) {
+        Close();
+        FFailure = L"neither a regular file nor a block device";
+        return false;
+    }
+    // A device tells its size by where its end lies, not by its status.
+    const off_t End = Device ? ::lseek(FDescriptor, 0, SEEK_END) : St.st_size;
+    if (End < 0) {
+        FFailure = SystemErrorText(errno);
+        Close();
+        return false;
+    }
+    FSize = static_cast<uint64_t>(End);
+    StartWindow();
+    return true;
+#endif
+}
+
 bool TBlockFile::OpenSame(const TBlockFile& Other) {
     Close();
     FFailure.clear();
@@ -115,6 +156,14 @@ uint64_t TBlockFile::CurrentSize() const {
 void TBlockFile::StartWindow() {
     // Small files get a window of their own size; the window is never filled with anything but file bytes.
     FWindowCapacity = static_cast<uint32_t>(FSize < WindowSize ? (FSize < 4096 ? 4096 : FSize) : WindowSize);
+    FWindow.reset(new uint8_t[FWindowCapacity]);
+    FWindowStart = 0;
+    FWindowLength = 0;
+    FWindowRead = false;
+}
+
+void TBlockFile::SetWindowCapacity(uint32_t Bytes) {
+    FWindowCapacity = static_cast<uint32_t>(FSize < Bytes ? (FSize < 4096 ? 4096 : FSize) : Bytes);
     FWindow.reset(new uint8_t[FWindowCapacity]);
     FWindowStart = 0;
     FWindowLength = 0;
@@ -197,4 +246,10 @@ const uint8_t* TBlockFile::Peek(uint64_t Position, uint32_t Count, uint32_t& Got
     const uint64_t Available = FWindowStart + FWindowLength - Start;
     Got = static_cast<uint32_t>(Available < Count ? Available : Count);
     return FWindow.get() + (Start - FWindowStart);
+}
+
+const uint8_t* TBlockFile::PeekAhead(uint64_t Position, uint32_t Least, uint32_t& Got) {
+    const uint8_t* Bytes = Peek(Position, Least, Got);
+    Got = static_cast<uint32_t>(FWindowStart + FWindowLength - Position);
+    return Bytes;
 }

@@ -21,6 +21,9 @@ class TBlockFile {
     // Reads Source instead of a file of the system's own (a file inside a disk image); Source must
     // outlive the reading. The walk and its window are the same as a file's.
     void Open(TByteSource& Source);
+    // Opens a file of any kind of bytes to search it for records: a regular file, or on POSIX systems a
+    // block device (a disk or a partition) too. False with the reason in Failure() otherwise.
+    bool OpenRaw(const std::wstring& Path);
     // Opens the file Other has open once more, for a reader that goes its own way through it with a
     // read-ahead window of its own. False with the reason in Failure() when that cannot be done.
     bool OpenSame(const TBlockFile& Other);
@@ -37,6 +40,12 @@ class TBlockFile {
     // WindowCapacity(). The bytes stay valid until the next call. Saves copying what is only looked at.
     const uint8_t* Peek(uint64_t Position, uint32_t Count, uint32_t& Got);
     uint32_t WindowCapacity() const { return FWindowCapacity; }
+    // Makes the read-ahead window hold Bytes (or the whole file, when it is smaller), empty.
+    void SetWindowCapacity(uint32_t Bytes);
+    // The bytes from Position on as far as the read-ahead window holds them, at least Least of them
+    // where the file holds that many (Least must not pass WindowCapacity()): Got says how many there are.
+    // Valid until the next call. For a scan that looks at every block of what the window holds at once.
+    const uint8_t* PeekAhead(uint64_t Position, uint32_t Least, uint32_t& Got);
     // Whether Read goes through the read-ahead window; without, each Read reads just what it asks for,
     // as one that reads a record or two of a file does best.
     void SetReadAhead(bool Value) { FReadAhead = Value; }

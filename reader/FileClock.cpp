@@ -53,7 +53,7 @@ void ShowDailyOffsets(const TIndexDatReading& Reading, std::vector<TFileClock>& 
     std::map<size_t, TOffsetCounts> Shown;
     Reading.ForEachEntry([&](const TUrlEntry& Entry) {
         if (Entry.Source >= Clocks.size() || Clocks[Entry.Source].Kind != TIndexFileKind::DailyHistory ||
-            Entry.LastModified == 0 || Entry.LastAccessed == 0)
+            Clocks[Entry.Source].Carved || Entry.LastModified == 0 || Entry.LastAccessed == 0)
             return;
         ++Clocks[Entry.Source].Compared;
         const double Minutes = (Entry.LastModified - Entry.LastAccessed) * 24 * 60;
@@ -83,13 +83,13 @@ void ShowDailyOffsets(const TIndexDatReading& Reading, std::vector<TFileClock>& 
             Folders[s] = HistoryFolderOf(Sources[s]);
     for (size_t w = 0; w < Clocks.size(); ++w) {
         TFileClock& Clock = Clocks[w];
-        if (Clock.Kind != TIndexFileKind::WeeklyHistory)
+        if (Clock.Kind != TIndexFileKind::WeeklyHistory || Clock.Carved)
             continue;
         TOffsetCounts Together{};
         uint32_t Compared = 0;
         for (size_t s = 0; s < Clocks.size(); ++s) {
-            if (Clocks[s].Kind != TIndexFileKind::DailyHistory || Folders[s] != Folders[w] ||
-                Clocks[s].Compared == 0)
+            if (Clocks[s].Kind != TIndexFileKind::DailyHistory || Clocks[s].Carved ||
+                Folders[s] != Folders[w] || Clocks[s].Compared == 0)
                 continue;
             if (const auto Counts = Shown.find(s); Counts != Shown.end())
                 for (size_t i = 0; i < OffsetSlots; ++i)
@@ -119,6 +119,10 @@ std::vector<TFileClock> ReadFileClocks(const TIndexDatReading& Reading, std::opt
     });
     bool AnyDaily = false;
     for (size_t s = 0; s < Sources.size(); ++s) {
+        if (Reading.CarvedKind(s, Clocks[s].Kind)) {
+            Clocks[s].Carved = true;
+            continue;
+        }
         TIndexFileKind Kind = KindOfIndexFile(Sources[s], {});
         if (Kind == TIndexFileKind::Unknown && First[s]) {
             TRecordDetails Stored;

@@ -16,6 +16,9 @@ struct TFileClock {
     bool OffsetKnown = false;
     int32_t OffsetMinutes = 0; // local time minus UTC
     bool Given = false;        // the offset was given, not shown by the files
+    // The records were carved out of bytes of any kind: their addresses tell the kind, and only a given
+    // offset places their local times (records of many machines and days may lie side by side).
+    bool Carved = false;
     // The evidence: of Compared records with both times (of the daily history files that show it: ShownBy,
     // or ShownByFiles of them, ShownBy the first), Agreeing show the offset. Where none is known, Agreeing
     // is the most that agree on any one.

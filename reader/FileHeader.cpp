@@ -26,7 +26,7 @@ void TFileHeader::Read(TBlockFile& File) {
         FBytes.resize(File.Read(0, FBytes.data(), static_cast<uint32_t>(FBytes.size())));
     FKnownFormat = FBytes.size() >= KnownSignature.size() &&
                    std::memcmp(FBytes.data(), KnownSignature.data(), KnownSignature.size()) == 0;
-    FAgrees = false;
+    FAgrees = FCarving = false;
     FTableBlocks = 0;
     FStatedSize =
         FBytes.size() >= SizeAt + 4 && std::memcmp(FBytes.data(), Signature.data(), Signature.size()) == 0
@@ -49,7 +49,15 @@ void TFileHeader::Read(TBlockFile& File) {
     FTableBlocks = Total;
 }
 
+TFileHeader TFileHeader::ForCarving() {
+    TFileHeader Header;
+    Header.FKnownFormat = Header.FCarving = true;
+    return Header;
+}
+
 TRecordState TFileHeader::StateAt(uint64_t Position) const {
+    if (FCarving)
+        return rsCarved;
     if (!FAgrees || Position < RecordsStart || Position % BlockSize != 0)
         return rsUnknown;
     const uint64_t Block = (Position - RecordsStart) / BlockSize;

@@ -16,6 +16,9 @@ class TFileHeader {
     // Reads the header of File. A file too short for one, or of another make, gives a header whose
     // table does not agree and that names no folders.
     void Read(TBlockFile& File);
+    // The header of bytes searched for records, which have none: the records' fields are read in the
+    // browser's known format, every record's state is carved, and no cache folder has a name.
+    static TFileHeader ForCarving();
 
     // Whether the allocation table can be trusted: it covers exactly the file's blocks after the header,
     // and as many of them are set as the header says are allocated. Damaged and foreign-made files fail
@@ -36,5 +39,6 @@ class TFileHeader {
     uint64_t FTableBlocks = 0;
     bool FAgrees = false;
     bool FKnownFormat = false;
+    bool FCarving = false;
     uint32_t FStatedSize = 0;
 };

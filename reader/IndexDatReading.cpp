@@ -490,14 +490,21 @@ std::vector<std::wstring> TIndexDatReading::ReadFolderFiles(const std::wstring& 
     return Subfolders;
 }
 
-void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
+void TIndexDatReading::Reset() {
     FEarlierParts.clear();
     FEntries.Clear();
     FSources.clear();
+    FCarvedKinds.clear();
     FCurrentFile.clear();
     FPercent = FEntryCount = FProcessedBlocks = FLastPercent = 0;
     FAddressesOutside = 0;
     FTotalBlocks = 0;
+    FCarvedBytes = FCarveTotal = 0;
+    FCarvingStopped = false;
+}
+
+void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
+    Reset();
     DoProgress();
 
     if (!Folder.empty()) {

@@ -1,9 +1,12 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "IndexFileKind.h"
 #include "UrlEntry.h"
 
 class TBlockFile;
@@ -15,6 +18,10 @@ struct TSpecialFolders {
     std::wstring History;
     std::wstring InternetCache;
 };
+
+// Whether the file at Path can be read and does not begin as the browser's index.dat files do: bytes to
+// search for records rather than a file to read.
+bool FileIsNoIndexDat(const std::wstring& Path);
 
 // The system's MulDiv: A * B / C in 64 bits, rounded half away from zero; -1 when C is 0 or the
 // result does not fit a signed 32-bit integer.
@@ -58,6 +65,22 @@ class TIndexDatReading {
     void SumFileSize(const std::wstring& Path);
     void SumFolderSizes(const std::wstring& Folder);
     void ReadFolder(const std::wstring& Folder);
+
+    // Searches each file for records wherever they lie in it (a disk image, a page file, a memory dump),
+    // as raw bytes from its start to its end, instead of reading index.dat files; resets the counters
+    // and lists first, as Read does. Progress counts bytes; the entries are in the order of their offsets.
+    void Carve(const std::vector<std::wstring>& Paths);
+    void CarveFile(const std::wstring& Path);
+    // Set from any thread, stops a search for records within a megabyte or so; what was found stays.
+    std::shared_ptr<std::atomic<bool>> StopCarving = std::make_shared<std::atomic<bool>>(false);
+    // Whether a search for records was stopped before its end.
+    bool CarvingStopped() const { return FCarvingStopped; }
+    // The kind of file whose records a searched file's Source holds, told by their addresses; false for
+    // a source that was read as an index.dat file.
+    bool CarvedKind(size_t Source, TIndexFileKind& Kind) const;
+    // The bytes searched so far of all the files given to Carve, and all of their bytes.
+    uint64_t CarvedBytes() const { return FCarvedBytes; }
+    uint64_t CarveTotal() const { return FCarveTotal; }
 
     // The address texts found, in the entries' order: made from the entries when asked for, instead of
     // being kept twice.
@@ -127,6 +150,9 @@ class TIndexDatReading {
     // Where a second walker starts on a file of this size, on a block boundary (rounded down to one);
     // 0 for none. Large files are walked from their middle as well; the reading is the same either way.
     virtual uint64_t SecondWalkStart(uint64_t FileSize) const;
+    // Where a second thread starts to search a file of this size for records; 0 for none. By default
+    // where a second walker starts: the one threshold of work worth a second thread.
+    virtual uint64_t SecondCarveStart(uint64_t FileSize) const { return SecondWalkStart(FileSize); }
     // Moves the entries of every earlier part to the front of FEntries, in their order.
     void GatherEntries();
     // Puts pointers to entries in an order, in place, each of them kept once.
@@ -146,6 +172,7 @@ class TIndexDatReading {
     int32_t FEntryCount = 0;
     uint64_t FAddressesOutside = 0;
     TPercentOf FPercentOf;
+    uint64_t FCarvedBytes = 0, FCarveTotal = 0;
 
   private:
     // Entries found before FEntries' own, in the order found: a walk from the middle is taken over
@@ -153,6 +180,8 @@ class TIndexDatReading {
     std::vector<TUrlEntryStore> FEarlierParts;
 
     size_t EntriesFound() const; // in every part
+    // Empties the lists and sets the counters to 0, for a new reading.
+    void Reset();
     // Reads a file; one the folder walk listed (Listed) is named when it is not there to open.
     void ReadFile(const std::wstring& Path, bool Listed);
     void ReadFileRecords(const std::wstring& Path, bool Listed);
@@ -164,4 +193,11 @@ class TIndexDatReading {
     uint32_t TakeOverWalk(TWalkFromMiddle& Walk, size_t From, uint64_t& Damaged);
     void AddProcessedBlocks(uint32_t Count);
     void UpdatePercent();
+    // Counts the bytes of a file searched so far, with the rows found, and reports the percentage of
+    // all the files' bytes when it changes.
+    void CarveProgress(uint64_t Done, int32_t Rows);
+
+    // The sources of searched files, each with the kind of file its entries' addresses tell.
+    std::vector<std::pair<uint32_t, TIndexFileKind>> FCarvedKinds;
+    bool FCarvingStopped = false;
 };

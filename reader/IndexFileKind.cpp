@@ -26,6 +26,35 @@ constexpr TFileKindRules Rules[] = {
      true, TTimesAre::Apart, "Last Visited", "Weekly File Made", false},
     {"cookies", L"when the cookie was last modified, UTC", L"when the cookie was last accessed, UTC", false,
      TTimesAre::Apart, "Cookie Modified", "Cookie Accessed", true},
+    // The browser's other files of this kind keep their entries' times as its cache does, in UTC.
+    {"download history", L"when the entry was last modified, UTC", L"when the entry was last accessed, UTC",
+     false, TTimesAre::Apart, "Last Modified", "Last Accessed", true},
+    {"DOM storage", L"when the entry was last modified, UTC", L"when the entry was last accessed, UTC", false,
+     TTimesAre::Apart, "Last Modified", "Last Accessed", true},
+    {"user data", L"when the entry was last modified, UTC", L"when the entry was last accessed, UTC", false,
+     TTimesAre::Apart, "Last Modified", "Last Accessed", true},
+    {"privacy", L"when the entry was last modified, UTC", L"when the entry was last accessed, UTC", false,
+     TTimesAre::Apart, "Last Modified", "Last Accessed", true},
+    {"compatibility", L"when the entry was last modified, UTC", L"when the entry was last accessed, UTC",
+     false, TTimesAre::Apart, "Last Modified", "Last Accessed", true},
+    {"domain cache", L"when the entry was last modified, UTC", L"when the entry was last accessed, UTC",
+     false, TTimesAre::Apart, "Last Modified", "Last Accessed", true},
+    {"feeds", L"when the entry was last modified, UTC", L"when the entry was last accessed, UTC", false,
+     TTimesAre::Apart, "Last Modified", "Last Accessed", true},
+};
+
+static_assert(std::size(Rules) == static_cast<size_t>(TIndexFileKind::Feeds) + 1, "a rule for every kind");
+
+// The folders that tell a kind of file, where it is the nearest such folder around the file.
+constexpr struct {
+    const wchar_t* Folder;
+    TIndexFileKind Kind;
+} KindFolders[] = {
+    {L"History.IE5", TIndexFileKind::MainHistory}, {L"Content.IE5", TIndexFileKind::Cache},
+    {L"Cookies", TIndexFileKind::Cookies},         {L"IEDownloadHistory", TIndexFileKind::DownloadHistory},
+    {L"DOMStore", TIndexFileKind::DomStorage},     {L"UserData", TIndexFileKind::UserData},
+    {L"PrivacIE", TIndexFileKind::Privacy},        {L"IECompatCache", TIndexFileKind::Compatibility},
+    {L"IETldCache", TIndexFileKind::DomainCache},  {L"Feeds Cache", TIndexFileKind::Feeds},
 };
 
 bool IsDigit(wchar_t c) {
@@ -85,12 +114,9 @@ TIndexFileKind KindOfIndexFile(std::wstring_view Path, std::wstring_view Address
         const std::wstring_view Folder = Folders[i];
         if (Folder.size() == 24 && SameTextAsciiFold(Folder.substr(0, 8), L"MSHist01"))
             return KindOfSpan(SpanDays(Folder.substr(8)));
-        if (SameTextAsciiFold(Folder, L"History.IE5"))
-            return TIndexFileKind::MainHistory;
-        if (SameTextAsciiFold(Folder, L"Content.IE5"))
-            return TIndexFileKind::Cache;
-        if (SameTextAsciiFold(Folder, L"Cookies"))
-            return TIndexFileKind::Cookies;
+        for (const auto& Known : KindFolders)
+            if (SameTextAsciiFold(Folder, Known.Folder))
+                return Known.Kind;
     }
     // The path does not say: the address does.
     while (!Address.empty() && static_cast<uint32_t>(Address.front()) <= 32)

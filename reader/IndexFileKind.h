@@ -1,8 +1,24 @@
 #pragma once
 #include <string_view>
 
-// The kinds of index.dat file: what a record's two times mean, and in which zone, depends on it.
-enum class TIndexFileKind { Unknown, Cache, MainHistory, DailyHistory, WeeklyHistory, Cookies };
+// The kinds of index.dat file: what a record's two times mean, and in which zone, depends on it. Beside the
+// cache, the history and the cookies, the browser keeps the same kind of file for its download history,
+// DOM storage, user data, InPrivate lists, compatibility and top-level-domain caches and feeds.
+enum class TIndexFileKind {
+    Unknown,
+    Cache,
+    MainHistory,
+    DailyHistory,
+    WeeklyHistory,
+    Cookies,
+    DownloadHistory,
+    DomStorage,
+    UserData,
+    Privacy,
+    Compatibility,
+    DomainCache,
+    Feeds,
+};
 
 // How the two stored times of a kind of file make a timeline's events.
 enum class TTimesAre {
@@ -28,7 +44,8 @@ struct TFileKindRules {
 const TFileKindRules& RulesOf(TIndexFileKind Kind);
 
 // The kind of an index.dat file from where it lies (Content.IE5, History.IE5 and its MSHist01... folders,
-// Cookies), and where the path does not say, from an address it holds as stored (before the clean-up):
-// "Visited:" main history, ":YYYYMMDDYYYYMMDD:" daily or weekly history by the span of its two dates,
-// "Cookie:" cookies, any other the cache.
+// Cookies, IEDownloadHistory, DOMStore, UserData, PrivacIE, IECompatCache, IETldCache, Feeds Cache: the
+// nearest such folder), and where the path does not say, from an address it holds as stored (before the
+// clean-up): "Visited:" main history, ":YYYYMMDDYYYYMMDD:" daily or weekly history by the span of its two
+// dates, "Cookie:" cookies, any other the cache.
 TIndexFileKind KindOfIndexFile(std::wstring_view Path, std::wstring_view StoredAddress);

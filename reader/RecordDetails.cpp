@@ -194,9 +194,9 @@ void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& He
 }
 
 bool ReadRecordDetails(const std::wstring& Path, uint64_t Offset, uint32_t CodePage, TRecordDetails& D,
-                       std::wstring& Why) {
+                       std::wstring& Why, bool Carved) {
     TBlockFile File;
-    if (!File.Open(Path)) {
+    if (!(Carved ? File.OpenRaw(Path) : File.Open(Path))) {
         Why = File.Failure();
         return false;
     }
@@ -208,8 +208,9 @@ bool ReadRecordDetails(const std::wstring& Path, uint64_t Offset, uint32_t CodeP
         Why = File.Failure().empty() ? L"the file holds no address record there any more" : File.Failure();
         return false;
     }
-    TFileHeader Header;
-    Header.Read(File);
+    TFileHeader Header = TFileHeader::ForCarving();
+    if (!Carved)
+        Header.Read(File);
 
     D = TRecordDetails();
     D.Record = Kind == TRecordKind::Url ? rtUrl : Kind == TRecordKind::Leak ? rtLeak : rtRedirect;

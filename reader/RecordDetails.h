@@ -33,7 +33,7 @@ std::wstring_view AccountOfAddress(std::wstring_view Text);
 // Everything a record holds, read again from its file for one entry: for the window's details pane.
 struct TRecordDetails : TRecordValues {
     uint32_t Record = rtUrl;    // rtUrl, rtLeak or rtRedirect
-    uint32_t State = rsUnknown; // rsUnknown, rsAllocated or rsDeleted
+    uint32_t State = rsUnknown; // rsUnknown, rsAllocated, rsDeleted or rsCarved
     uint32_t Blocks = 0;        // the block count the record claims
     uint32_t Length = 0;        // the bytes it holds: less than Blocks * 128 when it is cut short
     std::wstring Address;       // as stored, before the clean-up
@@ -62,9 +62,10 @@ void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& He
 
 // Reads the record at Offset of the file at Path again and decodes all it holds. False, with the reason
 // in Why, when the file cannot be read or holds no URL, LEAK or REDR record at Offset any more (it may
-// have changed since it was read).
+// have changed since it was read). A Carved record was found in bytes of any kind: the file's header is
+// not its own, and the file may be a device.
 bool ReadRecordDetails(const std::wstring& Path, uint64_t Offset, uint32_t CodePage, TRecordDetails& Details,
-                       std::wstring& Why);
+                       std::wstring& Why, bool Carved = false);
 
 // The calendar fields of a FAT date (low 16 bits) and time (high 16 bits); false for 0, 0xFFFFFFFF and
 // values whose fields make no date or time.

@@ -15,8 +15,9 @@
 enum TRecordType : uint32_t { rtUrl, rtLeak, rtRedirect };
 
 // Whether the record's first block is in use, by the file's allocation table: unknown where that table
-// does not agree with the file's header (a damaged or foreign-made file).
-enum TRecordState : uint32_t { rsUnknown, rsAllocated, rsDeleted };
+// does not agree with the file's header (a damaged or foreign-made file); carved where the record was
+// found in bytes of any kind, with no allocation table to ask.
+enum TRecordState : uint32_t { rsUnknown, rsAllocated, rsDeleted, rsCarved };
 
 // One address found in an index.dat file. Its text lives in the text blocks of the store that holds the
 // entry.

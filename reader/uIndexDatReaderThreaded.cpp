@@ -17,7 +17,10 @@ TRecordedUrlThread::~TRecordedUrlThread() = default;
 void TRecordedUrlThread::Execute() {
     FElapsed = TickCount();
     try {
-        Read(LookUpFolders());
+        if (SearchedFile.empty())
+            Read(LookUpFolders());
+        else
+            Carve({SearchedFile});
     } catch (...) {
         // Out of memory in the middle of a reading: what was found so far is still handed over.
     }

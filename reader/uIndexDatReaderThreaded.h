@@ -33,6 +33,9 @@ class TRecordedUrlThread : public forms::TThread, public TIndexDatReading {
     // handed over: the receiver may ready itself for them meanwhile.
     TUrlEntriesFoundEvent OnFound;
 
+    // When set, the thread searches this file for records wherever they lie in it (any file, of any
+    // size) instead of reading index.dat files; StopCarving stops it.
+    std::wstring SearchedFile;
     // Where the tick count comes from; tests replace it to make the counter wrap.
     std::function<uint32_t()> TickCount;
     // Where the user's folders come from; tests may replace it.

@@ -70,6 +70,8 @@ std::wstring StateText(uint32_t State, bool Partial, uint64_t CutAt) {
         return L"allocated";
     case rsDeleted:
         return Partial ? L"deleted, cut short by the record at offset " + std::to_wstring(CutAt) : L"deleted";
+    case rsCarved:
+        return L"carved";
     default:
         return L"unknown (the file's allocation table does not agree with its header)";
     }
@@ -117,7 +119,9 @@ void AddWhere(TLines& Lines, const std::wstring& Source, uint64_t Offset, const 
 }
 
 std::wstring ReadDetails(const TUrlEntry& Entry, const std::wstring& Source, const TRecordDetails& D) {
-    const TFileKindRules& Kind = RulesOf(KindOfIndexFile(Source, D.Address));
+    // A carved record's file is no index.dat file: its address alone tells its kind.
+    const TFileKindRules& Kind =
+        RulesOf(KindOfIndexFile(Entry.State == rsCarved ? std::wstring() : Source, D.Address));
     const std::wstring Address = Entry.Url.Wide();
     TLines Lines;
     Lines.Add(L"Address", Address);
@@ -178,7 +182,7 @@ std::wstring ReadDetailsText(const TUrlEntry& Entry, const std::wstring& Source,
         return DetailsText(Entry, Source, nullptr, L"the file it was read from is not known");
     TRecordDetails Details;
     std::wstring Why;
-    if (!ReadRecordDetails(Source, Entry.FileOffset(), CodePage, Details, Why))
+    if (!ReadRecordDetails(Source, Entry.FileOffset(), CodePage, Details, Why, Entry.State == rsCarved))
         return DetailsText(Entry, Source, nullptr, Why);
     // The browser may have written another record where this one lay since the reading: the record read
     // again is the entry's own only while it is of the same kind and gives the same address.

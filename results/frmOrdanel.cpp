@@ -196,6 +196,12 @@ void TOrdanel2::BuildLayout() {
     Label1->SetWordWrap(true);
     Label1->SetCaption(L"Current FileName");
 
+    btnCancel = Place<TButton>(this, PanelReading, 488, 20, 75, 25);
+    btnCancel->SetAnchors(akTop | akRight);
+    btnCancel->SetCaption(L"Cancel");
+    btnCancel->SetVisible(false);
+    btnCancel->OnClick = [this](TObject* Sender) { btnCancelClick(Sender); };
+
     Label2 = Place<TLabel>(this, PanelMain, 8, 423, 74, 13);
     Label2->SetAnchors(akLeft | akBottom);
     Label2->SetCaption(L"Items Found:");
@@ -468,12 +474,43 @@ void TOrdanel2::FormShow(TObject*) {
 }
 
 void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& File) {
+    RunReading([&](TWindowReading& Thread) {
+        Thread.Folder = Folder;
+        Thread.File = File;
+    });
+}
+
+void TOrdanel2::StartSearching(const std::wstring& File) {
+    // The reading panel shows again, over the rows of the last reading, with room for Cancel beside the bar.
+    Label5->SetCaption(L"Searching the file for records. Please wait...");
+    ProgressBar1->SetPosition(0);
+    ProgressBar1->SetWidth(PanelReading->Width() - 2 * ProgressBar1->Left() - btnCancel->Width() - 8);
+    btnCancel->SetLeft(PanelReading->Width() - ProgressBar1->Left() - btnCancel->Width());
+    btnCancel->SetEnabled(true);
+    Label1->SetCaption(File);
+    for (TControl* Shown : std::initializer_list<TControl*>{ProgressBar1, Label1, btnCancel, PanelReading})
+        Shown->SetVisible(true);
+    PanelTop->SetEnabled(false);
+    btnClose->SetEnabled(false);
+    RunReading([&](TWindowReading& Thread) {
+        Thread.SearchedFile = File;
+        FStopSearch = Thread.StopCarving;
+    });
+}
+
+void TOrdanel2::btnCancelClick(TObject*) {
+    if (FStopSearch)
+        *FStopSearch = true;
+    btnCancel->SetEnabled(false);
+    Label5->SetCaption(L"Stopping the search...");
+}
+
+void TOrdanel2::RunReading(const std::function<void(TWindowReading&)>& Set) {
     ListBoxIndexdatContents->SetCount(0);
     FUrlStrings.clear();
     try {
         auto Thread = std::make_unique<TWindowReading>();
-        Thread->Folder = Folder;
-        Thread->File = File;
+        Set(*Thread);
         // Put in the order shown on the reading's threads, so that this one only shows them.
         Thread->Arrange = TResultsModel::PutInShownOrder;
         // A reading that outlives the window reports to nobody; its entries are then freed with it.
@@ -498,12 +535,17 @@ void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& Fil
     }
 }
 
-void TOrdanel2::ThreadProgress(TRecordedUrlThread*, int32_t Percent, int32_t EntryCount,
+void TOrdanel2::ThreadProgress(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount,
                                const std::wstring& FileName) {
     // Progress is only shown: a report that cannot be shown is dropped, not turned into an error.
     try {
         ProgressBar1->SetPosition(std::clamp(Percent, 0, 100));
-        Label1->SetCaption(FileName);
+        // A search for records tells the bytes searched of the file's.
+        if (Sender && Sender->CarveTotal() > 0)
+            Label1->SetCaption(FileName + L"\r\n" + std::to_wstring(Sender->CarvedBytes() >> 20) + L" of " +
+                               std::to_wstring(Sender->CarveTotal() >> 20) + L" MiB searched");
+        else
+            Label1->SetCaption(FileName);
         Label3->SetCaption(std::to_wstring(EntryCount));
     } catch (...) {
     }
@@ -531,8 +573,11 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries
     const auto* Reading = dynamic_cast<const TWindowReading*>(Sender);
     ShowReadingProblems(Reading ? Reading->Problems : TReadingProblems{});
     try {
-        SetCaption(Caption() + L" - " +
-                   FoundEntriesText(static_cast<int>(FResults.Entries().size()), Elapsed));
+        std::wstring Found = FoundEntriesText(static_cast<int>(FResults.Entries().size()), Elapsed);
+        if (Reading && Reading->CarvingStopped())
+            Found +=
+                L" (the search was stopped at " + std::to_wstring(Reading->Percent()) + L"% of the file)";
+        SetCaption(Caption() + L" - " + Found);
     } catch (...) {
     }
     const bool First = !FReadingFinished;
@@ -678,6 +723,7 @@ void TOrdanel2::CompleteReading() noexcept {
     Step([this] { PanelReading->SetVisible(false); });
     Step([this] { ProgressBar1->SetVisible(false); });
     Step([this] { Label1->SetVisible(false); });
+    Step([this] { btnCancel->SetVisible(false); });
     Step([this] { PanelTop->SetEnabled(true); });
     Step([this] { btnClose->SetEnabled(true); });
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "results/ResultsModel.h"
 
 class TRecordedUrlThread;
+class TWindowReading;
 
 // The results window: starts readings, shows their progress, then the entries grouped by date period
 // with the filter. The main window docks it as its body.
@@ -49,6 +52,9 @@ class TOrdanel2 : public forms::TForm {
     forms::TLabel* Label5;
     forms::TProgressBar* ProgressBar1;
     forms::TLabel* Label1;
+    // Beside the progress bar while a file is searched for records: stops the search, and the rows found
+    // before it are shown.
+    forms::TButton* btnCancel;
     forms::TLabel* Label2;
     forms::TLabel* Label3;
     // Beside the count: how many files could not be read, or were read only in part; each of them, and
@@ -66,6 +72,9 @@ class TOrdanel2 : public forms::TForm {
 
     // Reads Folder (empty: the user's own folders) and, when given, File as well, whatever its name.
     void StartReading(const std::wstring& Folder, const std::wstring& File = L"");
+    // Searches File, a file of any kind, for records wherever they lie in it, showing the bytes searched
+    // and a Cancel button; its rows are then shown as a reading's are.
+    void StartSearching(const std::wstring& File);
     // Raised when the first reading has finished.
     forms::TNotifyEvent OnReadingFinished;
 
@@ -107,6 +116,9 @@ class TOrdanel2 : public forms::TForm {
     void FormDestroy(forms::TObject* Sender);
     void FormShow(forms::TObject* Sender);
     void btnCloseClick(forms::TObject* Sender);
+    void btnCancelClick(forms::TObject* Sender);
+    // Starts a reading on a thread of its own, set up by Set.
+    void RunReading(const std::function<void(TWindowReading&)>& Set);
     void txtFilterChange(forms::TObject* Sender);
     void btnFilterClick(forms::TObject* Sender);
     void txtFindChange(forms::TObject* Sender);
@@ -157,4 +169,6 @@ class TOrdanel2 : public forms::TForm {
     bool FFilterWaiting = false;
     // Readings still running when the window goes hold this; it tells them the window is gone.
     std::shared_ptr<TOrdanel2*> FAlive;
+    // Stops the search for records last started; null when none was.
+    std::shared_ptr<std::atomic<bool>> FStopSearch;
 };

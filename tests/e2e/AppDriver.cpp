@@ -230,9 +230,17 @@ bool WaitUntil(const std::function<bool()>& Condition, TDuration Timeout) {
 // first item to its last, About.
 const TMenuCommand BrowseCustomFolder{"File > Advanced > Browse Custom index.dat folder",
                                       {VK_DOWN, VK_RIGHT, 'B'}};
+const TMenuCommand SearchAFile{"File > Advanced > Search a file for records...", {VK_DOWN, VK_RIGHT, 'S'}};
 const TMenuCommand ViewDetails{"View > Details", {'V', 'D'}};
 const TMenuCommand ViewActivity{"View > Activity", {'V', 'A'}};
 const TMenuCommand HelpAbout{"Help > About", {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_UP, VK_RETURN}};
+
+// The file name box: a combo box in the Explorer-style dialog, an edit in the old one.
+void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path) {
+    if (!SetDlgItemTextW(Dialog, 1148, Path.c_str()))
+        SetDlgItemTextW(Dialog, 1152, Path.c_str());
+    PostMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
 
 std::wstring Environment(const wchar_t* Name) {
     wchar_t Value[32768];

@@ -71,6 +71,7 @@ struct TMenuCommand {
     std::vector<WORD> Keys;
 };
 extern const TMenuCommand BrowseCustomFolder; // File > Advanced > Browse Custom index.dat folder
+extern const TMenuCommand SearchAFile;        // File > Advanced > Search a file for records...
 extern const TMenuCommand ViewDetails;        // View > Details
 extern const TMenuCommand ViewActivity;       // View > Activity
 extern const TMenuCommand HelpAbout;          // Help > About
@@ -153,6 +154,9 @@ class TClient {
   private:
     IAccessible* FObject = nullptr;
 };
+
+// Types Path into an open dialog's file name box and presses Open.
+void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path);
 
 // A file name beside this driver.
 std::wstring BesideDriver(const wchar_t* Name);

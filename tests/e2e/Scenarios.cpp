@@ -128,13 +128,6 @@ TEST(Reading, RestingTheMouseOnACutAddressShowsItWhole) {
     CloseAndExpectCleanExit(App);
 }
 
-// The open dialog's file name box: a combo box in the Explorer-style dialog, an edit in the old one.
-void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path) {
-    if (!SetDlgItemTextW(Dialog, 1148, Path.c_str()))
-        SetDlgItemTextW(Dialog, 1152, Path.c_str());
-    PostMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-}
-
 std::filesystem::path WriteCustomFolder() {
     wchar_t Temp[MAX_PATH];
     const std::filesystem::path Folder =

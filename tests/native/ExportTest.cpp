@@ -168,9 +168,10 @@ TEST(ExportFormat, FormulaGuardStartsEveryTextThatASpreadsheetWouldRunWithAnApos
     const auto Row = [](const std::string& Text, char Separator) {
         std::string Line;
         const std::string None;
-        for (const std::string& Field : {Text, None, None, std::string("/cases/index.dat"), std::string("0"),
-                                         std::string("URL"), std::string("unknown"), None, Text, Text, Text,
-                                         None, None, Text, None, None, Text, std::string("false")})
+        for (const std::string& Field :
+             {Text, None, None, std::string("/cases/index.dat"), std::string("0"), std::string("URL"),
+              std::string("unknown"), std::string("unknown"), None, Text, Text, Text, None, None, Text, None,
+              None, Text, std::string("false")})
             Line += (Line.empty() ? "" : std::string(1, Separator)) + Field;
         return Line + "\r\n";
     };
@@ -196,9 +197,10 @@ TEST(ExportFormat, FormulaGuardStartsEveryTextThatASpreadsheetWouldRunWithAnApos
     };
     for (const auto& S : Sources) {
         const TDetailedRow Row(L"http://x/", S.Path);
-        EXPECT_EQ(Row.Format(TExportFormat::Csv),
-                  "http://x/,,," + S.Csv +
-                      ",0,URL,unknown,,http://x/,http://x/,http://x/,,,http://x/,,,http://x/,false\r\n");
+        EXPECT_EQ(
+            Row.Format(TExportFormat::Csv),
+            "http://x/,,," + S.Csv +
+                ",0,URL,unknown,unknown,,http://x/,http://x/,http://x/,,,http://x/,,,http://x/,false\r\n");
         EXPECT_NE(Row.Format(TExportFormat::JsonLines).find(",\"source\":" + S.Json + ","),
                   std::string::npos);
     }
@@ -580,7 +582,7 @@ TEST(Exporter, GuardsSpreadsheetsUnlessToldNotTo) {
         const std::string Out = RunExporter("--format csv --details " + Options + File, T).Out;
         return Out.substr(Out.find('\n') + 1);
     };
-    const std::string Cells = ",,2015-01-01T00:00:00.000," + File + ",16384,URL,unknown,0,";
+    const std::string Cells = ",,2015-01-01T00:00:00.000," + File + ",16384,URL,history,unknown,0,";
     EXPECT_EQ(Row(""), "'=1+2" + Cells + "'=x,,,,,,,0,,false\r\n");
     EXPECT_EQ(Row("--no-formula-guard "), "=1+2" + Cells + "=x,,,,,,,0,,false\r\n");
     const std::string Json = RunExporter("--details " + File, T).Out;
@@ -654,24 +656,24 @@ TEST(Exporter, WithSourceTellsWhereEachRecordLies) {
         "{\"url\":\"http://url/\",\"last_modified\":null,\"last_accessed\":\"2016-01-01T00:00:00.000\","
         "\"source\":\"" +
             File +
-            "\",\"offset\":256,\"record\":\"URL\"}\n"
+            "\",\"offset\":256,\"record\":\"URL\",\"file_kind\":\"cache\"}\n"
             "{\"url\":\"http://leak/\",\"last_modified\":null,\"last_accessed\":\"2015-01-01T00:00:00.000\","
             "\"source\":\"" +
             File +
-            "\",\"offset\":384,\"record\":\"LEAK\"}\n"
+            "\",\"offset\":384,\"record\":\"LEAK\",\"file_kind\":\"cache\"}\n"
             "{\"url\":\"http://redr/\",\"last_modified\":null,\"last_accessed\":null,"
             "\"source\":\"" +
-            File + "\",\"offset\":512,\"record\":\"REDR\"}\n");
+            File + "\",\"offset\":512,\"record\":\"REDR\",\"file_kind\":\"cache\"}\n");
     EXPECT_EQ(RunExporter("--format csv --with-source " + File, T).Out,
-              "URL,Last Modified,Last Accessed,Source,Offset,Record\r\n"
+              "URL,Last Modified,Last Accessed,Source,Offset,Record,File Kind\r\n"
               "http://url/,,2016-01-01T00:00:00.000," +
                   File +
-                  ",256,URL\r\n"
+                  ",256,URL,cache\r\n"
                   "http://leak/,,2015-01-01T00:00:00.000," +
                   File +
-                  ",384,LEAK\r\n"
+                  ",384,LEAK,cache\r\n"
                   "http://redr/,,," +
-                  File + ",512,REDR\r\n");
+                  File + ",512,REDR,cache\r\n");
 }
 
 TEST(Exporter, DetailsTellWhatEachRecordHolds) {
@@ -702,7 +704,8 @@ TEST(Exporter, DetailsTellWhatEachRecordHolds) {
         "{\"url\":\"http://cache/a,b\",\"last_modified\":null,\"last_accessed\":\"2016-01-01T00:00:00.000\","
         "\"source\":\"" +
             Path +
-            "\",\"offset\":16384,\"record\":\"URL\",\"state\":\"allocated\",\"hits\":3,"
+            "\",\"offset\":16384,\"record\":\"URL\",\"file_kind\":\"cache\",\"state\":\"allocated\",\"hits\":"
+            "3,"
             "\"account\":\"someone\",\"cache_folder\":\"ABCDEFGH\",\"cache_file\":\"a[1].htm\","
             "\"expires\":\"2015-09-20T10:58:10.000\",\"last_checked\":\"2015-08-25T11:05:20.000\",\"title\":"
             "null,\"cache_file_size\":4286,\"flags\":69,\"http_headers\":\"HTTP/1.1 200 "
@@ -711,7 +714,7 @@ TEST(Exporter, DetailsTellWhatEachRecordHolds) {
             "{\"url\":\"http://gone/\",\"last_modified\":null,\"last_accessed\":\"2015-01-01T00:00:00.000\","
             "\"source\":\"" +
             Path +
-            "\",\"offset\":16640,\"record\":\"URL\",\"state\":\"deleted\",\"hits\":0,"
+            "\",\"offset\":16640,\"record\":\"URL\",\"file_kind\":\"cache\",\"state\":\"deleted\",\"hits\":0,"
             "\"account\":\"J\xC3\xA9r\xC3\xB4me\",\"cache_folder\":null,\"cache_file\":null,\"expires\":"
             "\"never\","
             "\"last_checked\":null,\"title\":\"T\xC3\xADtulo, "
@@ -719,23 +722,24 @@ TEST(Exporter, DetailsTellWhatEachRecordHolds) {
             "\"http_headers\":null,\"partial\":false}\n"
             "{\"url\":\"http://redr/\",\"last_modified\":null,\"last_accessed\":null,\"source\":\"" +
             Path +
-            "\",\"offset\":16896,\"record\":\"REDR\",\"state\":\"allocated\",\"hits\":null,\"account\":null,"
+            "\",\"offset\":16896,\"record\":\"REDR\",\"file_kind\":\"cache\",\"state\":\"allocated\","
+            "\"hits\":null,\"account\":null,"
             "\"cache_folder\":null,\"cache_file\":null,\"expires\":null,\"last_checked\":null,\"title\":null,"
             "\"cache_file_size\":null,\"flags\":null,\"http_headers\":null,\"partial\":false}\n");
     const std::string Columns =
-        "URL,Last Modified,Last Accessed,Source,Offset,Record,State,Hits,Account,Cache Folder,"
+        "URL,Last Modified,Last Accessed,Source,Offset,Record,File Kind,State,Hits,Account,Cache Folder,"
         "Cache File,Expires,Last Checked,Title,Cache File Size,Flags,HTTP Headers,Partial\r\n";
     EXPECT_EQ(
         RunExporter("--format csv --details " + Path, T).Out,
         Columns + "\"http://cache/a,b\",,2016-01-01T00:00:00.000," + Path +
-            ",16384,URL,allocated,3,someone,ABCDEFGH,a[1].htm,2015-09-20T10:58:10.000,2015-08-25T11:05:"
+            ",16384,URL,cache,allocated,3,someone,ABCDEFGH,a[1].htm,2015-09-20T10:58:10.000,2015-08-25T11:05:"
             "20.000,,4286,69,\"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=\"\"utf-8\"\"\",false\r\n"
             "http://gone/,,2015-01-01T00:00:00.000," +
             Path +
-            ",16640,URL,deleted,0,J\xC3\xA9r\xC3\xB4me,,,never,,\"T\xC3\xADtulo, "
+            ",16640,URL,cache,deleted,0,J\xC3\xA9r\xC3\xB4me,,,never,,\"T\xC3\xADtulo, "
             "\"\"quoted\"\"\",,0,,false\r\n"
             "http://redr/,,," +
-            Path + ",16896,REDR,allocated,,,,,,,,,,,false\r\n");
+            Path + ",16896,REDR,cache,allocated,,,,,,,,,,,false\r\n");
     std::string Tabs = Columns;
     std::replace(Tabs.begin(), Tabs.end(), ',', '\t');
     const std::string Tsv = RunExporter("--format tsv --details " + Path, T).Out;
@@ -843,6 +847,21 @@ TEST(ExportProgress, DrawsInTheStyleTheTerminalAllows) {
         Progress.Finish();
         EXPECT_EQ(Out, C.Expected) << static_cast<int>(C.Style);
     }
+}
+
+// A search for records shows the bytes searched, of all, and the rows so far; a long name is cut from its
+// start so that the line stays within 80 columns.
+TEST(ExportProgress, ShowsTheBytesOfASearchForRecords) {
+    std::string Out;
+    TExportProgress Progress(TProgressStyle::Escapes, [&](const std::string& Text) { Out = Text; });
+    Progress.ShowBytes(uint64_t{300} << 20, uint64_t{1200} << 20, 1, L"/cases/42/image.dd");
+    EXPECT_EQ(Out, "\r\033[K[#######-----------------------]  25% 300/1200 MiB, 1 row /cases/42/image.dd");
+    Progress.ShowBytes(uint64_t{5000} << 30, uint64_t{5000} << 30, 123456789,
+                       L"/a/very/long/path/of/the/kind/that/case/folders/have/disk-image.raw");
+    EXPECT_EQ(Out, "\r\033[K[##############################] 100% 5120000/5120000 MiB, 123456789 rows ...w");
+    Progress.ShowBytes(uint64_t{5} << 30, uint64_t{10} << 30, 7,
+                       L"/a/very/long/path/of/the/kind/disk-image.raw");
+    EXPECT_EQ(Out, "\r\033[K[###############---------------]  50% 5120/10240 MiB, 7 rows ...disk-image.raw");
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "reader/AsciiFold.h"
@@ -185,6 +187,47 @@ TEST(ReaderThread, ALargeFileWalkedByTwoThreadsReadsAsOneWalk) {
     uint32_t Got;
     EXPECT_EQ(Second.Size(), First.Size());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Second.Peek(0, 4, Got)), 4), "URL ");
+}
+
+// A file of any kind searched for records on the reader thread: progress in bytes from the user-interface
+// thread, the file searched in two halves on two threads, and a stop asked for from the user-interface
+// thread that keeps the rows found before it.
+TEST(ReaderThread, SearchesAFileForRecordsAndStopsWhenAsked) {
+    TTempFolder T;
+    W Record;
+    Record.Url("http://example.com/carved", W::Time(2014, 1, 1), W::Time(2014, 1, 2));
+    std::vector<uint8_t> Bytes(size_t{24} << 20, 0x55);
+    const std::vector<size_t> Offsets = {4096, (size_t{12} << 20) - 128, Bytes.size() - 4096};
+    for (const size_t At : Offsets)
+        std::copy(Record.Bytes().begin(), Record.Bytes().end(), Bytes.begin() + static_cast<long>(At));
+    const std::wstring Path = P(T / "memory.dmp");
+    {
+        std::ofstream Out(T / "memory.dmp", std::ios::binary);
+        Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    }
+
+    TRun Run(L"", [&](TRecordedUrlThread& Thread) { Thread.SearchedFile = Path; });
+    EXPECT_TRUE(Run.ProgressOnUiThread);
+    ASSERT_EQ(Run.Entries.size(), Offsets.size());
+    for (size_t i = 0; i < Offsets.size(); ++i) {
+        EXPECT_EQ(Run.Entries[i].FileOffset(), Offsets[i]);
+        EXPECT_EQ(Run.Entries[i].State, rsCarved);
+    }
+    ASSERT_FALSE(Run.Reports.empty());
+    EXPECT_EQ(Run.Reports.back(), (TReport{100, 3, Path}));
+    EXPECT_TRUE(std::is_sorted(Run.Reports.begin(), Run.Reports.end(),
+                               [](const TReport& A, const TReport& B) { return A.Percent < B.Percent; }));
+
+    TRun Stopped(L"", [&](TRecordedUrlThread& Thread) {
+        Thread.SearchedFile = Path;
+        Thread.OnProgress = [Stop = Thread.StopCarving](TRecordedUrlThread*, int32_t Percent, int32_t,
+                                                        const std::wstring&) {
+            if (Percent > 0)
+                *Stop = true;
+        };
+    });
+    ASSERT_EQ(Stopped.Entries.size(), 1u) << "the first record only";
+    EXPECT_EQ(Stopped.Entries[0].FileOffset(), Offsets[0]);
 }
 
 std::wstring Lower(std::wstring Text) {
