@@ -244,26 +244,52 @@ class TExportReading : public TIndexDatReading {
     // place in Images; NoImage for an image that cannot be opened (named); NotTaken for a file that is
     // no disk image, which is read as a file.
     size_t TakeDiskImage(const std::wstring& Path) {
-        if (SignatureOfFile(Path) == TFileSignature::IndexDat)
-            return NotTaken;
         auto Taken = std::make_unique<TImage>();
-        std::wstring Why;
-        switch (Taken->Image.Open(Path, Why)) {
-        case TDiskImage::TOpened::NotAnImage:
-            return NotTaken;
-        case TDiskImage::TOpened::Unreadable:
-            DoReadError(Path, Why);
-            return NoImage;
-        case TDiskImage::TOpened::Image:
-            break;
-        }
+        const TDiskImage::TOpened Opened = OpenDiskImage(Path, Taken->Image);
+        if (Opened != TDiskImage::TOpened::Image)
+            return Opened == TDiskImage::TOpened::NotAnImage ? NotTaken : NoImage;
         Taken->Files = Taken->Image.FindIndexDatFiles();
-        for (const std::wstring& Note : Taken->Image.Notes())
-            WriteStandardError("ordanel-export: note: " + MessageText(Note) + "\n");
+        TellNotes(Taken->Image);
         if (Taken->Files.empty())
             Complain(L"no index.dat file in the disk image: " + Path);
         Images.push_back(std::move(Taken));
         return Images.size() - 1;
+    }
+    // The door for a file that is no index.dat file: whether the library opens it as a disk image. One
+    // that it cannot open is named.
+    TDiskImage::TOpened OpenDiskImage(const std::wstring& Path, TDiskImage& Image) {
+        if (SignatureOfFile(Path) == TFileSignature::IndexDat)
+            return TDiskImage::TOpened::NotAnImage;
+        std::wstring Why;
+        const TDiskImage::TOpened Opened = Image.Open(Path, Why);
+        if (Opened == TDiskImage::TOpened::Unreadable)
+            DoReadError(Path, Why);
+        return Opened;
+    }
+    void TellNotes(const TDiskImage& Image) {
+        for (const std::wstring& Note : Image.Notes())
+            WriteStandardError("ordanel-export: note: " + MessageText(Note) + "\n");
+    }
+    // A disk image is searched where no live file lies: each file system's unallocated space and page
+    // files, each volume without a file system that can be read, and the space outside the volumes; the
+    // live files are read as files. Offsets are the media's. Any other file is searched whole.
+    void CarvePath(const std::wstring& Path) override {
+        TDiskImage Image;
+        const TDiskImage::TOpened Opened = KindOfPath(Path) == TPathKind::File
+                                               ? OpenDiskImage(Path, Image)
+                                               : TDiskImage::TOpened::NotAnImage;
+        if (Opened != TDiskImage::TOpened::Image) {
+            if (Opened == TDiskImage::TOpened::NotAnImage)
+                CarveFile(Path);
+            return;
+        }
+        const std::vector<TCarveArea> Areas = Image.CarveAreas();
+        TellNotes(Image);
+        const std::unique_ptr<TByteSource> Media = Image.Media();
+        TBlockFile File;
+        File.Open(*Media);
+        for (const TCarveArea& Area : Areas)
+            CarveRanges(Area.Source, File, Area.Ranges);
     }
     void SumImageSizes(size_t Image) {
         for (const TImageFile& File : Images[Image]->Files)

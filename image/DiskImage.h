@@ -24,10 +24,7 @@ struct TImageFile {
 // or space outside every volume ("case.E01@0/$Unpartitioned").
 struct TCarveArea {
     std::wstring Source;
-    struct TRange {
-        uint64_t First, End;
-    };
-    std::vector<TRange> Ranges; // in the order of their offsets, none touching the next
+    std::vector<TByteRange> Ranges; // in the order of their offsets, none touching the next
 };
 
 // A disk image opened with the Sleuth Kit's library, which owns its formats: the image's container

@@ -12,3 +12,8 @@ class TByteSource {
     // Count means the end came first, or a read failed and Failure says why.
     virtual uint32_t ReadAt(uint64_t Position, void* Target, uint32_t Count, std::wstring& Failure) = 0;
 };
+
+// The bytes from First up to End (not included) of a file or of an image's media.
+struct TByteRange {
+    uint64_t First, End;
+};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteSource.h"
 #include "IndexFileKind.h"
 #include "UrlEntry.h"
 
@@ -71,6 +72,10 @@ class TIndexDatReading {
     // and lists first, as Read does. Progress counts bytes; the entries are in the order of their offsets.
     void Carve(const std::vector<std::wstring>& Paths);
     void CarveFile(const std::wstring& Path);
+    // Searches the Ranges of File (offsets in it) for records as CarveFile searches a whole file, their
+    // rows named Source and their offsets File's: the unallocated space and page files of a disk image's
+    // media, read through the library that opens the image.
+    void CarveRanges(const std::wstring& Source, TBlockFile& File, const std::vector<TByteRange>& Ranges);
     // Set from any thread, stops a search for records within a megabyte or so; what was found stays.
     std::shared_ptr<std::atomic<bool>> StopCarving = std::make_shared<std::atomic<bool>>(false);
     // Whether a search for records was stopped before its end.
@@ -153,6 +158,9 @@ class TIndexDatReading {
     // Where a second thread starts to search a file of this size for records; 0 for none. By default
     // where a second walker starts: the one threshold of work worth a second thread.
     virtual uint64_t SecondCarveStart(uint64_t FileSize) const { return SecondWalkStart(FileSize); }
+    // Searches one of the PATHs given to Carve: its bytes from its start to its end, unless a subclass
+    // knows better (a disk image's unallocated space).
+    virtual void CarvePath(const std::wstring& Path) { CarveFile(Path); }
     // Moves the entries of every earlier part to the front of FEntries, in their order.
     void GatherEntries();
     // Puts pointers to entries in an order, in place, each of them kept once.
@@ -196,6 +204,10 @@ class TIndexDatReading {
     // Counts the bytes of a file searched so far, with the rows found, and reports the percentage of
     // all the files' bytes when it changes.
     void CarveProgress(uint64_t Done, int32_t Rows);
+    // Gives each entry of Found from From on its source: Path once for each kind of file the entries'
+    // addresses tell, in the order the kinds are first met; SourceOf holds the source given each kind.
+    void GiveCarvedSources(const std::wstring& Path, TUrlEntryStore& Found, size_t From,
+                           std::vector<uint32_t>& SourceOf);
 
     // The sources of searched files, each with the kind of file its entries' addresses tell.
     std::vector<std::pair<uint32_t, TIndexFileKind>> FCarvedKinds;

@@ -154,6 +154,16 @@ void MakeFatWithOneFile(const TTempFolder& T, const fs::path& Volume) {
          Quoted(Volume) + " " + Quoted(T / "one.dat") + " ::/index.dat");
 }
 
+#ifdef NTFS_TREE_EXE
+// disk.dd, an MBR disk whose NTFS volume at 1 MiB holds Files, the deleted cache's deleted, and disk.E01 of
+// it.
+void MakeProfileDisk(const TTempFolder& T, const std::vector<TProfileFile>& Files) {
+    MakeNtfsVolume(T, T / "volume.ntfs", Files, DeletedCache);
+    WriteMbrDisk(T / "disk.dd", 2048 + 16384 + 2048, {{0x07, 2048, T / "volume.ntfs"}});
+    Make("ewfacquire -u -q -c fast -t " + Quoted(T / "disk") + " " + Quoted(T / "disk.dd"));
+}
+#endif
+
 // The same files on disk, under Root.
 void SaveFiles(const fs::path& Root, const std::vector<TProfileFile>& Files) {
     for (const TProfileFile& F : Files) {
@@ -173,9 +183,7 @@ TEST(DiskImage, ProfileOnAnMbrDiskReadsAsItsFiles) {
     SKIP_WITHOUT("mkntfs", "ntfscp", "ewfacquire");
     TTempFolder T;
     const std::vector<TProfileFile> Files = Win7Profile();
-    MakeNtfsVolume(T, T / "volume.ntfs", Files, DeletedCache);
-    WriteMbrDisk(T / "disk.dd", 2048 + 16384 + 2048, {{0x07, 2048, T / "volume.ntfs"}});
-    Make("ewfacquire -u -q -c fast -t " + Quoted(T / "disk") + " " + Quoted(T / "disk.dd"));
+    MakeProfileDisk(T, Files);
     SaveFiles(T / "profile", Files);
 
     for (const std::string Format : {"jsonl --details", "timesketch"}) {
@@ -318,7 +326,7 @@ TEST(DiskImage, CarvingIsHandedWhatNoLiveFileHolds) {
     const std::vector<TCarveArea> Areas = Image.CarveAreas();
     const auto Where = [&](uint64_t Offset) -> std::wstring {
         for (const TCarveArea& Area : Areas)
-            for (const TCarveArea::TRange& R : Area.Ranges)
+            for (const TByteRange& R : Area.Ranges)
                 if (Offset >= R.First && Offset < R.End)
                     return Area.Source.substr(Area.Source.find(L'@'));
         return L"";
@@ -352,4 +360,43 @@ TEST(DiskImage, ImagesInSegments) {
         EXPECT_NE(Read.Out.find("\"source\":\"" + (T / First).string() + "@0/index.dat\""), std::string::npos)
             << Read.Out;
     }
+}
+
+// Carving a disk searches where no live file lies: it finds the deleted file's records at their offsets in
+// the media, and none of the live files'.
+TEST(DiskImage, CarvingFindsTheDeletedFileAndNoLiveOne) {
+#ifndef NTFS_TREE_EXE
+    GTEST_SKIP() << "needs libntfs-3g, which scripts/setup installs";
+#else
+    SKIP_WITHOUT("mkntfs", "ntfscp", "ewfacquire");
+    TTempFolder T;
+    MakeProfileDisk(T, Win7Profile());
+    std::ifstream In(T / "disk.dd", std::ios::binary);
+    const std::string Disk((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    for (const std::string Image : {"disk.dd", "disk.E01"}) {
+        SCOPED_TRACE(Image);
+        const TRun Carved = RunExporter("--carve --with-source --format tsv " + Quoted(T / Image), T);
+        EXPECT_EQ(Carved.Code, 0) << Carved.Err;
+        std::vector<std::string> Rows = Lines(Carved.Out);
+        ASSERT_EQ(Rows.size(), 3u) << Carved.Out;
+        Rows.erase(Rows.begin());
+        std::sort(Rows.begin(), Rows.end());
+        for (size_t r = 0; r < Rows.size(); ++r) {
+            const std::string Url =
+                r == 0 ? "http://deleted.example/more.html" : "http://deleted.example/secret.html";
+            EXPECT_EQ(Rows[r].substr(0, Rows[r].find('\t')), Url);
+            EXPECT_NE(Rows[r].find("\t" + (T / Image).string() + "@1048576/$Unallocated\t"),
+                      std::string::npos)
+                << Rows[r];
+            // The offset, the row's fifth field, is where the record's block lies in the disk.
+            std::istringstream Fields(Rows[r]);
+            std::string Field;
+            for (int f = 0; f < 5; ++f)
+                std::getline(Fields, Field, '\t');
+            const size_t Offset = std::stoull(Field);
+            EXPECT_EQ(Disk.substr(Offset, 4), "URL ");
+            EXPECT_EQ(Disk.find(Url, Offset), Offset + 0x68);
+        }
+    }
+#endif
 }
