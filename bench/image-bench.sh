@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Whole-process comparison on a generated 256 MiB NTFS volume holding three 32 MiB index.dat files, read
-# from the page cache: the exporter on the same files on disk, inside the raw volume and inside an E01 of
-# it (what the library's look-ups cost); and, where the exporter carves images, carving the E01 against
-# ewfexport writing the same image's media to /dev/null (what the library's decompression costs).
+# Whole-process comparison on a generated 256 MiB NTFS volume holding three 32 MiB index.dat files and
+# the records of a deleted 96 MiB one, read from the page cache: the exporter on the same files on disk,
+# inside the raw volume and inside an E01 of it (what the library's look-ups cost); and carving the E01's
+# unallocated space against ewfexport writing the same image's media to /dev/null (what the library's
+# decompression costs).
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib.sh"
 build_release ntfs-tree >/dev/null
@@ -19,13 +20,18 @@ if [ ! -f "$work/disk.E01" ]; then
         "$build/release/tests/native/ntfs-tree" "$work/volume.dd" mkdir "/$n"
         ntfscp -q "$work/volume.dd" "$work/files/$n/index.dat" "$n/index.dat"
     done
+    # A deleted file of 96 MiB of records leaves them in the unallocated space, for carving to find.
+    "$build/release/bench/make-bench-file" dense "$work/gone.dat" 96
+    "$build/release/tests/native/ntfs-tree" "$work/volume.dd" mkdir /gone
+    ntfscp -q "$work/volume.dd" "$work/gone.dat" gone/index.dat
+    "$build/release/tests/native/ntfs-tree" "$work/volume.dd" delete /gone/index.dat
+    rm "$work/gone.dat"
     ewfacquire -u -q -c fast -t "$work/disk" "$work/volume.dd" >/dev/null
 fi
 cat "$work/volume.dd" "$work/disk.E01" "$work"/files/*/index.dat >/dev/null
 echo "files on disk:        $(best_time "$exporter" --format csv "$work/files")"
 echo "inside the raw image: $(best_time "$exporter" --format csv "$work/volume.dd")"
 echo "inside the E01:       $(best_time "$exporter" --format csv "$work/disk.E01")"
-if "$exporter" --help | grep -q -- '--carve'; then
-    echo "ewfexport to /dev/null:  $(best_time ewfexport -u -q -t - "$work/disk.E01")"
-    echo "--carve the E01:         $(best_time "$exporter" --carve --format csv "$work/disk.E01")"
-fi
+echo "ewfexport to /dev/null: $(best_time ewfexport -u -q -t - "$work/disk.E01")"
+echo "--carve the E01:        $(best_time "$exporter" --carve --format csv "$work/disk.E01")"
+echo "--carve the raw volume: $(best_time "$exporter" --carve --format csv "$work/volume.dd")"

@@ -107,19 +107,25 @@ void TIndexDatReading::GiveCarvedSources(const std::wstring& Path, TUrlEntryStor
     }
 }
 
+bool TIndexDatReading::ReadyToCarve(const std::wstring& Path, TBlockFile& File) {
+    if (FSources.size() + KindCount > TUrlEntry::MostSources) {
+        DoReadError(Path,
+                    L"one reading holds at most " + std::to_wstring(TUrlEntry::MostSources) + L" files");
+        return false;
+    }
+    File.SetWindowCapacity(CarveWindow);
+    if (KeepDetails)
+        FEntries.KeepDetails();
+    return true;
+}
+
 void TIndexDatReading::CarveRanges(const std::wstring& Source, TBlockFile& File,
                                    const std::vector<TByteRange>& Ranges) {
     try {
         FCurrentFile = Source;
         DoProgress();
-        if (FSources.size() + KindCount > TUrlEntry::MostSources) {
-            DoReadError(Source,
-                        L"one reading holds at most " + std::to_wstring(TUrlEntry::MostSources) + L" files");
+        if (!ReadyToCarve(Source, File))
             return;
-        }
-        File.SetWindowCapacity(CarveWindow);
-        if (KeepDetails)
-            FEntries.KeepDetails();
         uint64_t Total = 0;
         for (const TByteRange& Range : Ranges)
             Total += Range.End - Range.First;
@@ -186,14 +192,8 @@ void TIndexDatReading::CarveFile(const std::wstring& Path) {
             DoReadError(Path, File.Failure());
             return;
         }
-        if (FSources.size() + KindCount > TUrlEntry::MostSources) {
-            DoReadError(Path,
-                        L"one reading holds at most " + std::to_wstring(TUrlEntry::MostSources) + L" files");
+        if (!ReadyToCarve(Path, File))
             return;
-        }
-        File.SetWindowCapacity(CarveWindow);
-        if (KeepDetails)
-            FEntries.KeepDetails();
         const uint64_t Base = FCarvedBytes;
         FCarveTotal = std::max(FCarveTotal, Base + File.Size()); // also for a file searched on its own
         const int32_t RowsBefore = FEntryCount;

@@ -206,6 +206,9 @@ class TIndexDatReading {
     void CarveProgress(uint64_t Done, int32_t Rows);
     // Gives each entry of Found from From on its source: Path once for each kind of file the entries'
     // addresses tell, in the order the kinds are first met; SourceOf holds the source given each kind.
+    // Whether the reading has room for Path's sources; if so, readies File's window and the store for a
+    // search. Path is named when it has none.
+    bool ReadyToCarve(const std::wstring& Path, TBlockFile& File);
     void GiveCarvedSources(const std::wstring& Path, TUrlEntryStore& Found, size_t From,
                            std::vector<uint32_t>& SourceOf);
 
