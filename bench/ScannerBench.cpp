@@ -18,19 +18,24 @@ const std::string& BenchFile(bool Dense) {
     return Path;
 }
 
-void Scan(benchmark::State& State, bool Dense) {
-    const std::wstring Path = Utf8ToUtf16(BenchFile(Dense));
+// Reads the file at Path over and over, reporting its bytes and the entries found.
+void ScanFile(benchmark::State& State, const std::string& Path) {
+    const std::wstring Wide = Utf8ToUtf16(Path);
     size_t Entries = 0;
     for (auto _ : State) {
         TIndexDatReading Reading;
-        Reading.SumFileSize(Path);
-        Reading.ReadIndexDatFile(Path);
+        Reading.SumFileSize(Wide);
+        Reading.ReadIndexDatFile(Wide);
         Entries = Reading.Entries().size();
         benchmark::DoNotOptimize(Entries);
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) *
-                            static_cast<int64_t>(std::filesystem::file_size(BenchFile(Dense))));
+                            static_cast<int64_t>(std::filesystem::file_size(Path)));
     State.counters["entries"] = static_cast<double>(Entries);
+}
+
+void Scan(benchmark::State& State, bool Dense) {
+    ScanFile(State, BenchFile(Dense));
 }
 
 void BM_ScanDense(benchmark::State& State) {
@@ -49,14 +54,7 @@ void ScanSmall(benchmark::State& State, bool Overclaiming) {
         Overclaiming ? "/tmp/ordanel-bench-overclaiming-16.dat" : "/tmp/ordanel-bench-dense-16.dat";
     if (!std::filesystem::exists(Path))
         MakeBenchFile(true, size_t{16} << 20, false, Overclaiming).Save(Path);
-    const std::wstring Wide = Utf8ToUtf16(Path);
-    for (auto _ : State) {
-        TIndexDatReading Reading;
-        Reading.SumFileSize(Wide);
-        Reading.ReadIndexDatFile(Wide);
-        benchmark::DoNotOptimize(Reading.Entries().size());
-    }
-    State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) << 24);
+    ScanFile(State, Path);
 }
 void BM_ScanDense16MiB(benchmark::State& State) {
     ScanSmall(State, false);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseManifest.h"
 #include "ExportProgress.h"
 #include "StandardError.h"
 #include "export/ExportFormat.h"
@@ -38,7 +39,7 @@ namespace {
 const char* const Usage =
     "Usage: ordanel-export [--format jsonl|csv|tsv|timesketch|bodyfile] [--codepage N] [--dedupe]\n"
     "                      [--with-source] [--details] [--no-formula-guard] [--utc-offset +HH:MM]\n"
-    "                      [PATH ...]\n"
+    "                      [--manifest FILE] [PATH ...]\n"
     "       ordanel-export --carve [options] PATH ...\n"
     "       ordanel-export --version | --help\n"
     "\n"
@@ -116,6 +117,11 @@ const char* const Usage =
     "                  cache folder, cache file, title, headers) that begins with =, +, -, @, a tab\n"
     "                  or a carriage return (in TSV also a quote) starts with an apostrophe ('),\n"
     "                  so that a spreadsheet shows it as text instead of running it as a formula\n"
+    "  --manifest FILE\n"
+    "                  also write, for the case file, a JSON document to FILE: the program's\n"
+    "                  version and command line, when the reading began and ended (UTC), and for\n"
+    "                  each file read or named its path, size, SHA-256, kind, rows by state and\n"
+    "                  every message about it, then the totals\n"
     "  --version       the program's version\n"
     "Option values may be given in any letter case (--format CSV).\n"
     "\n"
@@ -147,6 +153,7 @@ struct TOptions {
     bool FormulaGuard = true;
     bool Carve = false;
     std::optional<int32_t> UtcOffset; // minutes, local time minus UTC
+    std::wstring Manifest;            // where the case manifest goes; empty: none
     std::vector<std::wstring> Paths;
 
     bool Timeline() const { return Format == TExportFormat::Timesketch || Format == TExportFormat::Bodyfile; }
@@ -159,11 +166,15 @@ class TExportReading : public TIndexDatReading {
   public:
     TExportProgress Progress{StandardErrorProgressStyle(), WriteStandardError};
     bool Failed = false;
-    size_t FilesFound = 0; // files met, read or not
+    size_t FilesFound = 0;             // files met, read or not
+    TCaseManifest* Manifest = nullptr; // told every message about a file, where one is kept
 
-    void Complain(const std::wstring& Message) {
+    // A failure, named on standard error; About is the file or folder it is about, where there is one.
+    void Complain(const std::wstring& Message, const std::wstring& About = {}) {
         Progress.Finish();
         WriteStandardError("ordanel-export: " + MessageText(Message) + "\n");
+        if (Manifest && !About.empty())
+            Manifest->Note(About, MessageText(Message));
         Failed = true;
     }
 
@@ -175,7 +186,7 @@ class TExportReading : public TIndexDatReading {
         std::vector<std::wstring> There;
         for (const std::wstring& Path : Paths) {
             if (KindOfPath(Path) == TPathKind::Missing)
-                Complain(L"no such file or folder: " + Path);
+                Complain(L"no such file or folder: " + Path, Path);
             else
                 There.push_back(Path);
         }
@@ -193,7 +204,7 @@ class TExportReading : public TIndexDatReading {
             std::wstring Why;
             switch (KindOfPath(Path, &Why)) {
             case TPathKind::Missing:
-                Complain(L"no such file or folder: " + Path);
+                Complain(L"no such file or folder: " + Path, Path);
                 break;
             case TPathKind::Unreachable:
                 DoReadError(Path, Why);
@@ -230,7 +241,7 @@ class TExportReading : public TIndexDatReading {
             else
                 P.IsFolder ? ReadFolder(P.Path) : ReadIndexDatFile(P.Path);
             if (P.IsFolder && FilesFound == Before)
-                Complain(L"no index.dat file in or below: " + P.Path);
+                Complain(L"no index.dat file in or below: " + P.Path, P.Path);
         }
     }
 
@@ -339,22 +350,25 @@ class TExportReading : public TIndexDatReading {
     static constexpr uint64_t CarveProgressFrom = uint64_t{64} << 20;
     void DoReadError(const std::wstring& Path, const std::wstring& Reason) override {
         ++FilesFound;
-        Complain(L"cannot read " + Path + L": " + Reason);
+        Complain(L"cannot read " + Path + L": " + Reason, Path);
     }
     void DoFileDamaged(const std::wstring& Path, const std::wstring& What) override {
-        Complain(L"damaged: " + Path + L": " + What);
+        Complain(L"damaged: " + Path + L": " + What, Path);
     }
+    void DoFileMetAgain(const std::wstring&) override { ++FilesFound; }
     // Not a failure: the folder it leads to is read where it lies, if it lies in what is read.
     void DoLinkSkipped(const std::wstring& Path) override {
-        WriteStandardError("ordanel-export: note: a linked folder is not followed: " + MessageText(Path) +
-                           "\n");
+        const std::string Note = "note: a linked folder is not followed: " + MessageText(Path);
+        WriteStandardError("ordanel-export: " + Note + "\n");
+        if (Manifest)
+            Manifest->Note(Path, Note);
     }
     // A file that neither begins as an index.dat file nor holds a single record is something else; a
     // damaged one, or one another program wrote, still counts by its records.
     void DoFileRead(const std::wstring& Path, bool IndexDatHeader, uint32_t Records) override {
         ++FilesFound;
         if (!IndexDatHeader && Records == 0)
-            Complain(L"not an index.dat file: " + Path);
+            Complain(L"not an index.dat file: " + Path, Path);
     }
 };
 
@@ -384,11 +398,13 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
             Options.Details = Options.WithSource = true;
         } else if (A == L"--no-formula-guard") {
             Options.FormulaGuard = false;
-        } else if (A == L"--format" || A == L"--codepage" || A == L"--utc-offset") {
+        } else if (A == L"--format" || A == L"--codepage" || A == L"--utc-offset" || A == L"--manifest") {
             if (i + 1 == Args.size())
                 return Fail(Utf16ToUtf8(A) + " needs a value (see --help)", 2);
             const std::wstring Value = Args[++i];
-            if (A == L"--format") {
+            if (A == L"--manifest") {
+                Options.Manifest = Value;
+            } else if (A == L"--format") {
                 if (SameTextAsciiFold(Value, L"jsonl"))
                     Options.Format = TExportFormat::JsonLines;
                 else if (SameTextAsciiFold(Value, L"csv"))
@@ -436,7 +452,7 @@ int ParseArguments(const std::vector<std::wstring>& Args, TOptions& Options) {
     return -1;
 }
 
-int Write(TExportReading& Reading, const TOptions& Options);
+int Write(TExportReading& Reading, const TOptions& Options, TCaseManifest* Manifest);
 
 int Run(const std::vector<std::wstring>& Args) {
     TOptions Options;
@@ -449,6 +465,9 @@ int Run(const std::vector<std::wstring>& Args) {
     TExportReading Reading;
     Reading.CodePage = Options.CodePage;
     Reading.KeepDetails = Options.Details;
+    std::optional<TCaseManifest> Manifest;
+    if (!Options.Manifest.empty())
+        Reading.Manifest = &Manifest.emplace(Args);
     if (Options.Carve) {
         if (Options.Paths.empty())
             return Fail("--carve needs a PATH: a file to search for records (see --help)", 2);
@@ -482,7 +501,7 @@ int Run(const std::vector<std::wstring>& Args) {
             (Count == 1 ? " record was passed over: its" : " records were passed over: their") +
             " address offset points outside the record\n");
     try {
-        return Write(Reading, Options);
+        return Write(Reading, Options, Reading.Manifest);
     } catch (const std::bad_alloc&) {
         // Every row before the one that could not be made is written.
         std::fflush(stdout);
@@ -492,7 +511,8 @@ int Run(const std::vector<std::wstring>& Args) {
 
 // Names, once for each file whose offset-8 times are local, the offset from UTC that places them and what
 // shows it.
-void TellClocks(const TIndexDatReading& Reading, const std::vector<TFileClock>& Clocks) {
+void TellClocks(const TIndexDatReading& Reading, const std::vector<TFileClock>& Clocks,
+                TCaseManifest* Manifest) {
     const std::vector<std::wstring>& Sources = Reading.Sources();
     for (size_t s = 0; s < Clocks.size(); ++s) {
         const TFileClock& C = Clocks[s];
@@ -508,10 +528,15 @@ void TellClocks(const TIndexDatReading& Reading, const std::vector<TFileClock>& 
             C.ShownByFiles == 1
                 ? MessageText(Sources[C.ShownBy]) + ", a daily history file of the same History folder"
                 : std::to_string(C.ShownByFiles) + " daily history files of the same History folder";
-        if (C.Given && C.Shows && C.ShownMinutes != C.OffsetMinutes)
-            WriteStandardError("ordanel-export: warning: --utc-offset " + OffsetText(C.OffsetMinutes) +
-                               " disagrees with " + File + ", whose records show UTC" +
-                               OffsetText(C.ShownMinutes) + " (" + Records + "); the given offset is used\n");
+        if (C.Given && C.Shows && C.ShownMinutes != C.OffsetMinutes) {
+            const std::string Warning = "warning: --utc-offset " + OffsetText(C.OffsetMinutes) +
+                                        " disagrees with " + File + ", whose records show UTC" +
+                                        OffsetText(C.ShownMinutes) + " (" + Records +
+                                        "); the given offset is used";
+            WriteStandardError("ordanel-export: " + Warning + "\n");
+            if (Manifest)
+                Manifest->Note(Sources[s], Warning);
+        }
         if (C.Carved)
             Said = std::string("local time of the ") + RulesOf(C.Kind).Name + " records carved out of " +
                    File + " is taken as UTC" + OffsetText(C.OffsetMinutes) + ", as --utc-offset gives it";
@@ -534,11 +559,13 @@ void TellClocks(const TIndexDatReading& Reading, const std::vector<TFileClock>& 
             Said = "no offset from UTC is known for " + File +
                    ": no daily history file of the same History folder shows one";
         WriteStandardError("ordanel-export: " + Said + "\n");
+        if (Manifest)
+            Manifest->Note(Sources[s], Said);
     }
 }
 
 // Writes every entry where it lies, or with --dedupe the newest of each address; in export order either way.
-int Write(TExportReading& Reading, const TOptions& Options) {
+int Write(TExportReading& Reading, const TOptions& Options, TCaseManifest* Manifest) {
     const TDetailsOfParts Details = Reading.DetailsOfEntries();
     const TExportOrder Rows = [&] {
         if (!Options.Dedupe)
@@ -550,13 +577,13 @@ int Write(TExportReading& Reading, const TOptions& Options) {
     }();
     TTimeline Timeline;
     std::vector<TFileClock> Clocks;
-    // The kind of each file: for the timelines, and for each row's file_kind.
-    if (Options.Timeline() || Options.WithSource) {
+    // The kind of each file: for the timelines, each row's file_kind and the manifest.
+    if (Options.Timeline() || Options.WithSource || Manifest) {
         Clocks = ReadFileClocks(Reading, Options.UtcOffset);
         Timeline.Clocks = &Clocks;
     }
     if (Options.Timeline())
-        TellClocks(Reading, Clocks);
+        TellClocks(Reading, Clocks, Manifest);
     bool Written = true;
     WriteRows(
         Rows, Options.Format,
@@ -583,6 +610,12 @@ int Write(TExportReading& Reading, const TOptions& Options) {
             "ordanel-export: " + std::to_string(Count) + (Count == 1 ? " time was" : " times were") +
             " left out: neither the path nor the records of its file tell what kind of file it is, "
             "so whether its offset-8 time is local is not known\n");
+    if (Manifest) {
+        std::wstring Why;
+        if (!WriteTextFile(Options.Manifest, Manifest->Document(Reading, Clocks), Why))
+            return Fail(
+                "cannot write the manifest " + MessageText(Options.Manifest) + ": " + MessageText(Why), 1);
+    }
     return Reading.Failed ? 1 : 0;
 }
 

@@ -479,7 +479,7 @@ class TRowFormatter {
         }
         if (FFormat == TExportFormat::JsonLines) {
             At = Put(At, "{\"url\":");
-            At = PutText(At, Row.Url);
+            At = PutText(At, Row.Url, D.NoAddress);
             At = Put(At, ",\"last_modified\":");
             At = PutJsonTime(At, FModified, Row.LastModified);
             At = Put(At, ",\"last_accessed\":");
@@ -714,7 +714,7 @@ class TRowFormatter {
         Out.Written(At);
         const size_t FieldsAt = Out.Used();
         At = Put(Out.Room(Most), ",\"url\":");
-        At = PutText(At, Row.Url);
+        At = PutText(At, Row.Url, D.NoAddress);
         At = PutJsonPlace(At, Row, D, Texts);
         At = Put(At, "}\n");
         Out.Written(At);

@@ -156,7 +156,23 @@ void TIndexDatReading::ReadFile(const std::wstring& Path, bool Listed) {
     }
 }
 
+namespace {
+
+// A path as the system compares it: in any letter case of A-Z where names do not keep their case.
+std::wstring ComparedPath(const std::wstring& Path) {
+    std::wstring Compared = Path;
+    if (!FileNamesKeepCase)
+        std::transform(Compared.begin(), Compared.end(), Compared.begin(), FoldAscii);
+    return Compared;
+}
+
+} // namespace
+
 void TIndexDatReading::ReadFileRecords(const std::wstring& Path, bool Listed) {
+    if (!FRead.insert(ComparedPath(Path)).second) {
+        DoFileMetAgain(Path);
+        return;
+    }
     std::wstring Why;
     const TPathKind Kind = KindOfPath(Path, &Why);
     // Listed, yet not there to open: a link to nothing, or a file removed while the walk went on.
@@ -380,7 +396,7 @@ size_t TIndexDatReading::EntriesFound() const {
 
 void TIndexDatReading::SumFileSize(const std::wstring& Path) {
     uint32_t Size;
-    if (FindEntrySize(Path, Size))
+    if (FMeasured.insert(ComparedPath(Path)).second && FindEntrySize(Path, Size))
         FTotalBlocks += Size; // wraps, as the 32-bit total always has
 }
 
@@ -433,9 +449,10 @@ void TIndexDatReading::SumFolderSizes(const std::wstring& Top) {
             ListFolder(Folder, [&](const TFolderEntry& Entry) {
                 if (IsDotEntry(Entry.Name))
                     return;
-                if (IsIndexDatName(Entry.Name))
-                    FTotalBlocks += Entry.SizeLow;
-                else if (Entry.IsFolder)
+                if (IsIndexDatName(Entry.Name)) {
+                    if (FMeasured.insert(ComparedPath(Folder + PathDelimiter + Entry.Name)).second)
+                        FTotalBlocks += Entry.SizeLow;
+                } else if (Entry.IsFolder)
                     Subfolders.push_back(Folder + PathDelimiter + Entry.Name);
             });
             return Subfolders;
@@ -494,6 +511,8 @@ void TIndexDatReading::Reset() {
     FEarlierParts.clear();
     FEntries.Clear();
     FSources.clear();
+    FMeasured.clear();
+    FRead.clear();
     FCarvedKinds.clear();
     FCurrentFile.clear();
     FPercent = FEntryCount = FProcessedBlocks = FLastPercent = 0;
@@ -535,6 +554,10 @@ void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
         if (!History.empty())
             Folders.push_back(ChildPath(ChildPath(History, L"Low"), L"History.IE5"));
 
+        // Then the browser's other files, in the account's application data folders.
+        for (const std::wstring& Path : AccountFolders(Defaults.AppData))
+            Folders.push_back(Path);
+
         for (const std::wstring& File : CookieFiles)
             SumFileSize(File);
         for (const std::wstring& Path : Folders)
@@ -545,6 +568,26 @@ void TIndexDatReading::Read(const TSpecialFolders& Defaults) {
         for (const std::wstring& Path : Folders)
             ReadFolder(Path);
     }
+}
+
+std::vector<std::wstring> TIndexDatReading::AccountFolders(const std::vector<std::wstring>& AppData) {
+    static const wchar_t* const Parents[] = {L"", L"Windows", L"Internet Explorer"};
+    static const wchar_t* const Names[] = {L"IEDownloadHistory", L"DOMStore",   L"UserData",   L"PrivacIE",
+                                           L"IECompatCache",     L"IETldCache", L"Feeds Cache"};
+    std::vector<std::wstring> Found;
+    for (const std::wstring& Base : AppData) {
+        if (Base.empty())
+            continue;
+        const std::wstring Microsoft = ChildPath(Base, L"Microsoft");
+        for (const wchar_t* Parent : Parents)
+            for (const wchar_t* Name : Names) {
+                const std::wstring Folder =
+                    ChildPath(*Parent ? ChildPath(Microsoft, Parent) : Microsoft, Name);
+                if (KindOfPath(Folder) == TPathKind::Folder)
+                    Found.push_back(Folder);
+            }
+    }
+    return Found;
 }
 
 std::vector<std::wstring> TIndexDatReading::Urls() const {

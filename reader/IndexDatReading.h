@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct TSpecialFolders {
     std::wstring Cookies;
     std::wstring History;
     std::wstring InternetCache;
+    // The account's Roaming, Local and LocalLow application data folders, where the browser keeps the
+    // rest of its index.dat files under Microsoft (download history, DOM storage, user data, ...).
+    std::vector<std::wstring> AppData;
 };
 
 // Whether the file at Path can be read and does not begin as the browser's index.dat files do: bytes to
@@ -66,6 +70,10 @@ class TIndexDatReading {
     void SumFileSize(const std::wstring& Path);
     void SumFolderSizes(const std::wstring& Folder);
     void ReadFolder(const std::wstring& Folder);
+    // The folders under the account's application data folders that hold the browser's other index.dat
+    // files and are there: IEDownloadHistory, DOMStore, UserData, PrivacIE, IECompatCache, IETldCache and
+    // Feeds Cache, in Microsoft, Microsoft\Windows or Microsoft\Internet Explorer.
+    static std::vector<std::wstring> AccountFolders(const std::vector<std::wstring>& AppData);
 
     // Searches each file for records wherever they lie in it (a disk image, a page file, a memory dump),
     // as raw bytes from its start to its end, instead of reading index.dat files; resets the counters
@@ -152,6 +160,8 @@ class TIndexDatReading {
         (void)IndexDatHeader;
         (void)Records;
     }
+    // A file that another of the reading's paths or folders led to before: it is not read again.
+    virtual void DoFileMetAgain(const std::wstring& Path) { (void)Path; }
     // Where a second walker starts on a file of this size, on a block boundary (rounded down to one);
     // 0 for none. Large files are walked from their middle as well; the reading is the same either way.
     virtual uint64_t SecondWalkStart(uint64_t FileSize) const;
@@ -183,6 +193,9 @@ class TIndexDatReading {
     uint64_t FCarvedBytes = 0, FCarveTotal = 0;
 
   private:
+    // The files measured and read by this reading, by path as the system compares names: a file that two
+    // of its folders lead to (the cookies' folder lies in the account's roaming folder) is read once.
+    std::set<std::wstring> FMeasured, FRead;
     // Entries found before FEntries' own, in the order found: a walk from the middle is taken over
     // where it lies instead of being copied to the end of the reading's store.
     std::vector<TUrlEntryStore> FEarlierParts;

@@ -236,6 +236,17 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
         Record = FScratch.get();
     }
 
+    // Where the entry's record lies and what it holds beside its address, where that is kept.
+    const auto Place = [&](TUrlEntry& Entry, const char* Address, size_t AddressLength, bool AddressIsAscii) {
+        Entry.SetFileOffset(Position);
+        Entry.Source = FSource;
+        Entry.Record = Kind == TRecordKind::Url ? rtUrl : Kind == TRecordKind::Leak ? rtLeak : rtRedirect;
+        Entry.State = State;
+        Added = true;
+        if (FEntries.KeepsDetails() && Kind != TRecordKind::Redirect)
+            KeepDetails(Record, RecordEnd, Address, AddressLength, AddressIsAscii,
+                        State == rsDeleted && Want < Available);
+    };
     // The text from Start up to its zero byte (or the record's end); the entry takes its own copy of what
     // is left after the clean-up. Plain ASCII, nearly every address, is widened as it is copied; other
     // text is widened from the code page into the walk's buffer first.
@@ -257,17 +268,8 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
             }
             Entry = AddCleanedUrl(FEntries, FText, LastModified, LastAccessed);
         }
-        if (Entry) {
-            Entry->SetFileOffset(Position);
-            Entry->Source = FSource;
-            Entry->Record = Kind == TRecordKind::Url    ? rtUrl
-                            : Kind == TRecordKind::Leak ? rtLeak
-                                                        : rtRedirect;
-            Entry->State = State;
-            Added = true;
-            if (FEntries.KeepsDetails() && Kind != TRecordKind::Redirect)
-                KeepDetails(Record, RecordEnd, First, Length, AsIs, State == rsDeleted && Want < Available);
-        }
+        if (Entry)
+            Place(*Entry, First, Length, AsIs);
     };
 
     if (Kind == TRecordKind::Redirect) {
@@ -277,8 +279,18 @@ TRecordWalker::TStep TRecordWalker::Step(uint64_t Position, uint32_t& Blocks, bo
         const uint32_t TextOffset = Le32(Record + TextOffsetAt);
         const bool HasText = TextOffset != 0 && TextOffset != NoText;
         FAddressOutside = HasText && (TextOffset < HeaderSize || TextOffset >= Size);
-        if (HasText && !FAddressOutside && TextOffset < RecordEnd)
+        if (HasText && !FAddressOutside && TextOffset < RecordEnd) {
             Add(TextOffset, Le64(Record + LastModifiedAt), Le64(Record + LastAccessedAt));
+        } else if (FAddressOutside && FEntries.KeepsDetails()) {
+            // Its address cannot be read, but an export of details lists it all the same, with no address:
+            // its times and other fields are there to be read.
+            TUrlEntry& Entry = FEntries.Add(std::string_view());
+            Entry.LastModified = IndexTimeToDateTime(Le64(Record + LastModifiedAt));
+            Entry.LastAccessed = IndexTimeToDateTime(Le64(Record + LastAccessedAt));
+            Place(Entry, nullptr, 0, true);
+            FEntries.LastDetails().NoAddress = true;
+            FAddressOutside = false; // listed, not passed over
+        }
     }
     return Result;
 }

@@ -42,7 +42,8 @@ class TRecordWalker {
     // which goes on inside its span to find whatever was written there after it was given up.
     TStep Step(uint64_t Position, uint32_t& Blocks, bool& Known, bool& Added);
     // Whether the record the last Step decoded is a URL or LEAK record whose address offset points
-    // outside it (0 and 0x0BADF00D, which mean that it has none, aside): it gave no entry.
+    // outside it (0 and 0x0BADF00D, which mean that it has none, aside) and that gave no entry. Where
+    // details are kept, such a record gives an entry with no address instead.
     bool AddressOutside() const { return FAddressOutside; }
 
   private:

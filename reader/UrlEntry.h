@@ -51,6 +51,7 @@ class TUrlEntry {
 // to the microsecond.
 struct TEntryDetails : TRecordValues {
     bool ShortLengths = false; // how Texts gives the lengths: a byte each, or four
+    bool NoAddress = false;    // the record's address could not be read: the entry's is none, not empty
     // The five texts together in the store's text blocks, so that a million entries cost one small
     // block each rather than four views: their lengths in units, the top bit set for a text kept two
     // bytes a unit, then the texts one after another, each one kept wide at an even place. Null: all empty.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -752,6 +753,46 @@ TEST(Exporter, DetailsTellWhatEachRecordHolds) {
     EXPECT_EQ(RunExporter("--with-source " + Path, T).Out.find("state"), std::string::npos);
 }
 
+TEST(Exporter, ManifestNamesEveryFileWithItsHashRowsAndMessages) {
+    TTempFolder T;
+    const std::string P = T.Path().string();
+    W::TUrl Gone;
+    Gone.Text = "http://gone/";
+    W().Header()
+        .Url("http://live/")
+        .Url(Gone)
+        .Deleted()
+        .FinishHeader()
+        .AllocationTable()
+        .Save(P + "/index.dat");
+    std::ofstream(P + "/abc.dat", std::ios::binary) << "abc";
+    std::ofstream(P + "/million.dat", std::ios::binary) << std::string(1000000, 'a');
+    const TRun R = RunExporter("--manifest " + P + "/case.json " + P + "/index.dat " + P + "/abc.dat " + P +
+                                   "/million.dat " + P + "/gone.dat",
+                               T);
+    EXPECT_EQ(R.Code, 1);
+    std::ifstream In(P + "/case.json");
+    const std::string Manifest((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    for (const std::string& Expected : std::vector<std::string>{
+             "\"command_line\": [\"--manifest\", \"" + P + "/case.json\", \"" + P + "/index.dat\"",
+             "{\"path\": \"" + P + "/index.dat\", \"size\": 16640, \"sha256\": \"",
+             "\"kind\": \"cache\", \"rows\": {\"unknown\": 0, \"allocated\": 1, \"deleted\": 1, \"carved\": "
+             "0, "
+             "\"total\": 2}, \"messages\": []}",
+             // The hashes of the standard's own examples.
+             "\"size\": 3, \"sha256\": \"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\"",
+             "\"size\": 1000000, \"sha256\": "
+             "\"cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0\"",
+             "\"messages\": [\"not an index.dat file: " + P + "/abc.dat\"]",
+             "{\"path\": \"" + P + "/gone.dat\", \"size\": null, \"sha256\": null, \"kind\": \"unknown\"",
+             "\"messages\": [\"no such file or folder: " + P + "/gone.dat\"]",
+             "\"totals\": {\"files\": 4, \"rows\": {\"unknown\": 0, \"allocated\": 1, \"deleted\": 1, "
+             "\"carved\": 0, "
+             "\"total\": 2}, \"messages\": 3}"})
+        EXPECT_NE(Manifest.find(Expected), std::string::npos) << Expected << "\nin:\n" << Manifest;
+    EXPECT_EQ(RunExporter("--manifest " + P + "/no/such/folder/case.json " + P + "/index.dat", T).Code, 1);
+}
+
 TEST(Exporter, DedupeKeepsALiveRecordBeforeADeletedOneOfTheSameTimes) {
     TTempFolder T;
     const uint64_t When = W::Time(2015, 1, 1);
@@ -820,6 +861,18 @@ TEST(Exporter, TellsWhatIsNoIndexDatFromAnEmptyOne) {
         EXPECT_EQ(R.Err, C.Err) << C.Path;
         EXPECT_EQ(R.Out.rfind("URL,Last Modified,Last Accessed\r\n", 0), 0u) << "option values in any case";
     }
+    // With --details they are listed, with no address and their other fields as read, and not counted.
+    const TRun Listed = RunExporter("--details " + P + "/outside.dat", T);
+    EXPECT_EQ(Listed.Err, "");
+    std::vector<std::string> Rows;
+    std::istringstream In(Listed.Out);
+    for (std::string Row; std::getline(In, Row);)
+        Rows.push_back(Row);
+    ASSERT_EQ(Rows.size(), 3u) << Listed.Out;
+    EXPECT_EQ(std::count_if(Rows.begin(), Rows.end(),
+                            [](const std::string& Row) { return Row.rfind("{\"url\":null,", 0) == 0; }),
+              2);
+    EXPECT_NE(Listed.Out.find("{\"url\":\"http://inside/\","), std::string::npos);
     const TRun Version = RunExporter("--version", T);
     EXPECT_EQ(Version.Code, 0);
     EXPECT_EQ(Version.Out, "ordanel-export " ORDANEL_VERSION "\n");

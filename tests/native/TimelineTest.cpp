@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,6 +252,48 @@ TEST(Timeline, BodyFileLinesHoldElevenFieldsWithTheirTimesInUtc) {
     // A weekly file's offset-16 time is when it was made, not an access; without an offset its visit is 0.
     EXPECT_EQ(Times("http://weekly/ (" + H.Weekly + ")"), "0 1362510000 0");
     EXPECT_EQ(Times("http://weekly/ (" + H.LoneWeekly + ")"), "0 0 0");
+}
+
+// mactime, which decodes every %XX of a body file's names, shows every address exactly as the record holds
+// it, and keeps two rows of the same name and times apart by their inode, the record's offset.
+TEST(Timeline, MactimeShowsEveryAddressExactlyAndLosesNoRow) {
+    if (std::system("mactime -h >/dev/null 2>&1") == 127)
+        GTEST_SKIP() << "the Sleuth Kit's mactime is not installed";
+    TTempFolder T;
+    W Cache;
+    Cache.Header();
+    const std::vector<std::string> Addresses = {"http://a/x%20y", "http://b/|z%", "http://c/100%25",
+                                                "http://a/x%20y"};
+    for (const std::string& Address : Addresses) {
+        W::TUrl U;
+        U.Text = Address;
+        U.LastModified = W::Time(2015, 6, 2, 23, 14, 42);
+        U.LastAccessed = W::Time(2015, 8, 25, 11, 9, 44);
+        Cache.Url(U);
+    }
+    const std::filesystem::path File = T / "Content.IE5/index.dat";
+    Save(Cache, File);
+    const TRun Body = RunExporter("--format bodyfile " + File.string(), T);
+    ASSERT_EQ(Body.Code, 0) << Body.Err;
+    {
+        std::ofstream Out((T / "body.txt").string(), std::ios::binary);
+        Out << Body.Out;
+    }
+    const std::string Listed = (T / "mactime.csv").string();
+    ASSERT_EQ(std::system(("mactime -b " + (T / "body.txt").string() + " -z UTC -d > " + Listed).c_str()), 0);
+    std::ifstream In(Listed);
+    std::set<std::pair<std::string, std::string>> Shown; // inode and name
+    for (std::string Line; std::getline(In, Line);) {
+        const size_t Name = Line.find(",\"");
+        if (Name == std::string::npos)
+            continue; // the header
+        const size_t Meta = Line.rfind(',', Name - 1);
+        Shown.insert({Line.substr(Meta + 1, Name - Meta - 1), Line.substr(Name + 2, Line.size() - Name - 3)});
+    }
+    std::set<std::pair<std::string, std::string>> Expected;
+    for (size_t i = 0; i < Addresses.size(); ++i)
+        Expected.insert({std::to_string(16384 + 128 * i), Addresses[i] + " (" + File.string() + ")"});
+    EXPECT_EQ(Shown, Expected);
 }
 
 // On the public samples every stored time of every row has its event, in UTC.

@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "reader/AsciiFold.h"
 #include "reader/BlockFile.h"
+#include "reader/IndexFileKind.h"
 #include "reader/IndexTime.h"
 #include "reader/SpecialFolders.h"
 #include "reader/uIndexDatReaderThreaded.h"
@@ -283,7 +285,7 @@ TEST(ReaderThread, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
             fs::create_directories((T.Path() / File).parent_path());
             W().Url("http://" + std::to_string(&File - C.Written.data()) + "/").Save((T / File).string());
         }
-        const TSpecialFolders Profile{P(T / "Cookies"), P(T / "History"), P(T / "Cache")};
+        const TSpecialFolders Profile{P(T / "Cookies"), P(T / "History"), P(T / "Cache"), {}};
         TRun Run(L"",
                  [&](TRecordedUrlThread& Thread) { Thread.LookUpFolders = [Profile] { return Profile; }; });
 
@@ -298,6 +300,51 @@ TEST(ReaderThread, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
         // The Low folders' sizes join the work total before any file is read.
         EXPECT_EQ(Run.Reports.back().Percent, C.Read.empty() ? 0 : 100) << C.Layout;
     }
+}
+
+TEST(ReaderThread, DefaultModeReadsEveryIndexDatOfTheAccountOnce) {
+    // As on Windows 7: the cookies lie in the roaming folder, the cache and history in the local one, and
+    // the browser's other files in either, or in LocalLow, some in Low folders of their own.
+    const struct {
+        const char* File;
+        TIndexFileKind Kind;
+    } Written[] = {
+        {"Roaming\\Microsoft\\Windows\\Cookies\\index.dat", TIndexFileKind::Cookies},
+        {"Local\\Microsoft\\Windows\\Temporary Internet Files\\Content.IE5\\index.dat",
+         TIndexFileKind::Cache},
+        {"Roaming\\Microsoft\\Windows\\IEDownloadHistory\\index.dat", TIndexFileKind::DownloadHistory},
+        {"LocalLow\\Microsoft\\Internet Explorer\\DOMStore\\index.dat", TIndexFileKind::DomStorage},
+        {"Roaming\\Microsoft\\Internet Explorer\\UserData\\Low\\index.dat", TIndexFileKind::UserData},
+        {"Roaming\\Microsoft\\Windows\\PrivacIE\\Low\\index.dat", TIndexFileKind::Privacy},
+        {"Local\\Microsoft\\Windows\\IECompatCache\\index.dat", TIndexFileKind::Compatibility},
+        {"Local\\Microsoft\\Windows\\IETldCache\\Low\\index.dat", TIndexFileKind::DomainCache},
+        {"Local\\Microsoft\\Feeds Cache\\index.dat", TIndexFileKind::Feeds},
+        {"Local\\Microsoft\\Other\\index.dat", TIndexFileKind::Unknown}, // no folder of the browser's
+    };
+    TTempFolder T;
+    for (const auto& F : Written) {
+        fs::create_directories((T.Path() / F.File).parent_path());
+        W().Url(std::string("http://") + F.File + "/").Save((T / F.File).string());
+    }
+    TSpecialFolders Profile{P(T / "Roaming\\Microsoft\\Windows\\Cookies"),
+                            P(T / "Local\\Microsoft\\Windows\\History"),
+                            P(T / "Local\\Microsoft\\Windows\\Temporary Internet Files"),
+                            {P(T / "Roaming"), P(T / "Local"), P(T / "LocalLow")}};
+    TRun Run(L"", [&](TRecordedUrlThread& Thread) { Thread.LookUpFolders = [Profile] { return Profile; }; });
+
+    std::vector<std::wstring> Read;
+    for (const TUrlEntry& Entry : Run.Entries)
+        Read.push_back(Entry.Url.Wide());
+    std::sort(Read.begin(), Read.end());
+    std::vector<std::wstring> Expected;
+    for (const auto& F : Written)
+        if (F.Kind != TIndexFileKind::Unknown) {
+            Expected.push_back(L"http://" + std::wstring(F.File, F.File + std::strlen(F.File)) + L"/");
+            EXPECT_EQ(KindOfIndexFile(P(T / F.File), L""), F.Kind) << F.File;
+        }
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Read, Expected) << "each file of the browser's once";
+    EXPECT_EQ(Run.Reports.back().Percent, 100) << "each measured once";
 }
 
 TEST(ReaderThread, TimeConversionMatchesTheSystem) {
