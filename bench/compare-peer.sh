@@ -7,15 +7,7 @@ build_release >/dev/null
 file=${1:-/tmp/ordanel-bench-dense.dat}
 [ -f "$file" ] || "$build/release/bench/make-bench-file" dense "$file" 256
 cat "$file" >/dev/null
-seconds() {
-    local best=999999 s e t
-    for _ in 1 2 3; do
-        s=$(date +%s%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s%N)
-        t=$(( (e - s) / 1000000 )); [ $t -lt $best ] && best=$t
-    done
-    echo "$best ms (best of 3)"
-}
 echo "file: $file ($(stat -c %s "$file") bytes)"
-echo "cat:               $(seconds cat "$file")"
-echo "ordanel-export:    $(seconds "$build/release/cli/ordanel-export" "$file")"
-echo "msiecfexport -m all: $(seconds msiecfexport -m all "$file")"
+echo "cat:               $(best_time cat "$file")"
+echo "ordanel-export:    $(best_time "$build/release/cli/ordanel-export" "$file")"
+echo "msiecfexport -m all: $(best_time msiecfexport -m all "$file")"

@@ -16,10 +16,16 @@
 #include "export/MessageText.h"
 #include "reader/AnsiText.h"
 #include "reader/AsciiFold.h"
+#include "reader/BlockFile.h"
 #include "reader/FileClock.h"
+#include "reader/FileSignature.h"
 #include "reader/FileSystem.h"
 #include "reader/IndexDatReading.h"
 #include "reader/NativePath.h"
+
+#ifdef ORDANEL_DISK_IMAGES
+#include "image/DiskImage.h"
+#endif
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -43,6 +49,12 @@ const char* const Usage =
     "  PATH            an index.dat file under any name, or a folder: every file named index.dat (in\n"
     "                  any letter case) in it and below it. Without a PATH, the current user's\n"
     "                  Internet Explorer folders (Windows only).\n"
+    "                  A file that is no index.dat file and that the Sleuth Kit's library opens as a\n"
+    "                  disk image (raw, split raw, E01, VHD, VMDK, AFF) is read as one: every index.dat\n"
+    "                  file of every file system in it, deleted ones included, its source being\n"
+    "                  IMAGE@OFFSET/path/inside (OFFSET: the file system's byte offset in the image),\n"
+    "                  with \" (deleted)\" after a deleted file's (Linux only). A folder is never walked\n"
+    "                  into the images it holds.\n"
     "  --carve         search each PATH for records wherever they lie, instead of reading index.dat\n"
     "                  files: any file of any size (a disk image, a page file, a memory dump, an\n"
     "                  extract of unallocated space), or a block device but on Windows, read as raw\n"
@@ -51,7 +63,11 @@ const char* const Usage =
     "                  address lies in it, ended by a zero byte, with no control character but tab,\n"
     "                  CR and LF. offset is the record's byte offset in PATH, state is carved, cache\n"
     "                  folder is null, and the kind of file for the timeline formats comes from its\n"
-    "                  address. Progress is shown for files of 64 MiB and more\n"
+    "                  address. Progress is shown for files of 64 MiB and more. A disk image\n"
+    "                  (Linux only) is searched where no live file lies: each file system's\n"
+    "                  unallocated space and page files, each volume without a file system that can\n"
+    "                  be read, the space outside the volumes; offset is then the media's, and\n"
+    "                  source IMAGE@OFFSET/$Unallocated, .../pagefile.sys or IMAGE@OFFSET\n"
     "  --format jsonl  one JSON object a line: url, last_modified, last_accessed (default)\n"
     "  --format csv    CSV with the header URL,Last Modified,Last Accessed\n"
     "  --format tsv    tab-separated text with the same header (tabs and line breaks in a field\n"
@@ -125,8 +141,8 @@ const char* const Usage =
     "     still read) or shorter than its header says; a file is not an index.dat file; or a\n"
     "     folder holds no index.dat file. Each is named on standard error, and every row that\n"
     "     could be read is still written. Also when the output could not be written.\n"
-    "  2  bad usage, such as an unknown option or a code page this system cannot convert; nothing\n"
-    "     is read\n";
+    "  2  bad usage, such as an unknown option or a code page this system cannot convert, or a\n"
+    "     disk image given to an exporter that reads none (the Windows one); nothing is read\n";
 
 struct TOptions {
     TExportFormat Format = TExportFormat::JsonLines;
@@ -162,6 +178,9 @@ class TExportReading : public TIndexDatReading {
         Failed = true;
     }
 
+    // A disk image named on a build that reads none: the run ends before anything is read.
+    std::wstring ImageRefused;
+
     // Searches each file for records; one that is not there is named and the others are searched.
     void CarvePaths(const std::vector<std::wstring>& Paths) {
         std::vector<std::wstring> There;
@@ -178,6 +197,7 @@ class TExportReading : public TIndexDatReading {
         struct TPath {
             const std::wstring& Path;
             bool IsFolder;
+            size_t Image = NoImage; // which of Images it is, when it is a disk image
         };
         std::vector<TPath> Readable;
         for (const std::wstring& Path : Paths) {
@@ -192,20 +212,132 @@ class TExportReading : public TIndexDatReading {
             case TPathKind::Folder:
                 Readable.push_back({Path, true});
                 break;
+            case TPathKind::File:
+                // A folder's walk never opens the images it holds: they are read only when named.
+                if (const size_t Image = TakeDiskImage(Path); Image != NotTaken) {
+                    if (Image != NoImage)
+                        Readable.push_back({Path, false, Image});
+                    break;
+                }
+                Readable.push_back({Path, false});
+                break;
             default:
                 Readable.push_back({Path, false}); // a pipe or a device is refused by the reading, unopened
             }
         }
-        for (const TPath& P : Readable)
-            P.IsFolder ? SumFolderSizes(P.Path) : SumFileSize(P.Path);
+        if (!ImageRefused.empty())
+            return;
+        for (const TPath& P : Readable) {
+            if (P.Image != NoImage)
+                SumImageSizes(P.Image);
+            else
+                P.IsFolder ? SumFolderSizes(P.Path) : SumFileSize(P.Path);
+        }
         FTotalBlocks /= 128;
         for (const TPath& P : Readable) {
             const size_t Before = FilesFound;
-            P.IsFolder ? ReadFolder(P.Path) : ReadIndexDatFile(P.Path);
+            if (P.Image != NoImage)
+                ReadImage(P.Image);
+            else
+                P.IsFolder ? ReadFolder(P.Path) : ReadIndexDatFile(P.Path);
             if (P.IsFolder && FilesFound == Before)
                 Complain(L"no index.dat file in or below: " + P.Path, P.Path);
         }
     }
+
+  private:
+    static constexpr size_t NotTaken = ~size_t{0}, NoImage = NotTaken - 1;
+
+#ifdef ORDANEL_DISK_IMAGES
+    struct TImage {
+        TDiskImage Image;
+        std::vector<TImageFile> Files;
+    };
+    std::vector<std::unique_ptr<TImage>> Images;
+
+    // Opens a file that is no index.dat file as a disk image, and finds its index.dat files: the image's
+    // place in Images; NoImage for an image that cannot be opened (named); NotTaken for a file that is
+    // no disk image, which is read as a file.
+    size_t TakeDiskImage(const std::wstring& Path) {
+        auto Taken = std::make_unique<TImage>();
+        const TDiskImage::TOpened Opened = OpenDiskImage(Path, Taken->Image);
+        if (Opened != TDiskImage::TOpened::Image)
+            return Opened == TDiskImage::TOpened::NotAnImage ? NotTaken : NoImage;
+        Taken->Files = Taken->Image.FindIndexDatFiles();
+        TellNotes(Taken->Image);
+        if (Taken->Files.empty())
+            Complain(L"no index.dat file in the disk image: " + Path);
+        Images.push_back(std::move(Taken));
+        return Images.size() - 1;
+    }
+    // The door for a file that is no index.dat file: whether the library opens it as a disk image. One
+    // that it cannot open is named.
+    TDiskImage::TOpened OpenDiskImage(const std::wstring& Path, TDiskImage& Image) {
+        if (SignatureOfFile(Path) == TFileSignature::IndexDat)
+            return TDiskImage::TOpened::NotAnImage;
+        std::wstring Why;
+        const TDiskImage::TOpened Opened = Image.Open(Path, Why);
+        if (Opened == TDiskImage::TOpened::Unreadable)
+            DoReadError(Path, Why);
+        return Opened;
+    }
+    void TellNotes(const TDiskImage& Image) {
+        for (const std::wstring& Note : Image.Notes())
+            WriteStandardError("ordanel-export: note: " + MessageText(Note) + "\n");
+    }
+    // A disk image is searched where no live file lies: each file system's unallocated space and page
+    // files, each volume without a file system that can be read, and the space outside the volumes; the
+    // live files are read as files. Offsets are the media's. Any other file is searched whole.
+    void CarvePath(const std::wstring& Path) override {
+        TDiskImage Image;
+        const TDiskImage::TOpened Opened = KindOfPath(Path) == TPathKind::File
+                                               ? OpenDiskImage(Path, Image)
+                                               : TDiskImage::TOpened::NotAnImage;
+        if (Opened != TDiskImage::TOpened::Image) {
+            if (Opened == TDiskImage::TOpened::NotAnImage)
+                CarveFile(Path);
+            return;
+        }
+        const std::vector<TCarveArea> Areas = Image.CarveAreas();
+        TellNotes(Image);
+        const std::unique_ptr<TByteSource> Media = Image.Media();
+        TBlockFile File;
+        File.Open(*Media);
+        for (const TCarveArea& Area : Areas)
+            CarveRanges(Area.Source, File, Area.Ranges);
+    }
+    void SumImageSizes(size_t Image) {
+        for (const TImageFile& File : Images[Image]->Files)
+            FTotalBlocks += static_cast<uint32_t>(File.Size); // wraps, as the 32-bit total always has
+    }
+    // Reads each index.dat file found in the image as a file on disk is read.
+    void ReadImage(size_t Image) {
+        TImage& Taken = *Images[Image];
+        for (const TImageFile& Found : Taken.Files) {
+            std::wstring Why;
+            const std::unique_ptr<TByteSource> Bytes = Taken.Image.OpenFile(Found, Why);
+            if (!Bytes) {
+                DoReadError(Found.Source, Why);
+                continue;
+            }
+            TBlockFile File;
+            File.Open(*Bytes);
+            ReadIndexDatBytes(Found.Source, File);
+        }
+    }
+#else
+    // This build reads no disk images: one that is named ends the run before anything is read.
+    size_t TakeDiskImage(const std::wstring& Path) {
+        const TFileSignature Signature = SignatureOfFile(Path);
+        if (Signature != TFileSignature::ImageContainer && Signature != TFileSignature::BootSector)
+            return NotTaken;
+        if (ImageRefused.empty())
+            ImageRefused = Path;
+        return NoImage;
+    }
+    void SumImageSizes(size_t) {}
+    void ReadImage(size_t) {}
+#endif
 
   protected:
     // A search for records shows its bytes, for files large enough to take a while.
@@ -349,6 +481,18 @@ int Run(const std::vector<std::wstring>& Args) {
 #endif
     } else {
         Reading.ReadPaths(Options.Paths);
+        if (!Reading.ImageRefused.empty()) {
+#ifdef _WIN32
+            return Fail("disk images are read by the Linux exporter, not on Windows: " +
+                            MessageText(Reading.ImageRefused),
+                        2);
+#else
+            return Fail(
+                "this exporter was built without the Sleuth Kit's library, and reads no disk images: " +
+                    MessageText(Reading.ImageRefused),
+                2);
+#endif
+        }
     }
     Reading.Progress.Finish();
     if (const uint64_t Count = Reading.AddressesOutside())

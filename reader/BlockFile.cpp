@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ByteSource.h"
 #include "FileSystem.h"
 
 #ifdef _WIN32
@@ -60,6 +61,14 @@ bool TBlockFile::Open(const std::wstring& Path) {
     return true;
 }
 
+void TBlockFile::Open(TByteSource& Source) {
+    Close();
+    FFailure.clear();
+    FSource = &Source;
+    FSize = Source.Size();
+    StartWindow();
+}
+
 bool TBlockFile::OpenRaw(const std::wstring& Path) {
 #ifdef _WIN32
     // A volume or a disk opens as a file does, but tells no size that way, and is read only in whole
@@ -104,6 +113,11 @@ bool TBlockFile::OpenRaw(const std::wstring& Path) {
 bool TBlockFile::OpenSame(const TBlockFile& Other) {
     Close();
     FFailure.clear();
+    if (Other.FSource) {
+        // A library's image is read by one reader at a time: one walk does it all.
+        FFailure = L"read by one reader at a time";
+        return false;
+    }
 #ifdef _WIN32
     // A handle of its own on the same file, not a duplicate: reads through one handle wait for each other.
     HANDLE H = ReOpenFile(Other.FHandle, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -127,6 +141,8 @@ bool TBlockFile::OpenSame(const TBlockFile& Other) {
 }
 
 uint64_t TBlockFile::CurrentSize() const {
+    if (FSource)
+        return FSize; // an image does not change while it is read
 #ifdef _WIN32
     LARGE_INTEGER Now;
     return FHandle && GetFileSizeEx(static_cast<HANDLE>(FHandle), &Now) ? static_cast<uint64_t>(Now.QuadPart)
@@ -155,6 +171,7 @@ void TBlockFile::SetWindowCapacity(uint32_t Bytes) {
 }
 
 void TBlockFile::Close() {
+    FSource = nullptr;
 #ifdef _WIN32
     if (FHandle)
         CloseHandle(FHandle);
@@ -167,6 +184,8 @@ void TBlockFile::Close() {
 }
 
 uint32_t TBlockFile::ReadAt(uint64_t Position, void* Target, uint32_t Count) {
+    if (FSource)
+        return FSource->ReadAt(Position, Target, Count, FFailure);
     uint32_t Done = 0;
     auto* Out = static_cast<uint8_t*>(Target);
     while (Done < Count) {

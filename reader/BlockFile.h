@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+class TByteSource;
+
 // Reads one file at 64-bit positions for the scanner, through a read-ahead window so that walking
 // 128-byte blocks does not cost a system call per block. Opened for reading only, while other
 // processes (the browser) may go on reading and writing the file.
@@ -16,6 +18,9 @@ class TBlockFile {
     // Opens a regular file for reading; anything else that is found open (a pipe, a device) is closed
     // again unread. False with the reason in Failure() when the file cannot be read.
     bool Open(const std::wstring& Path);
+    // Reads Source instead of a file of the system's own (a file inside a disk image); Source must
+    // outlive the reading. The walk and its window are the same as a file's.
+    void Open(TByteSource& Source);
     // Opens a file of any kind of bytes to search it for records: a regular file, or on POSIX systems a
     // block device (a disk or a partition) too. False with the reason in Failure() otherwise.
     bool OpenRaw(const std::wstring& Path);
@@ -65,5 +70,6 @@ class TBlockFile {
     uint32_t FWindowCapacity = 0;
     bool FWindowRead = false; // whether the window holds what was read at FWindowStart
     bool FReadAhead = true;
+    TByteSource* FSource = nullptr;
     std::wstring FFailure;
 };

@@ -20,6 +20,9 @@ constexpr uint64_t BlockSize = 128;
 // lies in it whole, and few of them are read twice where it moves.
 constexpr uint32_t CarveWindow = 4u << 20;
 constexpr uint64_t NoFailure = ~uint64_t{0};
+// The kinds of file a carved record's address can tell, and a kind not yet given a source.
+constexpr size_t KindCount = static_cast<size_t>(TIndexFileKind::Cookies) + 1;
+constexpr uint32_t NoSource = ~uint32_t{0};
 
 // The second half of a file, searched on a thread of its own while the reading searches the first.
 // The reading waits for it under Lock, woken by Finished, and meanwhile reports its progress.
@@ -75,7 +78,7 @@ void TIndexDatReading::Carve(const std::vector<std::wstring>& Paths) {
             FCarvingStopped = true;
             break;
         }
-        CarveFile(Path);
+        CarvePath(Path);
     }
 }
 
@@ -87,6 +90,83 @@ void TIndexDatReading::CarveProgress(uint64_t Done, int32_t Rows) {
     if (FPercent != FLastPercent) {
         DoProgress();
         FLastPercent = FPercent;
+    }
+}
+
+void TIndexDatReading::GiveCarvedSources(const std::wstring& Path, TUrlEntryStore& Found, size_t From,
+                                         std::vector<uint32_t>& SourceOf) {
+    for (size_t i = From; i < Found.size(); ++i) {
+        TUrlEntry& Entry = Found[i];
+        uint32_t& Source = SourceOf[Entry.Source];
+        if (Source == NoSource) {
+            Source = static_cast<uint32_t>(FSources.size());
+            FSources.push_back(Path);
+            FCarvedKinds.push_back({Source, static_cast<TIndexFileKind>(Entry.Source)});
+        }
+        Entry.Source = Source;
+    }
+}
+
+bool TIndexDatReading::ReadyToCarve(const std::wstring& Path, TBlockFile& File) {
+    if (FSources.size() + KindCount > TUrlEntry::MostSources) {
+        DoReadError(Path,
+                    L"one reading holds at most " + std::to_wstring(TUrlEntry::MostSources) + L" files");
+        return false;
+    }
+    File.SetWindowCapacity(CarveWindow);
+    if (KeepDetails)
+        FEntries.KeepDetails();
+    return true;
+}
+
+void TIndexDatReading::CarveRanges(const std::wstring& Source, TBlockFile& File,
+                                   const std::vector<TByteRange>& Ranges) {
+    try {
+        FCurrentFile = Source;
+        DoProgress();
+        if (!ReadyToCarve(Source, File))
+            return;
+        uint64_t Total = 0;
+        for (const TByteRange& Range : Ranges)
+            Total += Range.End - Range.First;
+        const uint64_t Base = FCarvedBytes;
+        FCarveTotal = std::max(FCarveTotal, Base + Total);
+        const int32_t RowsBefore = FEntryCount;
+        const size_t First = FEntries.size();
+        const std::shared_ptr<std::atomic<bool>> Stop = StopCarving;
+        TRecordCarver Carver(File, CodePage, FEntries);
+        uint64_t Done = 0, FailedAt = NoFailure;
+        bool Whole = true;
+        for (const TByteRange& Range : Ranges) {
+            // Records lie on 128-byte boundaries of the media, as of any file.
+            const uint64_t From = (Range.First + BlockSize - 1) / BlockSize * BlockSize;
+            const uint64_t To = std::min(Range.End, TUrlEntry::MostOffset + 1);
+            if (From >= To)
+                continue;
+            const uint64_t Reached = Carver.Carve(From, To, [&](uint64_t Position) {
+                CarveProgress(Base + Done + (Position - From),
+                              RowsBefore + static_cast<int32_t>(FEntries.size() - First));
+                return !(Stop && Stop->load(std::memory_order_relaxed));
+            });
+            Done += Reached - From;
+            if (Reached < To) {
+                FailedAt = FailureOf(File, Reached, To);
+                Whole = false;
+                break;
+            }
+        }
+        std::vector<uint32_t> SourceOf(KindCount, NoSource);
+        GiveCarvedSources(Source, FEntries, First, SourceOf);
+        FEntryCount = RowsBefore + static_cast<int32_t>(FEntries.size() - First);
+        CarveProgress(Base + Done, FEntryCount);
+        FCarvedBytes = Base + Total;
+        if (FailedAt != NoFailure)
+            DoReadError(Source, L"a read failed at offset " + std::to_wstring(FailedAt) + L": " +
+                                    File.Failure() + L"; what lay before it was searched");
+        else if (!Whole && Stop && *Stop)
+            FCarvingStopped = true;
+    } catch (const std::bad_alloc&) {
+        DoReadError(Source, L"not enough memory");
     }
 }
 
@@ -112,15 +192,8 @@ void TIndexDatReading::CarveFile(const std::wstring& Path) {
             DoReadError(Path, File.Failure());
             return;
         }
-        constexpr size_t KindCount = static_cast<size_t>(TIndexFileKind::Cookies) + 1;
-        if (FSources.size() + KindCount > TUrlEntry::MostSources) {
-            DoReadError(Path,
-                        L"one reading holds at most " + std::to_wstring(TUrlEntry::MostSources) + L" files");
+        if (!ReadyToCarve(Path, File))
             return;
-        }
-        File.SetWindowCapacity(CarveWindow);
-        if (KeepDetails)
-            FEntries.KeepDetails();
         const uint64_t Base = FCarvedBytes;
         FCarveTotal = std::max(FCarveTotal, Base + File.Size()); // also for a file searched on its own
         const int32_t RowsBefore = FEntryCount;
@@ -199,24 +272,9 @@ void TIndexDatReading::CarveFile(const std::wstring& Path) {
             Whole = Whole && Half.Start + Half.Searched >= Searchable;
         }
 
-        // The entries' sources: the file once for each kind of file their addresses tell, in the order
-        // the kinds are first met.
-        uint32_t SourceOf[KindCount];
-        std::fill(std::begin(SourceOf), std::end(SourceOf), ~uint32_t{0});
-        const auto GiveSources = [&](TUrlEntryStore& Found, size_t From) {
-            for (size_t i = From; i < Found.size(); ++i) {
-                TUrlEntry& Entry = Found[i];
-                uint32_t& Source = SourceOf[Entry.Source];
-                if (Source == ~uint32_t{0}) {
-                    Source = static_cast<uint32_t>(FSources.size());
-                    FSources.push_back(Path);
-                    FCarvedKinds.push_back({Source, static_cast<TIndexFileKind>(Entry.Source)});
-                }
-                Entry.Source = Source;
-            }
-        };
-        GiveSources(FEntries, First);
-        GiveSources(Half.Entries, 0);
+        std::vector<uint32_t> SourceOf(KindCount, NoSource);
+        GiveCarvedSources(Path, FEntries, First, SourceOf);
+        GiveCarvedSources(Path, Half.Entries, 0, SourceOf);
         FEntryCount = RowsBefore + static_cast<int32_t>(FEntries.size() - First + Half.Entries.size());
         // What the second half found follows as a part of its own, where it lies, rather than copied.
         if (!Half.Entries.empty()) {

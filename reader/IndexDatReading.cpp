@@ -196,6 +196,20 @@ void TIndexDatReading::ReadFileRecords(const std::wstring& Path, bool Listed) {
         DoReadError(Path, File.Failure()); // locked or unreadable: this file is skipped, the reading goes on
         return;
     }
+    ReadOpenFile(Path, File);
+}
+
+void TIndexDatReading::ReadIndexDatBytes(const std::wstring& Source, TBlockFile& File) {
+    try {
+        FCurrentFile = Source;
+        DoProgress();
+        ReadOpenFile(Source, File);
+    } catch (const std::bad_alloc&) {
+        DoReadError(Source, L"not enough memory");
+    }
+}
+
+void TIndexDatReading::ReadOpenFile(const std::wstring& Path, TBlockFile& File) {
     if (FSources.size() >= TUrlEntry::MostSources) {
         DoReadError(Path,
                     L"one reading holds at most " + std::to_wstring(TUrlEntry::MostSources) + L" files");

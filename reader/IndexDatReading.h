@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ByteSource.h"
 #include "IndexFileKind.h"
 #include "UrlEntry.h"
 
+class TBlockFile;
 struct TWalkFromMiddle;
 
 // The user's three Internet Explorer folders; an empty path is a folder that could not be resolved.
@@ -62,6 +64,9 @@ class TIndexDatReading {
     void Read(const TSpecialFolders& Defaults);
 
     void ReadIndexDatFile(const std::wstring& Path);
+    // Reads a file opened elsewhere (a file inside a disk image) as an index.dat file; Source names it
+    // in the entries' sources and the messages.
+    void ReadIndexDatBytes(const std::wstring& Source, TBlockFile& File);
     void SumFileSize(const std::wstring& Path);
     void SumFolderSizes(const std::wstring& Folder);
     void ReadFolder(const std::wstring& Folder);
@@ -75,6 +80,10 @@ class TIndexDatReading {
     // and lists first, as Read does. Progress counts bytes; the entries are in the order of their offsets.
     void Carve(const std::vector<std::wstring>& Paths);
     void CarveFile(const std::wstring& Path);
+    // Searches the Ranges of File (offsets in it) for records as CarveFile searches a whole file, their
+    // rows named Source and their offsets File's: the unallocated space and page files of a disk image's
+    // media, read through the library that opens the image.
+    void CarveRanges(const std::wstring& Source, TBlockFile& File, const std::vector<TByteRange>& Ranges);
     // Set from any thread, stops a search for records within a megabyte or so; what was found stays.
     std::shared_ptr<std::atomic<bool>> StopCarving = std::make_shared<std::atomic<bool>>(false);
     // Whether a search for records was stopped before its end.
@@ -159,6 +168,9 @@ class TIndexDatReading {
     // Where a second thread starts to search a file of this size for records; 0 for none. By default
     // where a second walker starts: the one threshold of work worth a second thread.
     virtual uint64_t SecondCarveStart(uint64_t FileSize) const { return SecondWalkStart(FileSize); }
+    // Searches one of the PATHs given to Carve: its bytes from its start to its end, unless a subclass
+    // knows better (a disk image's unallocated space).
+    virtual void CarvePath(const std::wstring& Path) { CarveFile(Path); }
     // Moves the entries of every earlier part to the front of FEntries, in their order.
     void GatherEntries();
     // Puts pointers to entries in an order, in place, each of them kept once.
@@ -194,6 +206,7 @@ class TIndexDatReading {
     // Reads a file; one the folder walk listed (Listed) is named when it is not there to open.
     void ReadFile(const std::wstring& Path, bool Listed);
     void ReadFileRecords(const std::wstring& Path, bool Listed);
+    void ReadOpenFile(const std::wstring& Path, TBlockFile& File);
     // Reads the index.dat files of one folder; returns its subfolders to walk, in the order listed.
     std::vector<std::wstring> ReadFolderFiles(const std::wstring& Folder);
     // Takes what the walk from the middle found from its position From on; returns its records' count.
@@ -204,6 +217,13 @@ class TIndexDatReading {
     // Counts the bytes of a file searched so far, with the rows found, and reports the percentage of
     // all the files' bytes when it changes.
     void CarveProgress(uint64_t Done, int32_t Rows);
+    // Gives each entry of Found from From on its source: Path once for each kind of file the entries'
+    // addresses tell, in the order the kinds are first met; SourceOf holds the source given each kind.
+    // Whether the reading has room for Path's sources; if so, readies File's window and the store for a
+    // search. Path is named when it has none.
+    bool ReadyToCarve(const std::wstring& Path, TBlockFile& File);
+    void GiveCarvedSources(const std::wstring& Path, TUrlEntryStore& Found, size_t From,
+                           std::vector<uint32_t>& SourceOf);
 
     // The sources of searched files, each with the kind of file its entries' addresses tell.
     std::vector<std::pair<uint32_t, TIndexFileKind>> FCarvedKinds;

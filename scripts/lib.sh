@@ -146,3 +146,14 @@ prepare_demo_prefix() {
     mark_internet_explorer_8
     wine "$build/win/demo/ordanel-demo-files.exe" ${2:-}
 }
+
+# best_time COMMAND...: the shortest of three runs of a command, its output thrown away, for the
+# benchmark scripts' whole-process comparisons.
+best_time() {
+    local best=999999 s e t
+    for _ in 1 2 3; do
+        s=$(date +%s%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s%N)
+        t=$(( (e - s) / 1000000 )); [ $t -lt $best ] && best=$t
+    done
+    echo "$best ms (best of 3)"
+}
