@@ -322,8 +322,9 @@ constexpr size_t MostBytesPerUnit = 6;
 // then costs its output's bytes and one piece's, not six times its size and copies of it in other forms.
 constexpr size_t LongText = size_t{1} << 16;
 // The most a row takes besides its address and its source: separators, field names, two times, an
-// offset, a record type (each time writes a byte past its text) and the formula guard's apostrophes.
-constexpr size_t RowFrame = 160;
+// offset, a record type, a kind of file (each time writes a byte past its text) and the formula guard's
+// apostrophes.
+constexpr size_t RowFrame = 224;
 // The most a row's details take besides their texts: field names, separators, the state, the hit count,
 // two times, the cached file's size, the flags and whether the record is partial.
 constexpr size_t DetailsFrame = 320;
