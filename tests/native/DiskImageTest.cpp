@@ -42,14 +42,6 @@ void Make(const std::string& Command) {
     ASSERT_EQ(std::system(("(" + Command + ") >/dev/null 2>&1").c_str()), 0) << Command;
 }
 
-std::vector<std::string> Lines(const std::string& Text) {
-    std::vector<std::string> Out;
-    std::istringstream In(Text);
-    for (std::string Line; std::getline(In, Line);)
-        Out.push_back(Line);
-    return Out;
-}
-
 void ReplaceAll(std::string& Text, const std::string& From, const std::string& To) {
     for (size_t At = Text.find(From); At != std::string::npos; At = Text.find(From, At + To.size()))
         Text.replace(At, From.size(), To);

@@ -864,10 +864,7 @@ TEST(Exporter, TellsWhatIsNoIndexDatFromAnEmptyOne) {
     // With --details they are listed, with no address and their other fields as read, and not counted.
     const TRun Listed = RunExporter("--details " + P + "/outside.dat", T);
     EXPECT_EQ(Listed.Err, "");
-    std::vector<std::string> Rows;
-    std::istringstream In(Listed.Out);
-    for (std::string Row; std::getline(In, Row);)
-        Rows.push_back(Row);
+    const std::vector<std::string> Rows = Lines(Listed.Out);
     ASSERT_EQ(Rows.size(), 3u) << Listed.Out;
     EXPECT_EQ(std::count_if(Rows.begin(), Rows.end(),
                             [](const std::string& Row) { return Row.rfind("{\"url\":null,", 0) == 0; }),

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/TempFolder.h"
 
@@ -28,4 +29,13 @@ inline TRun RunExporter(const std::string& Args, const TTempFolder& T, const std
         return S.str();
     };
     return {WEXITSTATUS(Status), Slurp(OutPath), Slurp(ErrPath)};
+}
+
+// The lines of an output, without their line ends.
+inline std::vector<std::string> Lines(const std::string& Text) {
+    std::vector<std::string> Out;
+    std::istringstream In(Text);
+    for (std::string Line; std::getline(In, Line);)
+        Out.push_back(Line);
+    return Out;
 }

@@ -19,14 +19,6 @@ namespace {
 
 using W = TIndexDatWriter;
 
-std::vector<std::string> Lines(const std::string& Text) {
-    std::vector<std::string> Out;
-    std::istringstream In(Text);
-    for (std::string Line; std::getline(In, Line);)
-        Out.push_back(Line);
-    return Out;
-}
-
 std::vector<std::string> Fields(const std::string& Line, char Separator) {
     std::vector<std::string> Out(1);
     for (const char c : Line)
