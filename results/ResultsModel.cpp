@@ -4,8 +4,6 @@
 
 #include "export/RowOrder.h"
 #include "reader/AsciiFold.h"
-#include "reader/IndexFileKind.h"
-#include "reader/RecordDetails.h"
 #include "results/ActivityStrip.h"
 
 void TResultsModel::PutInShownOrder(std::vector<const TUrlEntry*>& Rows) {
@@ -33,7 +31,6 @@ bool TResultsModel::TakeOver(TUrlEntryStore& Entries, std::vector<std::wstring> 
     ClearRows();
     FEntries = std::move(Entries);
     FSources = std::move(Sources);
-    FSourceKinds.clear();
     FCodePage = CodePage;
     return true;
 }
@@ -71,32 +68,6 @@ const TUrlEntry* TResultsModel::EntryAt(size_t Group, size_t Index) const {
     return &FEntries[FGroups[Group].FirstEntry + Index];
 }
 
-const std::vector<std::wstring>& TResultsModel::SourceKinds() {
-    // Made at the first filter text, not at the hand-over: a file's kind comes from its path, or from its
-    // first address where its path does not tell (a copied file, or records searched for in any file).
-    if (FSourceKinds.size() != FSources.size()) {
-        std::vector<const TUrlEntry*> First(FSources.size(), nullptr);
-        for (const TUrlEntry& Entry : FEntries)
-            if (Entry.Source < First.size() && Entry.Record != rtRedirect &&
-                (!First[Entry.Source] || Entry.FileOffset() < First[Entry.Source]->FileOffset()))
-                First[Entry.Source] = &Entry;
-        FSourceKinds.assign(FSources.size(), std::wstring());
-        for (size_t s = 0; s < FSources.size(); ++s) {
-            const bool Carved = First[s] && First[s]->State == rsCarved;
-            TIndexFileKind Kind = KindOfIndexFile(Carved ? std::wstring() : FSources[s], {});
-            // The address as stored tells the kind: read again, as the details pane reads it.
-            TRecordDetails Stored;
-            std::wstring Why;
-            if (Kind == TIndexFileKind::Unknown && First[s] &&
-                ReadRecordDetails(FSources[s], First[s]->FileOffset(), FCodePage, Stored, Why, Carved))
-                Kind = KindOfIndexFile(L"", Stored.Address);
-            const std::string_view Name = RulesOf(Kind).Name;
-            FSourceKinds[s] = LowerCase(std::wstring(Name.begin(), Name.end()));
-        }
-    }
-    return FSourceKinds;
-}
-
 const std::wstring& TResultsModel::SourceOf(const TUrlEntry& Entry) const {
     static const std::wstring None;
     return Entry.Source < FSources.size() ? FSources[Entry.Source] : None;
@@ -126,21 +97,6 @@ void TResultsModel::Apply(const TRowChange& Change) {
             return TActivityStrip::Holds(FFirstDay, FLastDay, FEntries[Row].LastAccessed);
         };
     FRowFilter.Narrow(std::move(Within));
-    // A text that names a kind of file (cookies, daily history, DOM storage, ...) shows that kind's rows.
-    TRowFilter::TWithin Also;
-    if (!FFilterText.empty()) {
-        const std::vector<std::wstring>& Kinds = SourceKinds();
-        std::vector<uint8_t> Named(Kinds.size());
-        bool Any = false;
-        for (size_t s = 0; s < Kinds.size(); ++s)
-            Any |= (Named[s] = Kinds[s].find(FFilterText) != std::wstring::npos) != 0;
-        if (Any)
-            Also = [this, Named = std::move(Named)](size_t Row) {
-                const uint32_t Source = FEntries[Row].Source;
-                return Source < Named.size() && Named[Source] != 0;
-            };
-    }
-    FRowFilter.AlsoShow(std::move(Also));
     // The changes come in row order, so one walk forwards finds each changed row's group.
     size_t Group = 0;
     FRowFilter.Apply(FFilterText, [&](size_t Row, bool Shown) {
