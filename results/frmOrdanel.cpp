@@ -166,6 +166,15 @@ void TOrdanel2::BuildLayout() {
         ShowFocusedDetails();
     };
 
+    splDetails = Place<TSplitter>(this, PanelMain, 8, 305, 585, 6);
+    splDetails->SetAnchors(akLeft | akRight | akBottom);
+    splDetails->SetAccessibleName(L"Details pane height");
+    splDetails->OnMove = [this](TSplitter*, int Top) { MoveDetailsSplitter(Top); };
+    splDetails->OnReset = [this](TObject*) {
+        FDetailsChosen = 0;
+        LayOutDetails();
+    };
+
     memDetails = Place<TMemo>(this, PanelMain, 8, 309, 585, 108);
     memDetails->SetAnchors(akLeft | akRight | akBottom);
     memDetails->SetReadOnly(true);
@@ -216,6 +225,13 @@ void TOrdanel2::BuildLayout() {
     lblProblems->SetAnchors(akLeft | akBottom);
     lblProblems->Font().SetColor(clMaroon);
     lblProblems->SetVisible(false);
+
+    lblRead = Place<TLabel>(this, PanelMain, 130, 423, 380, 13);
+    lblRead->SetAnchors(akLeft | akRight | akBottom);
+    lblRead->SetAutoSize(false);
+    lblRead->SetShowAccelChar(false);
+    lblRead->SetPathEllipsis(true);
+    lblRead->SetVisible(false);
 
     btnClose = Place<TButton>(this, PanelMain, 520, 425, 75, 25);
     btnClose->SetAnchors(akRight | akBottom);
@@ -367,9 +383,10 @@ void TOrdanel2::FormCreate(TObject*) {
 }
 
 // The pane keeps its height at the bottom of the list's room, above "Items Found:"; the tree takes the
-// rest, under the activity strip when that is shown. In a window too low for both, each takes half.
-// Hidden, the pane leaves it all to the tree. The strip takes at most a quarter of the room: in a low
-// window it gives up its height to the list first.
+// rest, under the activity strip when that is shown, and the splitter lies between them. In a window too
+// low for both, each takes half, unless the splitter was moved: then the pane keeps the height chosen as
+// far as the list keeps a few rows. Hidden, the pane leaves it all to the tree. The strip takes at most a
+// quarter of the room: in a low window it gives up its height to the list first.
 void TOrdanel2::LayOutDetails() {
     constexpr int Gap = 4;
     const int Whole = std::max(0, Label2->Top() - 6 - Activity->Top());
@@ -377,10 +394,33 @@ void TOrdanel2::LayOutDetails() {
     Activity->SetBounds(Activity->Left(), Activity->Top(), Activity->Width(), Strip);
     const int Top = Activity->Top() + (Activity->Visible() ? Strip + Gap : 0);
     const int Room = std::max(0, Label2->Top() - 6 - Top);
-    const int Pane = memDetails->Visible() ? std::min(FDetailsHeight, std::max(0, (Room - Gap) / 2)) : 0;
-    const int Tree = memDetails->Visible() ? std::max(0, Room - Pane - Gap) : Room;
+    const bool Shown = memDetails->Visible();
+    const int Bar = Shown ? splDetails->Height() : 0;
+    int Pane = 0;
+    if (Shown)
+        Pane = FDetailsChosen > 0 ? std::min(FDetailsChosen, MostDetailsHeight(Room))
+                                  : std::min(FDetailsHeight, std::max(0, (Room - Bar) / 2));
+    const int Tree = std::max(0, Room - Pane - Bar);
     GVST->SetBounds(GVST->Left(), Top, GVST->Width(), Tree);
+    splDetails->SetBounds(GVST->Left(), Top + Tree, GVST->Width(), splDetails->Height());
+    splDetails->SetVisible(Shown);
     memDetails->SetBounds(GVST->Left(), Top + Room - Pane, GVST->Width(), Pane);
+}
+
+int TOrdanel2::MostDetailsHeight(int Room) const {
+    // The header and two rows of the list.
+    const int ListLeast = 3 * (-GVST->Font().Height() + 8);
+    return std::max(0, Room - splDetails->Height() - ListLeast);
+}
+
+void TOrdanel2::MoveDetailsSplitter(int Top) {
+    const int Bottom = memDetails->Top() + memDetails->Height();
+    const int Room = Bottom - GVST->Top();
+    // At least a line of the pane's text, so that it can always be seen and dragged back.
+    const int PaneLeast = std::min(FDetailsHeight / 4, MostDetailsHeight(Room));
+    FDetailsChosen = std::clamp(Bottom - Top - splDetails->Height(), std::max(1, PaneLeast),
+                                std::max(1, MostDetailsHeight(Room)));
+    LayOutDetails();
 }
 
 // A hidden strip narrows nothing: the chosen days go with it.
@@ -474,6 +514,9 @@ void TOrdanel2::FormShow(TObject*) {
 }
 
 void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& File) {
+    FReadingWhat = L"Read: " + (Folder.empty() ? std::wstring(L"the account's folders")
+                                : File.empty() ? Folder
+                                               : File + L" and " + Folder);
     RunReading([&](TWindowReading& Thread) {
         Thread.Folder = Folder;
         Thread.File = File;
@@ -488,6 +531,7 @@ void TOrdanel2::StartSearching(const std::wstring& File) {
     btnCancel->SetLeft(PanelReading->Width() - ProgressBar1->Left() - btnCancel->Width());
     btnCancel->SetEnabled(true);
     Label1->SetCaption(File);
+    FReadingWhat = L"Searched: " + File;
     for (TControl* Shown : std::initializer_list<TControl*>{ProgressBar1, Label1, btnCancel, PanelReading})
         Shown->SetVisible(true);
     PanelTop->SetEnabled(false);
@@ -572,6 +616,8 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries
     PopulateTree();
     const auto* Reading = dynamic_cast<const TWindowReading*>(Sender);
     ShowReadingProblems(Reading ? Reading->Problems : TReadingProblems{});
+    FReadWhat = Sender ? FReadingWhat : L"";
+    ShowWhatWasRead();
     try {
         std::wstring Found = FoundEntriesText(static_cast<int>(FResults.Entries().size()), Elapsed);
         if (Reading && Reading->CarvingStopped())
@@ -600,6 +646,21 @@ void TOrdanel2::ShowReadingProblems(const TReadingProblems& Problems) noexcept {
         lblProblems->SetVisible(!Problems.empty());
     } catch (...) {
         lblProblems->SetVisible(false);
+    }
+}
+
+// Beside the count (and the problems, when told), up to Close: a path too long for the room keeps its
+// start and its last name, the whole of it in the hint.
+void TOrdanel2::ShowWhatWasRead() noexcept {
+    try {
+        const TLabel* Before = lblProblems->Visible() ? lblProblems : Label3;
+        const int Left = Before->Left() + Before->Width() + 12;
+        lblRead->SetBounds(Left, Label3->Top(), std::max(0, btnClose->Left() - 8 - Left), Label3->Height());
+        lblRead->SetCaption(FReadWhat);
+        lblRead->SetHint(FReadWhat);
+        lblRead->SetVisible(!FReadWhat.empty());
+    } catch (...) {
+        lblRead->SetVisible(false);
     }
 }
 

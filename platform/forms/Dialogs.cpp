@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <commdlg.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <vector>
@@ -87,6 +88,51 @@ bool TOpenDialog::Run(HWND Owner, BOOL(WINAPI* Show)(OPENFILENAMEW*)) {
         return false;
     FileName = File.data();
     FilterIndex = static_cast<int>(Open.nFilterIndex);
+    return true;
+}
+
+TFolderDialog::TFolderDialog(TComponent* AOwner) : TComponent(AOwner) {}
+
+namespace {
+
+// Releases a COM object when it goes.
+template <typename T> struct TComReleased {
+    T* Object = nullptr;
+    ~TComReleased() {
+        if (Object)
+            Object->Release();
+    }
+};
+
+} // namespace
+
+bool TFolderDialog::Execute(HWND Owner) {
+    TComReleased<IFileOpenDialog> Dialog;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&Dialog.Object))))
+        return false;
+    FILEOPENDIALOGOPTIONS Options = 0;
+    Dialog.Object->GetOptions(&Options);
+    Dialog.Object->SetOptions(Options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST |
+                              FOS_NOCHANGEDIR);
+    if (!Title.empty())
+        Dialog.Object->SetTitle(Title.c_str());
+    if (!Folder.empty()) {
+        TComReleased<IShellItem> Start;
+        if (SUCCEEDED(SHCreateItemFromParsingName(Folder.c_str(), nullptr, IID_PPV_ARGS(&Start.Object))))
+            Dialog.Object->SetFolder(Start.Object);
+    }
+    if (FAILED(
+            Dialog.Object->Show(Owner ? Owner : (Application ? Application->ActiveWindowHandle() : nullptr))))
+        return false;
+    TComReleased<IShellItem> Chosen;
+    if (FAILED(Dialog.Object->GetResult(&Chosen.Object)))
+        return false;
+    wchar_t* Path = nullptr;
+    if (FAILED(Chosen.Object->GetDisplayName(SIGDN_FILESYSPATH, &Path)) || !Path)
+        return false;
+    Folder = Path;
+    CoTaskMemFree(Path);
     return true;
 }
 
