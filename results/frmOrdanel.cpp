@@ -16,6 +16,7 @@
 #include "results/CopiedRows.h"
 #include "results/DatePeriods.h"
 #include "results/DetailsText.h"
+#include "results/RowsReadAgain.h"
 #include "results/SaveWholeFile.h"
 #include "support/DialogFont.h"
 
@@ -300,9 +301,15 @@ std::wstring DocumentsFolder() {
     return Path;
 }
 
-// The types the save dialog offers, in the order of its filter.
+// The types the save dialog offers, in the order of its filter: the list, then the list with details.
 constexpr TExportFormat SavedFormats[] = {TExportFormat::Csv, TExportFormat::JsonLines,
                                           TExportFormat::TabSeparated};
+constexpr int SavedTypes = 3;
+
+// Whether the type chosen in the dialog is one of those with details.
+bool SavedWithDetails(int FilterIndex) {
+    return FilterIndex > SavedTypes;
+}
 
 // The type a saved file is written in: the one its extension names, else the one chosen in the dialog.
 TExportFormat SavedFormatOf(const std::wstring& Path, int FilterIndex) {
@@ -317,8 +324,17 @@ TExportFormat SavedFormatOf(const std::wstring& Path, int FilterIndex) {
         if (Extension == L"txt" || Extension == L"tsv" || Extension == L"tab")
             return TExportFormat::TabSeparated;
     }
-    return SavedFormats[std::clamp(FilterIndex, 1, 3) - 1];
+    return SavedFormats[(std::clamp(FilterIndex, 1, 2 * SavedTypes) - 1) % SavedTypes];
 }
+
+// The hourglass while the window is busy with the user's command, and the pointer as it was after.
+struct TWaitCursor {
+    HCURSOR Was = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    ~TWaitCursor() { SetCursor(Was); }
+    TWaitCursor() = default;
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
 
 } // namespace
 
@@ -349,7 +365,9 @@ void TOrdanel2::BuildListMenu() {
 
     SaveDialog = new TSaveDialog(this);
     SaveDialog->Filter =
-        L"CSV files (*.csv)|*.csv|JSON lines (*.jsonl)|*.jsonl|Tab-separated text (*.txt)|*.txt";
+        L"CSV files (*.csv)|*.csv|JSON lines (*.jsonl)|*.jsonl|Tab-separated text (*.txt)|*.txt|"
+        L"CSV with details (*.csv)|*.csv|JSON lines with details (*.jsonl)|*.jsonl|"
+        L"Tab-separated text with details (*.txt)|*.txt";
     SaveDialog->DefaultExt = L"csv";
     // The program's own working folder is no place for a list: the dialog opens in the user's
     // documents, and later in the folder saved to last. It leaves the working folder as it was.
@@ -865,13 +883,35 @@ void TOrdanel2::CopySelection(bool AddressesOnly) {
 void TOrdanel2::SaveListAs() {
     if (!FReadingFinished || !SaveDialog->Execute())
         return;
-    SaveList(SaveDialog->FileName, SavedFormatOf(SaveDialog->FileName, SaveDialog->FilterIndex));
+    SaveList(SaveDialog->FileName, SavedFormatOf(SaveDialog->FileName, SaveDialog->FilterIndex),
+             SavedWithDetails(SaveDialog->FilterIndex));
 }
 
-bool TOrdanel2::SaveList(const std::wstring& Path, TExportFormat Format) {
+bool TOrdanel2::SaveList(const std::wstring& Path, TExportFormat Format, bool WithDetails) {
     const std::vector<const TUrlEntry*> Entries = ShownEntries();
-    const DWORD Error =
-        SaveWholeFile(Path, [&](const TWritePiece& Write) { WriteRows(Entries, Format, Write); });
+    DWORD Error = 0;
+    if (WithDetails) {
+        TRowsReadAgain Again;
+        std::wstring Why;
+        {
+            TWaitCursor Waiting;
+            if (!Again.Read(Entries, FResults.Sources(), FResults.CodePage(), Why)) {
+                Application->ShowException(
+                    L"The list could not be saved with details to \"" + Path + L"\".\n\n" + Why +
+                    L".\n\nRead the files again to save them as they are now. Any file "
+                    L"that was already there is unchanged.");
+                return false;
+            }
+        }
+        const TDetailsOfParts Details = Again.DetailsOfEntries();
+        TTimeline Timeline;
+        Timeline.Clocks = &Again.Clocks;
+        Error = SaveWholeFile(Path, [&](const TWritePiece& Write) {
+            WriteRows(Again.Rows, Format, Write, &Again.Sources(), &Details, {}, &Timeline);
+        });
+    } else {
+        Error = SaveWholeFile(Path, [&](const TWritePiece& Write) { WriteRows(Entries, Format, Write); });
+    }
     if (Error == 0) {
         // The next save starts in this folder, with this name offered.
         const size_t Slash = Path.find_last_of(L"\\/");

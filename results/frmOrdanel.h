@@ -93,8 +93,9 @@ class TOrdanel2 : public forms::TForm {
     // Asks for a file and a type, then saves the shown entries there.
     void SaveListAs();
     // Saves the shown entries to Path in Format; on failure shows a message naming the file and the
-    // system's reason, and returns false.
-    bool SaveList(const std::wstring& Path, TExportFormat Format);
+    // system's reason, and returns false. With details, each row also tells where its record lies and
+    // what it holds, as the exporter's --details does: read again from the files for the save.
+    bool SaveList(const std::wstring& Path, TExportFormat Format, bool WithDetails = false);
     void SetFilterText(const std::wstring& Text);
     // The details pane under the list: shown at first.
     bool DetailsVisible() const { return memDetails->Visible(); }
