@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ComPtr.h"
 #include "Dialogs.h"
 #include "Forms.h"
 
@@ -93,43 +94,27 @@ bool TOpenDialog::Run(HWND Owner, BOOL(WINAPI* Show)(OPENFILENAMEW*)) {
 
 TFolderDialog::TFolderDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
-namespace {
-
-// Releases a COM object when it goes.
-template <typename T> struct TComReleased {
-    T* Object = nullptr;
-    ~TComReleased() {
-        if (Object)
-            Object->Release();
-    }
-};
-
-} // namespace
-
 bool TFolderDialog::Execute(HWND Owner) {
-    TComReleased<IFileOpenDialog> Dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&Dialog.Object))))
+    ComPtr<IFileOpenDialog> Dialog;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&Dialog))))
         return false;
     FILEOPENDIALOGOPTIONS Options = 0;
-    Dialog.Object->GetOptions(&Options);
-    Dialog.Object->SetOptions(Options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST |
-                              FOS_NOCHANGEDIR);
+    Dialog->GetOptions(&Options);
+    Dialog->SetOptions(Options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
     if (!Title.empty())
-        Dialog.Object->SetTitle(Title.c_str());
+        Dialog->SetTitle(Title.c_str());
     if (!Folder.empty()) {
-        TComReleased<IShellItem> Start;
-        if (SUCCEEDED(SHCreateItemFromParsingName(Folder.c_str(), nullptr, IID_PPV_ARGS(&Start.Object))))
-            Dialog.Object->SetFolder(Start.Object);
+        ComPtr<IShellItem> Start;
+        if (SUCCEEDED(SHCreateItemFromParsingName(Folder.c_str(), nullptr, IID_PPV_ARGS(&Start))))
+            Dialog->SetFolder(Start.P);
     }
-    if (FAILED(
-            Dialog.Object->Show(Owner ? Owner : (Application ? Application->ActiveWindowHandle() : nullptr))))
+    if (FAILED(Dialog->Show(Owner ? Owner : (Application ? Application->ActiveWindowHandle() : nullptr))))
         return false;
-    TComReleased<IShellItem> Chosen;
-    if (FAILED(Dialog.Object->GetResult(&Chosen.Object)))
+    ComPtr<IShellItem> Chosen;
+    if (FAILED(Dialog->GetResult(&Chosen)))
         return false;
     wchar_t* Path = nullptr;
-    if (FAILED(Chosen.Object->GetDisplayName(SIGDN_FILESYSPATH, &Path)) || !Path)
+    if (FAILED(Chosen->GetDisplayName(SIGDN_FILESYSPATH, &Path)) || !Path)
         return false;
     Folder = Path;
     CoTaskMemFree(Path);

@@ -243,6 +243,25 @@ void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path) {
     PostMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
+size_t ReadingsShown(TApp& App) {
+    const std::wstring Caption = App.ResultsCaption();
+    size_t Count = 0;
+    for (size_t At = Caption.find(L" - Found "); At != std::wstring::npos;
+         At = Caption.find(L" - Found ", At + 1))
+        ++Count;
+    return Count;
+}
+
+TElements WaitForReadings(TApp& App, size_t Count, TDuration Timeout) {
+    WaitUntil([&] { return ReadingsShown(App) >= Count; }, Timeout);
+    return App.ReadMain();
+}
+
+void CloseAndExpectCleanExit(TApp& App) {
+    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(App.WaitForExit(15s), 0u);
+}
+
 // The system's folder dialog has a box for the folder's name of its own: the first edit window in it.
 void ChooseInFolderDialog(HWND Dialog, const std::wstring& Path) {
     HWND Edit = nullptr;

@@ -158,6 +158,13 @@ class TClient {
     IAccessible* FObject = nullptr;
 };
 
+// How many readings have finished, as the results window's caption tells them (" - Found " each).
+size_t ReadingsShown(TApp& App);
+// Waits until Count readings have finished; what the main window shows then.
+TElements WaitForReadings(TApp& App, size_t Count, TDuration Timeout = 60s);
+// Closes the main window and expects the program to end cleanly.
+void CloseAndExpectCleanExit(TApp& App);
+
 // Types Path into an open dialog's file name box and presses Open.
 void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path);
 // Types a folder's Path into the folder dialog's name box and presses its button.

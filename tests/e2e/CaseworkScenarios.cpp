@@ -19,20 +19,6 @@ const TWanted DetailsPane{.Class = L"Edit", .Name = L"Details"};
 const TWanted Splitter{.Name = L"Details pane height"};
 const TWanted WhatWasRead{.NameStart = L"Read: "};
 
-size_t Readings(TApp& App) {
-    const std::wstring Caption = App.ResultsCaption();
-    size_t Count = 0;
-    for (size_t At = Caption.find(L" - Found "); At != std::wstring::npos;
-         At = Caption.find(L" - Found ", At + 1))
-        ++Count;
-    return Count;
-}
-
-TElements WaitForReadings(TApp& App, size_t Count) {
-    WaitUntil([&] { return Readings(App) >= Count; }, 60s);
-    return App.ReadMain();
-}
-
 // A collected profile: index.dat files two and three folders down, as an examiner copies them.
 std::filesystem::path WriteProfile() {
     wchar_t Temp[MAX_PATH];
@@ -71,8 +57,7 @@ TEST(Casework, ReadAFolderReadsEveryIndexDatBelowItAndNamesIt) {
     ASSERT_TRUE(Tree);
     EXPECT_NE(Tree.ChildNamed(L"http://collected.example/b"), 0);
     Screenshot(L"read-a-folder");
-    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(App.WaitForExit(15s), 0u);
+    CloseAndExpectCleanExit(App);
     std::filesystem::remove_all(Profile);
 }
 
@@ -124,8 +109,7 @@ TEST(Casework, TheSplitterGivesTheDetailsPaneTheRoomItIsDraggedTo) {
     TApp::MouseClickAt(Last);
     TApp::MouseClickAt(Last);
     EXPECT_TRUE(WaitUntil([&] { return Height(Pane) == Was; }, 5s)) << Height(Pane) << " for " << Was;
-    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(App.WaitForExit(15s), 0u);
+    CloseAndExpectCleanExit(App);
 }
 
 } // namespace
