@@ -532,9 +532,14 @@ void TOrdanel2::FormShow(TObject*) {
 }
 
 void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& File) {
-    FReadingWhat = L"Read: " + (Folder.empty() ? std::wstring(L"the account's folders")
-                                : File.empty() ? Folder
-                                               : File + L" and " + Folder);
+    // Only told: a name that cannot be made leaves the reading unnamed.
+    try {
+        FReadingWhat = L"Read: " + (Folder.empty() ? std::wstring(L"the account's folders")
+                                    : File.empty() ? Folder
+                                                   : File + L" and " + Folder);
+    } catch (...) {
+        FReadingWhat.clear();
+    }
     RunReading([&](TWindowReading& Thread) {
         Thread.Folder = Folder;
         Thread.File = File;
@@ -549,7 +554,11 @@ void TOrdanel2::StartSearching(const std::wstring& File) {
     btnCancel->SetLeft(PanelReading->Width() - ProgressBar1->Left() - btnCancel->Width());
     btnCancel->SetEnabled(true);
     Label1->SetCaption(File);
-    FReadingWhat = L"Searched: " + File;
+    try {
+        FReadingWhat = L"Searched: " + File;
+    } catch (...) {
+        FReadingWhat.clear();
+    }
     for (TControl* Shown : std::initializer_list<TControl*>{ProgressBar1, Label1, btnCancel, PanelReading})
         Shown->SetVisible(true);
     PanelTop->SetEnabled(false);
@@ -634,8 +643,7 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries
     PopulateTree();
     const auto* Reading = dynamic_cast<const TWindowReading*>(Sender);
     ShowReadingProblems(Reading ? Reading->Problems : TReadingProblems{});
-    FReadWhat = Sender ? FReadingWhat : L"";
-    ShowWhatWasRead();
+    ShowWhatWasRead(Sender != nullptr);
     try {
         std::wstring Found = FoundEntriesText(static_cast<int>(FResults.Entries().size()), Elapsed);
         if (Reading && Reading->CarvingStopped())
@@ -669,14 +677,14 @@ void TOrdanel2::ShowReadingProblems(const TReadingProblems& Problems) noexcept {
 
 // Beside the count (and the problems, when told), up to Close: a path too long for the room keeps its
 // start and its last name, the whole of it in the hint.
-void TOrdanel2::ShowWhatWasRead() noexcept {
+void TOrdanel2::ShowWhatWasRead(bool Named) noexcept {
     try {
         const TLabel* Before = lblProblems->Visible() ? lblProblems : Label3;
         const int Left = Before->Left() + Before->Width() + 12;
         lblRead->SetBounds(Left, Label3->Top(), std::max(0, btnClose->Left() - 8 - Left), Label3->Height());
-        lblRead->SetCaption(FReadWhat);
-        lblRead->SetHint(FReadWhat);
-        lblRead->SetVisible(!FReadWhat.empty());
+        lblRead->SetCaption(Named ? FReadingWhat : std::wstring());
+        lblRead->SetHint(lblRead->Caption());
+        lblRead->SetVisible(!lblRead->Caption().empty());
     } catch (...) {
         lblRead->SetVisible(false);
     }

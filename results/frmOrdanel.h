@@ -156,8 +156,9 @@ class TOrdanel2 : public forms::TForm {
     // The pane as high as the splitter at Top (in the list's parent) leaves it, within what is allowed.
     void MoveDetailsSplitter(int Top);
     void ShowReadingProblems(const TReadingProblems& Problems) noexcept;
-    // Names what the finished reading read, after the count and the problems.
-    void ShowWhatWasRead() noexcept;
+    // Names what the finished reading read, after the count and the problems; nothing unless Named (a
+    // hand-over without a reading behind it).
+    void ShowWhatWasRead(bool Named) noexcept;
 
     // The entry a row shows; none for a group row.
     const TUrlEntry* EntryOf(vtree::PVirtualNode Node) const;
@@ -183,8 +184,8 @@ class TOrdanel2 : public forms::TForm {
     bool FFilterWaiting = false;
     // Readings still running when the window goes hold this; it tells them the window is gone.
     std::shared_ptr<TOrdanel2*> FAlive;
-    // What the reading last started reads ("Read: " and the folder), and what the one shown read.
-    std::wstring FReadingWhat, FReadWhat;
+    // What the reading last started reads: "Read: " and the folder, or "Searched: " and the file.
+    std::wstring FReadingWhat;
     // Stops the search for records last started; null when none was.
     std::shared_ptr<std::atomic<bool>> FStopSearch;
 };
