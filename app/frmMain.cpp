@@ -191,6 +191,9 @@ void TfrmOrdanelMain::BuildLayout() {
     OpenDialog->Filter = L"index.dat files|index.dat|All files (*.*)|*.*";
     OpenDialog->Options = ofHideReadOnly | ofPathMustExist | ofEnableSizing;
 
+    FolderDialog = new TFolderDialog(this);
+    FolderDialog->Title = L"Read a folder";
+
     SearchDialog = new TOpenDialog(this);
     SearchDialog->Title = L"Search a file for records";
     SearchDialog->Filter = L"All files (*.*)|*.*";
@@ -214,6 +217,7 @@ void TfrmOrdanelMain::BuildMenu() {
     Advanced1 = Item(*File1, L"Advanced", true, nullptr);
     Browseindexdat1 =
         Item(*Advanced1, L"&Browse Custom index.dat folder", true, &TfrmOrdanelMain::Browseindexdat1Click);
+    Readafolder1 = Item(*Advanced1, L"&Read a folder...", true, &TfrmOrdanelMain::Readafolder1Click);
     Searchafile1 =
         Item(*Advanced1, L"&Search a file for records...", true, &TfrmOrdanelMain::Searchafile1Click);
     // Saving needs a finished reading; the results window enables it then.
@@ -314,6 +318,11 @@ void TfrmOrdanelMain::Browseindexdat1Click(TObject*) {
     const std::wstring Renamed = SameTextAsciiFold(Name, L"index.dat") ? L"" : Chosen;
     if (!Folder.empty() && FolderExistsAt(Folder) && FResultsWindow)
         FResultsWindow->StartReading(Folder, Renamed);
+}
+
+void TfrmOrdanelMain::Readafolder1Click(TObject*) {
+    if (FResultsWindow && FolderDialog->Execute(WindowHandle()) && FolderExistsAt(FolderDialog->Folder))
+        FResultsWindow->StartReading(FolderDialog->Folder);
 }
 
 void TfrmOrdanelMain::Searchafile1Click(TObject*) {

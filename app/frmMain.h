@@ -41,16 +41,19 @@ class TfrmOrdanelMain : public forms::TForm {
     forms::TLabel* Label10;
     forms::TImage* Image1;
     forms::TMainMenu* MainMenu1;
-    forms::TMenuItem *File1, *Advanced1, *Browseindexdat1, *Searchafile1, *Savelistas1, *N3, *Close1, *View1,
-        *Details1, *Help1, *Help2, *CheckforUpdates1, *N1, *MerrowindSoftwareWebSite1, *OrdanelWebSite1,
-        *FindoutmoreaboutSweepstead1, *N2, *About1;
+    forms::TMenuItem *File1, *Advanced1, *Browseindexdat1, *Readafolder1, *Searchafile1, *Savelistas1, *N3,
+        *Close1, *View1, *Details1, *Help1, *Help2, *CheckforUpdates1, *N1, *MerrowindSoftwareWebSite1,
+        *OrdanelWebSite1, *FindoutmoreaboutSweepstead1, *N2, *About1;
     forms::TOpenDialog* OpenDialog;
     // Chooses a file of any kind to search for records.
     forms::TOpenDialog* SearchDialog;
+    // Read a folder...: every index.dat file in the folder chosen (a profile, a collected folder) and below.
+    forms::TFolderDialog* FolderDialog;
 
     TOrdanel2* ResultsWindow() const { return FResultsWindow; }
 
     void Browseindexdat1Click(forms::TObject* Sender);
+    void Readafolder1Click(forms::TObject* Sender);
     void Searchafile1Click(forms::TObject* Sender);
     void About1Click(forms::TObject* Sender);
 

@@ -390,6 +390,10 @@ void TActivityChart::SetHotBar(int Index) {
         return;
     FHotBar = Index;
     Invalidate();
+    SetHintOf(Index);
+}
+
+void TActivityChart::SetHintOf(int Index) {
     if (!FHintWindow)
         return;
     TTTOOLINFOW Tool{};
@@ -401,7 +405,8 @@ void TActivityChart::SetHotBar(int Index) {
     Tool.rect.top = 0;
     Tool.rect.bottom = ClientHeight();
     SendMessageW(FHintWindow, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&Tool));
-    const std::wstring Hint = BarHint(Index);
+    // No text: the tooltip shows nothing, also when the mouse rests again.
+    const std::wstring Hint = Index >= 0 ? BarHint(Index) : std::wstring();
     Tool.lpszText = const_cast<wchar_t*>(Hint.c_str());
     SendMessageW(FHintWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&Tool));
     if (Index < 0)
@@ -441,6 +446,8 @@ void TActivityChart::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     FPressedBar = FStrip.BarAt(X);
     if (FPressedBar >= 0)
         SetFocusedBar(FPressedBar);
+    // The click is the answer to the hint: it goes, and shows again on another bar.
+    SetHintOf(-1);
 }
 
 void TActivityChart::MouseMove(TShiftState Shift, int X, int Y) {
@@ -448,8 +455,10 @@ void TActivityChart::MouseMove(TShiftState Shift, int X, int Y) {
     SetHotBar(FStrip.BarAt(X));
 }
 
+// Also when no bar was hot: a hint shown over a bar's column above the bar stays otherwise.
 void TActivityChart::MouseLeave() {
     SetHotBar(-1);
+    SetHintOf(-1);
 }
 
 void TActivityChart::Click() {

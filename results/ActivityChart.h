@@ -63,6 +63,8 @@ class TActivityChart : public forms::TCustomControl {
     void Choose(bool Value, int64_t FirstDay, int64_t LastDay);
     void Relayout();
     void SetHotBar(int Index);
+    // Puts the hint on bar Index, or away for -1 (until the mouse comes to another bar).
+    void SetHintOf(int Index);
     void RelayToHint(UINT Msg, WPARAM WParam, LPARAM LParam);
     void NotifyFocus();
     int LineHeight();

@@ -46,6 +46,8 @@ class TResultsModel {
     // the details are read again from there.
     const std::wstring& SourceOf(const TUrlEntry& Entry) const;
     uint32_t CodePage() const { return FCodePage; }
+    // Every file the reading opened, in its order; an entry's Source indexes it.
+    const std::vector<std::wstring>& Sources() const { return FSources; }
 
     // Sets the filter text; false when it differs from the one set only in the case of ASCII letters,
     // which shows the same rows. The rows follow at the next Apply.

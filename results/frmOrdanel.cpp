@@ -16,6 +16,7 @@
 #include "results/CopiedRows.h"
 #include "results/DatePeriods.h"
 #include "results/DetailsText.h"
+#include "results/RowsReadAgain.h"
 #include "results/SaveWholeFile.h"
 #include "support/DialogFont.h"
 
@@ -166,6 +167,15 @@ void TOrdanel2::BuildLayout() {
         ShowFocusedDetails();
     };
 
+    splDetails = Place<TSplitter>(this, PanelMain, 8, 305, 585, 6);
+    splDetails->SetAnchors(akLeft | akRight | akBottom);
+    splDetails->SetAccessibleName(L"Details pane height");
+    splDetails->OnMove = [this](TSplitter*, int Top) { MoveDetailsSplitter(Top); };
+    splDetails->OnReset = [this](TObject*) {
+        FDetailsChosen = 0;
+        LayOutDetails();
+    };
+
     memDetails = Place<TMemo>(this, PanelMain, 8, 309, 585, 108);
     memDetails->SetAnchors(akLeft | akRight | akBottom);
     memDetails->SetReadOnly(true);
@@ -216,6 +226,13 @@ void TOrdanel2::BuildLayout() {
     lblProblems->SetAnchors(akLeft | akBottom);
     lblProblems->Font().SetColor(clMaroon);
     lblProblems->SetVisible(false);
+
+    lblRead = Place<TLabel>(this, PanelMain, 130, 423, 380, 13);
+    lblRead->SetAnchors(akLeft | akRight | akBottom);
+    lblRead->SetAutoSize(false);
+    lblRead->SetShowAccelChar(false);
+    lblRead->SetPathEllipsis(true);
+    lblRead->SetVisible(false);
 
     btnClose = Place<TButton>(this, PanelMain, 520, 425, 75, 25);
     btnClose->SetAnchors(akRight | akBottom);
@@ -284,9 +301,15 @@ std::wstring DocumentsFolder() {
     return Path;
 }
 
-// The types the save dialog offers, in the order of its filter.
+// The types the save dialog offers, in the order of its filter: the list, then the list with details.
 constexpr TExportFormat SavedFormats[] = {TExportFormat::Csv, TExportFormat::JsonLines,
                                           TExportFormat::TabSeparated};
+constexpr int SavedTypes = 3;
+
+// Whether the type chosen in the dialog is one of those with details.
+bool SavedWithDetails(int FilterIndex) {
+    return FilterIndex > SavedTypes;
+}
 
 // The type a saved file is written in: the one its extension names, else the one chosen in the dialog.
 TExportFormat SavedFormatOf(const std::wstring& Path, int FilterIndex) {
@@ -301,8 +324,17 @@ TExportFormat SavedFormatOf(const std::wstring& Path, int FilterIndex) {
         if (Extension == L"txt" || Extension == L"tsv" || Extension == L"tab")
             return TExportFormat::TabSeparated;
     }
-    return SavedFormats[std::clamp(FilterIndex, 1, 3) - 1];
+    return SavedFormats[(std::clamp(FilterIndex, 1, 2 * SavedTypes) - 1) % SavedTypes];
 }
+
+// The hourglass while the window is busy with the user's command, and the pointer as it was after.
+struct TWaitCursor {
+    HCURSOR Was = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    ~TWaitCursor() { SetCursor(Was); }
+    TWaitCursor() = default;
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
 
 } // namespace
 
@@ -333,7 +365,9 @@ void TOrdanel2::BuildListMenu() {
 
     SaveDialog = new TSaveDialog(this);
     SaveDialog->Filter =
-        L"CSV files (*.csv)|*.csv|JSON lines (*.jsonl)|*.jsonl|Tab-separated text (*.txt)|*.txt";
+        L"CSV files (*.csv)|*.csv|JSON lines (*.jsonl)|*.jsonl|Tab-separated text (*.txt)|*.txt|"
+        L"CSV with details (*.csv)|*.csv|JSON lines with details (*.jsonl)|*.jsonl|"
+        L"Tab-separated text with details (*.txt)|*.txt";
     SaveDialog->DefaultExt = L"csv";
     // The program's own working folder is no place for a list: the dialog opens in the user's
     // documents, and later in the folder saved to last. It leaves the working folder as it was.
@@ -367,9 +401,10 @@ void TOrdanel2::FormCreate(TObject*) {
 }
 
 // The pane keeps its height at the bottom of the list's room, above "Items Found:"; the tree takes the
-// rest, under the activity strip when that is shown. In a window too low for both, each takes half.
-// Hidden, the pane leaves it all to the tree. The strip takes at most a quarter of the room: in a low
-// window it gives up its height to the list first.
+// rest, under the activity strip when that is shown, and the splitter lies between them. In a window too
+// low for both, each takes half, unless the splitter was moved: then the pane keeps the height chosen as
+// far as the list keeps a few rows. Hidden, the pane leaves it all to the tree. The strip takes at most a
+// quarter of the room: in a low window it gives up its height to the list first.
 void TOrdanel2::LayOutDetails() {
     constexpr int Gap = 4;
     const int Whole = std::max(0, Label2->Top() - 6 - Activity->Top());
@@ -377,10 +412,33 @@ void TOrdanel2::LayOutDetails() {
     Activity->SetBounds(Activity->Left(), Activity->Top(), Activity->Width(), Strip);
     const int Top = Activity->Top() + (Activity->Visible() ? Strip + Gap : 0);
     const int Room = std::max(0, Label2->Top() - 6 - Top);
-    const int Pane = memDetails->Visible() ? std::min(FDetailsHeight, std::max(0, (Room - Gap) / 2)) : 0;
-    const int Tree = memDetails->Visible() ? std::max(0, Room - Pane - Gap) : Room;
+    const bool Shown = memDetails->Visible();
+    const int Bar = Shown ? splDetails->Height() : 0;
+    int Pane = 0;
+    if (Shown)
+        Pane = FDetailsChosen > 0 ? std::min(FDetailsChosen, MostDetailsHeight(Room))
+                                  : std::min(FDetailsHeight, std::max(0, (Room - Bar) / 2));
+    const int Tree = std::max(0, Room - Pane - Bar);
     GVST->SetBounds(GVST->Left(), Top, GVST->Width(), Tree);
+    splDetails->SetBounds(GVST->Left(), Top + Tree, GVST->Width(), splDetails->Height());
+    splDetails->SetVisible(Shown);
     memDetails->SetBounds(GVST->Left(), Top + Room - Pane, GVST->Width(), Pane);
+}
+
+int TOrdanel2::MostDetailsHeight(int Room) const {
+    // The header and two rows of the list.
+    const int ListLeast = 3 * (-GVST->Font().Height() + 8);
+    return std::max(0, Room - splDetails->Height() - ListLeast);
+}
+
+void TOrdanel2::MoveDetailsSplitter(int Top) {
+    const int Bottom = memDetails->Top() + memDetails->Height();
+    const int Room = Bottom - GVST->Top();
+    // At least a line of the pane's text, so that it can always be seen and dragged back.
+    const int PaneLeast = std::min(FDetailsHeight / 4, MostDetailsHeight(Room));
+    FDetailsChosen = std::clamp(Bottom - Top - splDetails->Height(), std::max(1, PaneLeast),
+                                std::max(1, MostDetailsHeight(Room)));
+    LayOutDetails();
 }
 
 // A hidden strip narrows nothing: the chosen days go with it.
@@ -474,6 +532,14 @@ void TOrdanel2::FormShow(TObject*) {
 }
 
 void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& File) {
+    // Only told: a name that cannot be made leaves the reading unnamed.
+    try {
+        FReadingWhat = L"Read: " + (Folder.empty() ? std::wstring(L"the account's folders")
+                                    : File.empty() ? Folder
+                                                   : File + L" and " + Folder);
+    } catch (...) {
+        FReadingWhat.clear();
+    }
     RunReading([&](TWindowReading& Thread) {
         Thread.Folder = Folder;
         Thread.File = File;
@@ -488,6 +554,11 @@ void TOrdanel2::StartSearching(const std::wstring& File) {
     btnCancel->SetLeft(PanelReading->Width() - ProgressBar1->Left() - btnCancel->Width());
     btnCancel->SetEnabled(true);
     Label1->SetCaption(File);
+    try {
+        FReadingWhat = L"Searched: " + File;
+    } catch (...) {
+        FReadingWhat.clear();
+    }
     for (TControl* Shown : std::initializer_list<TControl*>{ProgressBar1, Label1, btnCancel, PanelReading})
         Shown->SetVisible(true);
     PanelTop->SetEnabled(false);
@@ -572,6 +643,7 @@ void TOrdanel2::ThreadDoneEx(TRecordedUrlThread* Sender, TUrlEntryStore& Entries
     PopulateTree();
     const auto* Reading = dynamic_cast<const TWindowReading*>(Sender);
     ShowReadingProblems(Reading ? Reading->Problems : TReadingProblems{});
+    ShowWhatWasRead(Sender != nullptr);
     try {
         std::wstring Found = FoundEntriesText(static_cast<int>(FResults.Entries().size()), Elapsed);
         if (Reading && Reading->CarvingStopped())
@@ -600,6 +672,21 @@ void TOrdanel2::ShowReadingProblems(const TReadingProblems& Problems) noexcept {
         lblProblems->SetVisible(!Problems.empty());
     } catch (...) {
         lblProblems->SetVisible(false);
+    }
+}
+
+// Beside the count (and the problems, when told), up to Close: a path too long for the room keeps its
+// start and its last name, the whole of it in the hint.
+void TOrdanel2::ShowWhatWasRead(bool Named) noexcept {
+    try {
+        const TLabel* Before = lblProblems->Visible() ? lblProblems : Label3;
+        const int Left = Before->Left() + Before->Width() + 12;
+        lblRead->SetBounds(Left, Label3->Top(), std::max(0, btnClose->Left() - 8 - Left), Label3->Height());
+        lblRead->SetCaption(Named ? FReadingWhat : std::wstring());
+        lblRead->SetHint(lblRead->Caption());
+        lblRead->SetVisible(!lblRead->Caption().empty());
+    } catch (...) {
+        lblRead->SetVisible(false);
     }
 }
 
@@ -804,13 +891,35 @@ void TOrdanel2::CopySelection(bool AddressesOnly) {
 void TOrdanel2::SaveListAs() {
     if (!FReadingFinished || !SaveDialog->Execute())
         return;
-    SaveList(SaveDialog->FileName, SavedFormatOf(SaveDialog->FileName, SaveDialog->FilterIndex));
+    SaveList(SaveDialog->FileName, SavedFormatOf(SaveDialog->FileName, SaveDialog->FilterIndex),
+             SavedWithDetails(SaveDialog->FilterIndex));
 }
 
-bool TOrdanel2::SaveList(const std::wstring& Path, TExportFormat Format) {
+bool TOrdanel2::SaveList(const std::wstring& Path, TExportFormat Format, bool WithDetails) {
     const std::vector<const TUrlEntry*> Entries = ShownEntries();
-    const DWORD Error =
-        SaveWholeFile(Path, [&](const TWritePiece& Write) { WriteRows(Entries, Format, Write); });
+    DWORD Error = 0;
+    if (WithDetails) {
+        TRowsReadAgain Again;
+        std::wstring Why;
+        {
+            TWaitCursor Waiting;
+            if (!Again.Read(Entries, FResults.Sources(), FResults.CodePage(), Why)) {
+                Application->ShowException(
+                    L"The list could not be saved with details to \"" + Path + L"\".\n\n" + Why +
+                    L".\n\nRead the files again to save them as they are now. Any file "
+                    L"that was already there is unchanged.");
+                return false;
+            }
+        }
+        const TDetailsOfParts Details = Again.DetailsOfEntries();
+        TTimeline Timeline;
+        Timeline.Clocks = &Again.Clocks;
+        Error = SaveWholeFile(Path, [&](const TWritePiece& Write) {
+            WriteRows(Again.Rows, Format, Write, &Again.Sources(), &Details, {}, &Timeline);
+        });
+    } else {
+        Error = SaveWholeFile(Path, [&](const TWritePiece& Write) { WriteRows(Entries, Format, Write); });
+    }
     if (Error == 0) {
         // The next save starts in this folder, with this name offered.
         const size_t Slash = Path.find_last_of(L"\\/");

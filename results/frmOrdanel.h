@@ -48,6 +48,8 @@ class TOrdanel2 : public forms::TForm {
     TGroupedVirtualStringTree* GVST;
     // Everything the focused entry's record holds, read again from its file when the focus moves.
     forms::TMemo* memDetails;
+    // Between the list and the pane: dragged, or moved with Up and Down, it gives one the other's room.
+    forms::TSplitter* splDetails;
     forms::TPanel* PanelReading;
     forms::TLabel* Label5;
     forms::TProgressBar* ProgressBar1;
@@ -60,6 +62,9 @@ class TOrdanel2 : public forms::TForm {
     // Beside the count: how many files could not be read, or were read only in part; each of them, and
     // why, in its hint. Hidden when everything was read.
     forms::TLabel* lblProblems;
+    // After them: what the reading shown read, the folder or file chosen (the whole path in its hint) or
+    // the account's folders.
+    forms::TLabel* lblRead;
     forms::TButton* btnClose;
     forms::TListBox* ListBoxIndexdatContents;
     forms::TPopupMenu* PopupMenuFilter;
@@ -88,8 +93,9 @@ class TOrdanel2 : public forms::TForm {
     // Asks for a file and a type, then saves the shown entries there.
     void SaveListAs();
     // Saves the shown entries to Path in Format; on failure shows a message naming the file and the
-    // system's reason, and returns false.
-    bool SaveList(const std::wstring& Path, TExportFormat Format);
+    // system's reason, and returns false. With details, each row also tells where its record lies and
+    // what it holds, as the exporter's --details does: read again from the files for the save.
+    bool SaveList(const std::wstring& Path, TExportFormat Format, bool WithDetails = false);
     void SetFilterText(const std::wstring& Text);
     // The details pane under the list: shown at first.
     bool DetailsVisible() const { return memDetails->Visible(); }
@@ -145,7 +151,14 @@ class TOrdanel2 : public forms::TForm {
     void BuildHiddenControls();
     void ShowFocusedDetails() noexcept;
     void LayOutDetails();
+    // The highest the pane may be in the room the list and it share, leaving the list a few rows.
+    int MostDetailsHeight(int Room) const;
+    // The pane as high as the splitter at Top (in the list's parent) leaves it, within what is allowed.
+    void MoveDetailsSplitter(int Top);
     void ShowReadingProblems(const TReadingProblems& Problems) noexcept;
+    // Names what the finished reading read, after the count and the problems; nothing unless Named (a
+    // hand-over without a reading behind it).
+    void ShowWhatWasRead(bool Named) noexcept;
 
     // The entry a row shows; none for a group row.
     const TUrlEntry* EntryOf(vtree::PVirtualNode Node) const;
@@ -159,6 +172,8 @@ class TOrdanel2 : public forms::TForm {
     TResultsModel FResults;
     // The details pane's height when the window has room for it: eight lines of its font.
     int FDetailsHeight = 0;
+    // The height chosen with the splitter; 0 until it is moved, and again after a double click on it.
+    int FDetailsChosen = 0;
     // The activity strip's height when the window has room for it.
     int FActivityHeight = 56;
     // Whether the pane shows an entry's details (and not the word on what to do without one).
@@ -169,6 +184,8 @@ class TOrdanel2 : public forms::TForm {
     bool FFilterWaiting = false;
     // Readings still running when the window goes hold this; it tells them the window is gone.
     std::shared_ptr<TOrdanel2*> FAlive;
+    // What the reading last started reads: "Read: " and the folder, or "Searched: " and the file.
+    std::wstring FReadingWhat;
     // Stops the search for records last started; null when none was.
     std::shared_ptr<std::atomic<bool>> FStopSearch;
 };

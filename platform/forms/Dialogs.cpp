@@ -1,10 +1,12 @@
 #include <windows.h>
 
 #include <commdlg.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "ComPtr.h"
 #include "Dialogs.h"
 #include "Forms.h"
 
@@ -87,6 +89,35 @@ bool TOpenDialog::Run(HWND Owner, BOOL(WINAPI* Show)(OPENFILENAMEW*)) {
         return false;
     FileName = File.data();
     FilterIndex = static_cast<int>(Open.nFilterIndex);
+    return true;
+}
+
+TFolderDialog::TFolderDialog(TComponent* AOwner) : TComponent(AOwner) {}
+
+bool TFolderDialog::Execute(HWND Owner) {
+    ComPtr<IFileOpenDialog> Dialog;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&Dialog))))
+        return false;
+    FILEOPENDIALOGOPTIONS Options = 0;
+    Dialog->GetOptions(&Options);
+    Dialog->SetOptions(Options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+    if (!Title.empty())
+        Dialog->SetTitle(Title.c_str());
+    if (!Folder.empty()) {
+        ComPtr<IShellItem> Start;
+        if (SUCCEEDED(SHCreateItemFromParsingName(Folder.c_str(), nullptr, IID_PPV_ARGS(&Start))))
+            Dialog->SetFolder(Start.P);
+    }
+    if (FAILED(Dialog->Show(Owner ? Owner : (Application ? Application->ActiveWindowHandle() : nullptr))))
+        return false;
+    ComPtr<IShellItem> Chosen;
+    if (FAILED(Dialog->GetResult(&Chosen)))
+        return false;
+    wchar_t* Path = nullptr;
+    if (FAILED(Chosen->GetDisplayName(SIGDN_FILESYSPATH, &Path)) || !Path)
+        return false;
+    Folder = Path;
+    CoTaskMemFree(Path);
     return true;
 }
 

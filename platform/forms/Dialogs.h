@@ -66,4 +66,15 @@ class TSaveDialog : public TOpenDialog {
     bool Execute(HWND Owner = nullptr) override;
 };
 
+// The system's folder dialog (the Vista and later one, that also names a folder typed or pasted in).
+class TFolderDialog : public TComponent {
+  public:
+    explicit TFolderDialog(TComponent* AOwner);
+    std::wstring Title;
+    // Where the dialog opens; empty: where the system chooses. After a choice, the folder chosen.
+    std::wstring Folder;
+    // Shows the dialog; true when the user chose a folder of the file system (then in Folder).
+    virtual bool Execute(HWND Owner = nullptr);
+};
+
 } // namespace forms

@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "Controls.h"
 #include "Pictures.h"
@@ -41,6 +43,42 @@ class TCustomPanel : public TCustomControl {
 class TPanel : public TCustomPanel {
   public:
     using TCustomPanel::TCustomPanel;
+};
+
+class TNamedAccessible;
+
+// A bar between a control above and one below it, that moves the edge between them: the mouse drags it
+// (the pointer shows the up-and-down arrows over it), and once Tab has brought the focus to it, Up and
+// Down move it a step, Page Up and Page Down five. It moves nothing itself: OnMove asks the owner to lay
+// its controls out with the bar's top at a place in the parent, and the owner keeps that place within
+// what it allows. Assistive tools read it by its accessible name.
+class TSplitter : public TCustomControl {
+  public:
+    explicit TSplitter(TComponent* AOwner);
+    ~TSplitter() override;
+
+    std::function<void(TSplitter* Sender, int Top)> OnMove;
+    // A double click: back to the place the owner lays it out at by itself.
+    TNotifyEvent OnReset;
+    // The pixels a key moves it.
+    int Step = 16;
+    void SetAccessibleName(const std::wstring& Value) { FAccessibleName = Value; }
+
+    LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DblClick() override;
+
+  protected:
+    void Paint() override;
+
+  private:
+    void Move(int Top);
+    bool FDragging = false;
+    int FGrip = 0; // where in the bar the mouse took it
+    std::wstring FAccessibleName;
+    TNamedAccessible* FNamedAccessible = nullptr;
 };
 
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };

@@ -93,6 +93,8 @@ UINT TCustomLabel::DrawTextFlags() const {
         Flags |= DT_WORDBREAK;
     if (!FShowAccelChar)
         Flags |= DT_NOPREFIX;
+    if (FPathEllipsis && !FWordWrap)
+        Flags |= DT_PATH_ELLIPSIS;
     return Flags;
 }
 
@@ -212,6 +214,11 @@ void TCustomLabel::SetTransparent(bool Value) {
 void TCustomLabel::SetShowAccelChar(bool Value) {
     FShowAccelChar = Value;
     AdjustSize();
+    Invalidate();
+}
+
+void TCustomLabel::SetPathEllipsis(bool Value) {
+    FPathEllipsis = Value;
     Invalidate();
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "ComPtr.h"
 #include "Handles.h"
 #include "SysUtils.h"
 
@@ -148,16 +149,6 @@ void TBitmap::Draw(TCanvas& Target, const RECT& Rect) {
 }
 
 namespace {
-
-template <typename T> struct ComPtr {
-    T* P = nullptr;
-    ~ComPtr() {
-        if (P)
-            P->Release();
-    }
-    T** operator&() { return &P; }
-    T* operator->() const { return P; }
-};
 
 struct ComScope {
     HRESULT Result;

@@ -31,6 +31,10 @@ class TCustomLabel : public TGraphicControl {
     void SetTransparent(bool Value);
     bool ShowAccelChar() const { return FShowAccelChar; }
     void SetShowAccelChar(bool Value);
+    // A path too long for a label of fixed size loses letters from its middle, shown as "...", so that
+    // its start and its last name stay in sight.
+    bool PathEllipsis() const { return FPathEllipsis; }
+    void SetPathEllipsis(bool Value);
     void AdjustSize() override;
     // Static text, or a link when a click on it does something.
     long AccessibleRole() const override;
@@ -48,6 +52,7 @@ class TCustomLabel : public TGraphicControl {
     TTextLayout FLayout = tlTop;
     bool FTransparent = false;
     bool FShowAccelChar = true;
+    bool FPathEllipsis = false;
     // How far the drawn text reaches past its reported extent (see AdjustSize); a right-aligned or
     // centred line is moved left by it so that its end stays inside the label.
     int FOverhang = 0;

@@ -231,6 +231,7 @@ bool WaitUntil(const std::function<bool()>& Condition, TDuration Timeout) {
 const TMenuCommand BrowseCustomFolder{"File > Advanced > Browse Custom index.dat folder",
                                       {VK_DOWN, VK_RIGHT, 'B'}};
 const TMenuCommand SearchAFile{"File > Advanced > Search a file for records...", {VK_DOWN, VK_RIGHT, 'S'}};
+const TMenuCommand ReadAFolder{"File > Advanced > Read a folder...", {VK_DOWN, VK_RIGHT, 'R'}};
 const TMenuCommand ViewDetails{"View > Details", {'V', 'D'}};
 const TMenuCommand ViewActivity{"View > Activity", {'V', 'A'}};
 const TMenuCommand HelpAbout{"Help > About", {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_UP, VK_RETURN}};
@@ -239,6 +240,47 @@ const TMenuCommand HelpAbout{"Help > About", {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_UP
 void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path) {
     if (!SetDlgItemTextW(Dialog, 1148, Path.c_str()))
         SetDlgItemTextW(Dialog, 1152, Path.c_str());
+    PostMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+size_t ReadingsShown(TApp& App) {
+    const std::wstring Caption = App.ResultsCaption();
+    size_t Count = 0;
+    for (size_t At = Caption.find(L" - Found "); At != std::wstring::npos;
+         At = Caption.find(L" - Found ", At + 1))
+        ++Count;
+    return Count;
+}
+
+TElements WaitForReadings(TApp& App, size_t Count, TDuration Timeout) {
+    WaitUntil([&] { return ReadingsShown(App) >= Count; }, Timeout);
+    return App.ReadMain();
+}
+
+void CloseAndExpectCleanExit(TApp& App) {
+    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(App.WaitForExit(15s), 0u);
+}
+
+// The system's folder dialog has a box for the folder's name of its own: the first edit window in it.
+void ChooseInFolderDialog(HWND Dialog, const std::wstring& Path) {
+    HWND Edit = nullptr;
+    EnumChildWindows(
+        Dialog,
+        [](HWND Window, LPARAM Found) -> BOOL {
+            wchar_t Class[16] = {};
+            GetClassNameW(Window, Class, 16);
+            if (_wcsicmp(Class, L"Edit") != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(Found) = Window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&Edit));
+    if (!Edit) {
+        ADD_FAILURE() << "the folder dialog has no name box";
+        return;
+    }
+    SendMessageW(Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Path.c_str()));
     PostMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
@@ -460,6 +502,24 @@ void TApp::MouseClickAt(POINT Screen, bool Right, std::initializer_list<WORD> He
     for (auto Key = std::rbegin(Held); Key != std::rend(Held); ++Key)
         Inputs.push_back(KeyInput(*Key, true));
     SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
+}
+
+void TApp::MouseDrag(POINT From, POINT To) {
+    const auto Send = [](DWORD Flags, POINT At) {
+        INPUT In{};
+        In.type = INPUT_MOUSE;
+        In.mi.dwFlags = Flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        In.mi.dx = MulDiv(At.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        In.mi.dy = MulDiv(At.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        SendInput(1, &In, sizeof In);
+        std::this_thread::sleep_for(50ms);
+    };
+    Send(0, From);
+    Send(MOUSEEVENTF_LEFTDOWN, From);
+    constexpr int Steps = 5;
+    for (int i = 1; i <= Steps; ++i)
+        Send(0, {From.x + (To.x - From.x) * i / Steps, From.y + (To.y - From.y) * i / Steps});
+    Send(MOUSEEVENTF_LEFTUP, To);
 }
 
 void TApp::PressKeys(std::initializer_list<WORD> Keys) {

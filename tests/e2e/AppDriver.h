@@ -72,6 +72,7 @@ struct TMenuCommand {
 };
 extern const TMenuCommand BrowseCustomFolder; // File > Advanced > Browse Custom index.dat folder
 extern const TMenuCommand SearchAFile;        // File > Advanced > Search a file for records...
+extern const TMenuCommand ReadAFolder;        // File > Advanced > Read a folder...
 extern const TMenuCommand ViewDetails;        // View > Details
 extern const TMenuCommand ViewActivity;       // View > Activity
 extern const TMenuCommand HelpAbout;          // Help > About
@@ -108,6 +109,8 @@ class TApp {
     // Right) while the Held keys are down; Keys go down in their order and come up in reverse.
     static void MouseClickAt(POINT Screen, bool Right = false, std::initializer_list<WORD> Held = {});
     static void PressKeys(std::initializer_list<WORD> Keys);
+    // The left button goes down at From, the pointer moves to To in a few steps, and the button comes up.
+    static void MouseDrag(POINT From, POINT To);
 
     // Waits for the program to end; its exit code, or STILL_ACTIVE after Timeout.
     DWORD WaitForExit(TDuration Timeout);
@@ -155,8 +158,17 @@ class TClient {
     IAccessible* FObject = nullptr;
 };
 
+// How many readings have finished, as the results window's caption tells them (" - Found " each).
+size_t ReadingsShown(TApp& App);
+// Waits until Count readings have finished; what the main window shows then.
+TElements WaitForReadings(TApp& App, size_t Count, TDuration Timeout = 60s);
+// Closes the main window and expects the program to end cleanly.
+void CloseAndExpectCleanExit(TApp& App);
+
 // Types Path into an open dialog's file name box and presses Open.
 void ChooseInOpenDialog(HWND Dialog, const std::wstring& Path);
+// Types a folder's Path into the folder dialog's name box and presses its button.
+void ChooseInFolderDialog(HWND Dialog, const std::wstring& Path);
 
 // A file name beside this driver.
 std::wstring BesideDriver(const wchar_t* Name);

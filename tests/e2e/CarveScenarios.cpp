@@ -22,20 +22,6 @@ using W = TIndexDatWriter;
 const TWanted DetailsPane{.Class = L"Edit", .Name = L"Details"};
 const TWanted CancelButton{.Class = L"Button", .Name = L"Cancel"};
 
-size_t Readings(TApp& App) {
-    const std::wstring Caption = App.ResultsCaption();
-    size_t Count = 0;
-    for (size_t At = Caption.find(L" - Found "); At != std::wstring::npos;
-         At = Caption.find(L" - Found ", At + 1))
-        ++Count;
-    return Count;
-}
-
-TElements WaitForReadings(TApp& App, size_t Count, TDuration Timeout = 60s) {
-    WaitUntil([&] { return Readings(App) >= Count; }, Timeout);
-    return App.ReadMain();
-}
-
 std::filesystem::path TempPath(const wchar_t* Name) {
     wchar_t Temp[MAX_PATH];
     return std::filesystem::path(std::wstring(Temp, GetTempPathW(MAX_PATH, Temp))) / Name;
@@ -66,11 +52,6 @@ void ChooseAfterFirstReading(TApp& App, const TMenuCommand& Command, const std::
     HWND Dialog = App.WaitForWindow(nullptr, L"#32770");
     ASSERT_NE(Dialog, nullptr) << "no open dialog";
     ChooseInOpenDialog(Dialog, Path.wstring());
-}
-
-void CloseAndExpectCleanExit(TApp& App) {
-    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(App.WaitForExit(15s), 0u);
 }
 
 // The rows of the dump: three, the cache record's details telling it carved, at its offset.
@@ -145,7 +126,7 @@ TEST(Carving, CancelStopsTheSearchAndShowsWhatWasFound) {
     // How soon the window answers is measured, not asserted: it is told for the benchmarks' notes. The
     // caption is looked at every few milliseconds, so that the figure is not the polling's.
     const auto Deadline = Clicked + 20s;
-    while (Readings(App) < 2 && std::chrono::steady_clock::now() < Deadline)
+    while (ReadingsShown(App) < 2 && std::chrono::steady_clock::now() < Deadline)
         Sleep(2);
     std::printf("the search ended, its rows shown, %lld ms after Cancel was clicked\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(

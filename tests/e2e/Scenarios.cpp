@@ -36,18 +36,6 @@ TOutline RowsOf(const TElements& Shown) {
     return ReadOutline(Find(Shown, Tree).Window);
 }
 
-// Waits for the number of finished readings the results window's caption tells; what the main window
-// shows then.
-TElements WaitForReadings(TApp& App, size_t Readings, TDuration Timeout = 60s) {
-    WaitUntil([&] { return Occurrences(App.ResultsCaption(), FoundSuffix) >= Readings; }, Timeout);
-    return App.ReadMain();
-}
-
-void CloseAndExpectCleanExit(TApp& App) {
-    PostMessageW(App.MainWindow(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(App.WaitForExit(15s), 0u);
-}
-
 COLORREF ScreenPixel(POINT At) {
     HDC Screen = GetDC(nullptr);
     const COLORREF Colour = GetPixel(Screen, At.x, At.y);

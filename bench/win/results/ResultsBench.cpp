@@ -9,7 +9,8 @@
 // those addresses take two bytes a unit, and each Cyrillic letter two bytes in the filter's lowered copy.
 // With --varied the addresses are those of tests/support/VariedAddresses.h, as a reading keeps them: three
 // in five not ASCII (accented Latin, Cyrillic, Greek, Chinese, Japanese, Korean), long and short ones,
-// percent encodings; the keystrokes then include non-ASCII ones.
+// percent encodings; the keystrokes then include non-ASCII ones. --saved-with-details MIB: a file of MIB
+// MiB read by the window, its list saved as CSV plainly and with details.
 #include <windows.h>
 
 #include <psapi.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "export/ExportFormat.h"
 #include "results/ActivityStrip.h"
 #include "results/CellText.h"
@@ -399,11 +401,51 @@ void Run(int Count) {
     forms::TComponent::Free(Window);
 }
 
+// A list saved with details reads its rows again from their file: a file of MiB dense records read by
+// the window, then its list saved as CSV plainly and with details, three times each.
+void SaveWithDetails(size_t MiB) {
+    wchar_t Temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, Temp);
+    const std::wstring Folder = std::wstring(Temp) + L"ordanel-bench-details";
+    CreateDirectoryW(Folder.c_str(), nullptr);
+    const std::wstring File = Folder + L"\\index.dat",
+                       Saved = std::wstring(Temp) + L"ordanel-bench-saved.csv";
+    MakeBenchFile(true, MiB << 20).Save(std::string(File.begin(), File.end()));
+    auto* Window = new TOrdanel2(nullptr);
+    Window->StartReading(Folder);
+    MSG Msg;
+    while (!Window->Savelistas1->Enabled()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&Msg);
+            DispatchMessageW(&Msg);
+        }
+    }
+    std::printf("%zu MiB file, %zu rows: the list saved as CSV\n", MiB, Window->ShownEntries().size());
+    for (const bool Details : {false, true, false, true, false, true}) {
+        const auto T = Clock::now();
+        const bool Whole = Window->SaveList(Saved, TExportFormat::Csv, Details);
+        WIN32_FILE_ATTRIBUTE_DATA Data{};
+        GetFileAttributesExW(Saved.c_str(), GetFileExInfoStandard, &Data);
+        std::printf("  %-13s %8.1f ms   %s, %.1f MiB\n", Details ? "with details" : "plain", Ms(T),
+                    Whole ? "saved" : "NOT saved",
+                    (double(Data.nFileSizeHigh) * 4294967296.0 + Data.nFileSizeLow) / 1048576.0);
+    }
+    forms::TComponent::Free(Window);
+    DeleteFileW(Saved.c_str());
+    DeleteFileW(File.c_str());
+    RemoveDirectoryW(Folder.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<int> Counts;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--saved-with-details" && i + 1 < argc) {
+            SaveWithDetails(static_cast<size_t>(std::atoi(argv[++i])));
+            return 0;
+        }
         if (std::string(argv[i]) == "--cyrillic-user")
             CyrillicUser = true;
         else if (std::string(argv[i]) == "--varied")

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include "ResultsTestSupport.h"
 #include "reader/IndexTime.h"
 #include "results/ActivityStrip.h"
@@ -268,6 +272,65 @@ TEST_F(TActivityWindow, ABarNarrowsTheRowsToItsDaysWithTheText) {
     EXPECT_EQ(Names().size(), 2u);
     Window.SetActivityVisible(true);
     EXPECT_EQ(Window.GVST->Top(), TreeTop);
+}
+
+// The hint of the bar under the mouse: a click answers it and it goes, not to come back on that bar; it
+// shows on another bar, and goes when the mouse leaves the strip.
+TEST_F(TActivityWindow, TheHintGoesWhenABarIsClickedOrTheMouseLeavesTheStrip) {
+    TUrlEntryStore Entries = MakeEntries(
+        {{L"http://a.example/1", At(2013, 3, 17, 23)}, {L"http://a.example/2", At(2013, 3, 14, 8)}});
+    Window.ThreadDoneEx(nullptr, Entries, 0);
+    TActivityChart& Chart = *Window.Activity;
+    const HWND Strip = Chart.Handle();
+    ASSERT_EQ(Chart.Strip().Bars().size(), 4u);
+    const auto Mouse = [&](UINT Message, int Bar) {
+        const RECT R = Chart.BarRect(Bar);
+        SendMessageW(Strip, Message, Message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                     MAKELPARAM((R.left + R.right) / 2, R.bottom - 1));
+    };
+    // What the strip's tooltip would show now.
+    const auto Hint = [&] {
+        struct TFound {
+            HWND Strip;
+            std::wstring Text;
+            bool Found = false;
+        } Found{Strip, L"", false};
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND Window, LPARAM Param) -> BOOL {
+                auto& F = *reinterpret_cast<TFound*>(Param);
+                wchar_t Class[32] = {}, Text[512] = {};
+                GetClassNameW(Window, Class, 32);
+                TTTOOLINFOW Tool{};
+                Tool.cbSize = TTTOOLINFOW_V2_SIZE;
+                Tool.hwnd = F.Strip;
+                Tool.uId = 1;
+                Tool.lpszText = Text;
+                if (std::wstring(Class) != TOOLTIPS_CLASSW ||
+                    !SendMessageW(Window, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&Tool)))
+                    return TRUE;
+                SendMessageW(Window, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&Tool));
+                F.Text = Text;
+                F.Found = true;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&Found));
+        EXPECT_TRUE(Found.Found) << "the strip has no tooltip";
+        return Found.Text;
+    };
+
+    Mouse(WM_MOUSEMOVE, 3);
+    EXPECT_EQ(Hint(), Chart.BarHint(3));
+    Mouse(WM_LBUTTONDOWN, 3);
+    EXPECT_EQ(Hint(), L"");
+    Mouse(WM_LBUTTONUP, 3);
+    EXPECT_TRUE(Chart.Chosen());
+    Mouse(WM_MOUSEMOVE, 3);
+    EXPECT_EQ(Hint(), L"") << "not again on the bar clicked";
+    Mouse(WM_MOUSEMOVE, 0);
+    EXPECT_EQ(Hint(), Chart.BarHint(0));
+    SendMessageW(Strip, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Hint(), L"");
 }
 
 } // namespace

@@ -233,4 +233,51 @@ TEST(MainWindow, ViewDetailsHidesAndShowsTheDetailsPane) {
     }
 }
 
+// The splitter between the list and the pane gives the pane what it is moved to, as far as the list keeps
+// its header and a couple of rows, also when the window is made lower afterwards; hidden with the pane, it
+// leaves the list all of the room; a double click puts the pane back at its own height.
+TEST(MainWindow, TheSplitterGivesThePaneTheRoomTheListCanSpare) {
+    TScratchMachine Machine;
+    ASSERT_TRUE(Machine.Ready);
+    Machine.Set(L"svcVersion", L"8.0.7601.17514");
+    TTestForm<TfrmOrdanelMain> Main(nullptr);
+    Main.Show();
+    TOrdanel2& Results = *Main.ResultsWindow();
+    const HWND Bar = Results.splDetails->Handle();
+    const int Own = Results.memDetails->Height(), Step = Results.splDetails->Step;
+    const auto Touching = [&] {
+        EXPECT_EQ(Results.GVST->Top() + Results.GVST->Height(), Results.splDetails->Top());
+        EXPECT_EQ(Results.splDetails->Top() + Results.splDetails->Height(), Results.memDetails->Top());
+    };
+    SendMessageW(Bar, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(Results.memDetails->Height(), Own + Step);
+    Touching();
+    for (int i = 0; i < 40; ++i)
+        SendMessageW(Bar, WM_KEYDOWN, VK_PRIOR, 0);
+    const int Row = -Results.GVST->Font().Height();
+    EXPECT_GE(Results.GVST->Height(), 3 * Row) << "the list keeps its header and a couple of rows";
+    EXPECT_LE(Results.GVST->Height(), 3 * (Row + 8)) << "and no more: the pane takes the rest";
+    EXPECT_GT(Results.memDetails->Height(), Own + Step);
+    Touching();
+    Main.SetClientHeight(Main.ClientHeight() - 100);
+    EXPECT_GE(Results.GVST->Height(), 3 * Row);
+    Touching();
+    for (int i = 0; i < 40; ++i)
+        SendMessageW(Bar, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_GT(Results.memDetails->Height(), 0) << "a line of the pane stays, to drag it back";
+    EXPECT_LT(Results.memDetails->Height(), Own);
+    Touching();
+
+    Results.SetDetailsVisible(false);
+    EXPECT_FALSE(Results.splDetails->Visible());
+    EXPECT_EQ(Results.GVST->Top() + Results.GVST->Height(), Results.Label2->Top() - 6);
+    Results.SetDetailsVisible(true);
+    EXPECT_TRUE(Results.splDetails->Visible());
+    Main.SetClientHeight(Main.ClientHeight() + 100);
+    SendMessageW(Bar, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 2));
+    SendMessageW(Bar, WM_LBUTTONUP, 0, MAKELPARAM(10, 2));
+    EXPECT_EQ(Results.memDetails->Height(), Own);
+    Touching();
+}
+
 } // namespace

@@ -80,19 +80,81 @@ TEST_F(TSavingWindow, EachTypeHoldsWhatTheExporterWritesForTheSameFiles) {
     EXPECT_EQ(Reported, L"");
 }
 
+// With details, each row also carries its state, its source, its offset and its file's kind: what the
+// exporter's --details writes, read again from the same files.
+TEST_F(TSavingWindow, EachTypeWithDetailsHoldsWhatTheExporterWritesWithDetails) {
+    const std::filesystem::path Saved = T / "list";
+    for (const auto& [Format, Option] : {std::pair{TExportFormat::Csv, L"csv"},
+                                         {TExportFormat::JsonLines, L"jsonl"},
+                                         {TExportFormat::TabSeparated, L"tsv"}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(Option)));
+        ASSERT_TRUE(Window.SaveList(Saved.wstring(), Format, true)) << testing::PrintToString(Reported);
+        const std::string Expected =
+            ExporterOutput(L"--details --format " + std::wstring(Option) + L" \"" + Folder + L"\"", T);
+        EXPECT_NE(Expected.find("index.dat"), std::string::npos) << "each row names its file";
+        EXPECT_EQ(Slurp(Saved), Expected);
+    }
+    EXPECT_EQ(Reported, L"");
+}
+
 TEST_F(TSavingWindow, WithAFilterSetOnlyTheShownRowsAreSaved) {
     Window.SetFilterText(L"NEEDLE");
+    for (const bool Details : {false, true}) {
+        SCOPED_TRACE(Details ? "with details" : "plain");
+        const std::filesystem::path Saved = T / "list.csv";
+        ASSERT_TRUE(Window.SaveList(Saved.wstring(), TExportFormat::Csv, Details));
+        std::istringstream All(ExporterOutput(
+            std::wstring(Details ? L"--details " : L"") + L"--format csv \"" + Folder + L"\"", T));
+        std::string Expected, Line;
+        std::getline(All, Line);
+        Expected = Line + "\n";
+        while (std::getline(All, Line))
+            if (Line.find("needle") != std::string::npos)
+                Expected += Line + "\n";
+        EXPECT_EQ(Slurp(Saved), Expected);
+        EXPECT_EQ(std::count(Expected.begin(), Expected.end(), '\n'), 3);
+    }
+}
+
+// The window keeps no details: a save with them reads the records again. A file changed since the
+// reading (a live profile) no longer holds the rows shown, and is not mixed into them: the save says so.
+TEST_F(TSavingWindow, WithDetailsAFileChangedSinceTheReadingIsNamedAndNothingIsSaved) {
+    W Changed;
+    Changed.Url("http://other.example/", W::Time(2013, 3, 10), W::Time(2013, 3, 11));
+    Changed.Save((std::filesystem::path(Folder) / "below" / "index.dat").string());
+    const std::filesystem::path Saved = T / "changed.csv";
+    EXPECT_FALSE(Window.SaveList(Saved.wstring(), TExportFormat::Csv, true));
+    EXPECT_NE(Reported.find(L"has changed since"), std::wstring::npos) << testing::PrintToString(Reported);
+    EXPECT_NE(Reported.find(L"below"), std::wstring::npos) << testing::PrintToString(Reported);
+    EXPECT_FALSE(std::filesystem::exists(Saved));
+    std::filesystem::remove_all(std::filesystem::path(Folder) / "below");
+    Reported.clear();
+    EXPECT_FALSE(Window.SaveList(Saved.wstring(), TExportFormat::Csv, true));
+    EXPECT_NE(Reported.find(L"is no longer there"), std::wstring::npos) << testing::PrintToString(Reported);
+}
+
+// A searched file's rows are searched for again: what --carve --details writes for it.
+TEST(SavingAList, WithDetailsOfASearchedFileHoldsWhatTheExporterWritesForIt) {
+    TTempFolder T;
+    std::vector<uint8_t> Bytes(size_t{1} << 18, 0x55);
+    const auto Put = [&](size_t At, const W& Record) {
+        std::copy(Record.Bytes().begin(), Record.Bytes().end(), Bytes.begin() + static_cast<long>(At));
+    };
+    Put(4096, W().Url("Visited: demo@http://carved.example/history", W::Time(2012, 5, 6, 7),
+                      W::Time(2012, 5, 6, 7)));
+    Put(65536, W().Url("http://carved.example/cache", W::Time(2012, 5, 1), W::Time(2012, 5, 7)));
+    const std::filesystem::path Dump = T / "memory.dmp";
+    std::ofstream(Dump, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    TOrdanel2 Window(nullptr);
+    Window.StartSearching(Dump.wstring());
+    ASSERT_TRUE(PumpUntil([&] { return ReadingFinished(Window); }));
     const std::filesystem::path Saved = T / "list.csv";
-    ASSERT_TRUE(Window.SaveList(Saved.wstring(), TExportFormat::Csv));
-    std::istringstream All(ExporterOutput(L"--format csv \"" + Folder + L"\"", T));
-    std::string Expected, Line;
-    std::getline(All, Line);
-    Expected = Line + "\n";
-    while (std::getline(All, Line))
-        if (Line.find("needle") != std::string::npos)
-            Expected += Line + "\n";
+    ASSERT_TRUE(Window.SaveList(Saved.wstring(), TExportFormat::Csv, true));
+    const std::string Expected =
+        ExporterOutput(L"--carve --details --format csv \"" + Dump.wstring() + L"\"", T);
+    EXPECT_NE(Expected.find("carved"), std::string::npos) << Expected;
     EXPECT_EQ(Slurp(Saved), Expected);
-    EXPECT_EQ(std::count(Expected.begin(), Expected.end(), '\n'), 3);
 }
 
 TEST_F(TSavingWindow, AFailedSaveKeepsTheOldFileAndSaysWhy) {
