@@ -355,7 +355,9 @@ class TExportReading : public TIndexDatReading {
     void DoFileDamaged(const std::wstring& Path, const std::wstring& What) override {
         Complain(L"damaged: " + Path + L": " + What, Path);
     }
-    void DoFileMetAgain(const std::wstring&) override { ++FilesFound; }
+    void DoFileMetAgain(const std::wstring&) override {
+        ++FilesFound;
+    }
     // Not a failure: the folder it leads to is read where it lies, if it lies in what is read.
     void DoLinkSkipped(const std::wstring& Path) override {
         const std::string Note = "note: a linked folder is not followed: " + MessageText(Path);
