@@ -45,6 +45,14 @@ std::string_view AccountInData(std::string_view Data) {
     return {};
 }
 
+// The two stored times, where the record's bytes hold them whole.
+void DecodeStoredTimes(const uint8_t* Record, uint32_t Length, TRecordValues& Values) {
+    if (Length >= LastAccessedAt + 8) {
+        Values.StoredModified = Le64(Record + LastModifiedAt);
+        Values.StoredAccessed = Le64(Record + LastAccessedAt);
+    }
+}
+
 // A cache record's data begins with the server's response headers, ended by a blank line.
 std::string_view HttpHeadersInData(std::string_view Data) {
     if (Data.substr(0, 4) != "HTTP")
@@ -102,10 +110,7 @@ TRecordFields DecodeRecordFields(const uint8_t* Record, uint32_t Length, std::u1
     TRecordFields F;
     const auto Holds = [Length](uint32_t At, uint32_t Size) { return At + Size <= Length; };
     TCalendarTime Unused;
-    if (Holds(LastAccessedAt, 8)) {
-        F.StoredModified = Le64(Record + LastModifiedAt);
-        F.StoredAccessed = Le64(Record + LastAccessedAt);
-    }
+    DecodeStoredTimes(Record, Length, F);
     if (Holds(ExpiresAt, 4)) {
         F.Expires = Le32(Record + ExpiresAt);
         F.HasExpires = FatTimeToCalendar(F.Expires, Unused);
@@ -161,11 +166,7 @@ TRawDetails DecodeRawDetails(const uint8_t* Record, uint32_t Length, const TFile
                              std::wstring_view Address, std::u16string& TitleBuffer) {
     TRawDetails R;
     if (!Header.KnownFormat()) {
-        // Its times lie where every format keeps them.
-        if (Length >= LastAccessedAt + 8) {
-            R.Fields.StoredModified = Le64(Record + LastModifiedAt);
-            R.Fields.StoredAccessed = Le64(Record + LastAccessedAt);
-        }
+        DecodeStoredTimes(Record, Length, R.Fields); // they lie where every format keeps them
         return R;
     }
     R.Fields = DecodeRecordFields(Record, Length, TitleBuffer);
