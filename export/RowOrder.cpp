@@ -9,9 +9,6 @@
 
 namespace {
 
-// From this many rows on, sorting them and taking them in order is shared by two threads.
-constexpr size_t TwoThreadsFrom = 65536;
-
 // Newest first by the two times; then the rest of the row, so that no two distinct rows tie.
 bool NewerRow(const TUrlEntry* A, const TUrlEntry* B) {
     if (A->LastAccessed != B->LastAccessed)

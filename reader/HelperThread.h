@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 
 #ifdef _WIN32
@@ -6,6 +7,11 @@
 #else
 #include <pthread.h>
 #endif
+
+// From this many rows on, a job over a reading's rows is shared with a helper thread (sorting them, lowering
+// and searching their addresses), and the window readies its tree's room ahead: below it, a thread costs
+// more than it saves.
+constexpr size_t TwoThreadsFrom = 65536;
 
 // A thread for work beside the calling one, waited for when it is destroyed or joined. Where the
 // system lets it choose, the thread starts on another processor than its creator's: started on the

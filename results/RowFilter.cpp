@@ -113,8 +113,6 @@ class TAddressLowering {
     std::wstring FBuffer, FWhole;
 };
 
-// From this many rows on, they are lowered on a thread of their own, and searched in two halves.
-constexpr size_t TwoThreadsFrom = 65536;
 // How many rows ahead the lowering asks for a text.
 constexpr size_t PrefetchAhead = 16;
 

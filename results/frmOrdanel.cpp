@@ -10,6 +10,7 @@
 
 #include "forms/Clipboard.h"
 #include "reader/FileSystem.h"
+#include "reader/HelperThread.h"
 #include "reader/IndexTime.h"
 #include "reader/uIndexDatReaderThreaded.h"
 #include "results/CellText.h"
@@ -625,8 +626,8 @@ void TOrdanel2::ThreadProgress(TRecordedUrlThread* Sender, int32_t Percent, int3
 void TOrdanel2::ThreadFound(TRecordedUrlThread*, size_t Count) noexcept {
     // A row for each entry, and a header for each of the few date groups. A few thousand rows cost
     // nothing worth a thread.
-    constexpr size_t GroupsAtMost = 64, ReadyFrom = 65536;
-    if (Count < ReadyFrom)
+    constexpr size_t GroupsAtMost = 64;
+    if (Count < TwoThreadsFrom)
         return;
     try {
         GVST->ReserveNodes(Count + GroupsAtMost);
