@@ -4,6 +4,8 @@
 
 #include "export/RowOrder.h"
 #include "reader/AsciiFold.h"
+#include "reader/IndexFileKind.h"
+#include "reader/RecordDetails.h"
 #include "results/ActivityStrip.h"
 
 void TResultsModel::PutInShownOrder(std::vector<const TUrlEntry*>& Rows) {
@@ -31,6 +33,7 @@ bool TResultsModel::TakeOver(TUrlEntryStore& Entries, std::vector<std::wstring> 
     ClearRows();
     FEntries = std::move(Entries);
     FSources = std::move(Sources);
+    FSourceKinds.clear();
     FCodePage = CodePage;
     return true;
 }
@@ -68,6 +71,46 @@ const TUrlEntry* TResultsModel::EntryAt(size_t Group, size_t Index) const {
     return &FEntries[FGroups[Group].FirstEntry + Index];
 }
 
+namespace {
+
+// Whether Text lies in Name where words begin and end: "history" in "daily history", not "his" or "story".
+bool NamesInWholeWords(const std::wstring& Name, const std::wstring& Text) {
+    for (size_t At = Name.find(Text); At != std::wstring::npos; At = Name.find(Text, At + 1)) {
+        const size_t End = At + Text.size();
+        if ((At == 0 || Name[At - 1] == L' ') && (End == Name.size() || Name[End] == L' '))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const std::vector<std::wstring>& TResultsModel::SourceKinds() {
+    // Made at the first filter text, not at the hand-over: a file's kind comes from its path, or from its
+    // first address where its path does not tell (a copied file, or records searched for in any file).
+    if (FSourceKinds.size() != FSources.size()) {
+        std::vector<const TUrlEntry*> First(FSources.size(), nullptr);
+        for (const TUrlEntry& Entry : FEntries)
+            if (Entry.Source < First.size() && Entry.Record != rtRedirect &&
+                (!First[Entry.Source] || Entry.FileOffset() < First[Entry.Source]->FileOffset()))
+                First[Entry.Source] = &Entry;
+        FSourceKinds.assign(FSources.size(), std::wstring());
+        for (size_t s = 0; s < FSources.size(); ++s) {
+            const bool Carved = First[s] && First[s]->State == rsCarved;
+            TIndexFileKind Kind = KindOfIndexFile(Carved ? std::wstring() : FSources[s], {});
+            // The address as stored tells the kind: read again, as the details pane reads it.
+            TRecordDetails Stored;
+            std::wstring Why;
+            if (Kind == TIndexFileKind::Unknown && First[s] &&
+                ReadRecordDetails(FSources[s], First[s]->FileOffset(), FCodePage, Stored, Why, Carved))
+                Kind = KindOfIndexFile(L"", Stored.Address);
+            const std::string_view Name = RulesOf(Kind).Name;
+            FSourceKinds[s] = LowerCase(std::wstring(Name.begin(), Name.end()));
+        }
+    }
+    return FSourceKinds;
+}
+
 const std::wstring& TResultsModel::SourceOf(const TUrlEntry& Entry) const {
     static const std::wstring None;
     return Entry.Source < FSources.size() ? FSources[Entry.Source] : None;
@@ -97,6 +140,23 @@ void TResultsModel::Apply(const TRowChange& Change) {
             return TActivityStrip::Holds(FFirstDay, FLastDay, FEntries[Row].LastAccessed);
         };
     FRowFilter.Narrow(std::move(Within));
+    // A text that names a kind of file in whole words (cookies, history, daily history, DOM storage, ...)
+    // shows that kind's rows too. Part of a word names none: "c" or "com" are typed on the way to an
+    // address, and must not bring every cache or compatibility row with them.
+    TRowFilter::TWithin Also;
+    if (!FFilterText.empty()) {
+        const std::vector<std::wstring>& Kinds = SourceKinds();
+        std::vector<uint8_t> Named(Kinds.size());
+        bool Any = false;
+        for (size_t s = 0; s < Kinds.size(); ++s)
+            Any |= (Named[s] = NamesInWholeWords(Kinds[s], FFilterText)) != 0;
+        if (Any)
+            Also = [this, Named = std::move(Named)](size_t Row) {
+                const uint32_t Source = FEntries[Row].Source;
+                return Source < Named.size() && Named[Source] != 0;
+            };
+    }
+    FRowFilter.AlsoShow(std::move(Also));
     // The changes come in row order, so one walk forwards finds each changed row's group.
     size_t Group = 0;
     FRowFilter.Apply(FFilterText, [&](size_t Row, bool Shown) {

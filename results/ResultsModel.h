@@ -72,6 +72,8 @@ class TResultsModel {
   private:
     TUrlEntryStore FEntries;
     std::vector<std::wstring> FSources;
+    std::vector<std::wstring> FSourceKinds; // each source's kind of file, lower-cased, once a text asks
+    const std::vector<std::wstring>& SourceKinds();
     uint32_t FCodePage = 0;
     std::vector<TGroup> FGroups;
     std::vector<size_t> FShownInGroup;

@@ -472,6 +472,13 @@ void TRowFilter::Apply(const std::wstring& LowerText, const std::function<void(s
         std::string Needle(EncodedSize(LowerText.data(), LowerText.data() + LowerText.size()), '\0');
         Encode(LowerText.data(), LowerText.data() + LowerText.size(), Needle.data());
         Listed = Search(LowerText, Needle, Hit);
+        if (FAlso) {
+            // Rows shown for another reason are not listed: typing on searches every row again.
+            for (size_t Row = 0; Row < FShown.size(); ++Row)
+                if (!(Hit[Row / 64] >> (Row % 64) & 1) && FAlso(Row))
+                    Hit[Row / 64] |= uint64_t{1} << (Row % 64);
+            Listed = false;
+        }
     }
     // Sixty-four rows at a time: those whose state stays as it was are passed over in one step.
     const bool All = LowerText.empty();

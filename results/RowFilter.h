@@ -39,6 +39,9 @@ class TRowFilter {
     using TWithin = std::function<bool(size_t Row)>;
     // Narrows the rows further, from the next Apply on, to those Within keeps (unset: every row).
     void Narrow(TWithin Within) { FWithin = std::move(Within); }
+    // Shows, from the next Apply on, the rows Also keeps as if their address held the text (unset: none):
+    // rows the text names by something else than their address, such as their kind of file.
+    void AlsoShow(TWithin Also) { FAlso = std::move(Also); }
     // Sets the filter text, lower-cased by the caller (empty: show all). Change is told, in row order,
     // of every row whose state changes, with its index and whether it is now shown.
     void Apply(const std::wstring& LowerText, const std::function<void(size_t Row, bool Shown)>& Change);
@@ -97,7 +100,7 @@ class TRowFilter {
     std::vector<TMatch> FMatches, FNext;
     bool FListed = false;
     std::wstring FText;
-    TWithin FWithin;
+    TWithin FWithin, FAlso;
 };
 
 // Locale lower-casing, unit for unit, as the filter compares addresses.

@@ -6,6 +6,8 @@
 #include "ResultsTestSupport.h"
 #include "results/ActivityStrip.h"
 #include "results/ResultsModel.h"
+#include "support/IndexDatWriter.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -112,6 +114,47 @@ TEST_F(ResultsModel, ChosenDaysNarrowTheTextsRowsUntilAllDaysAreShown) {
     Model.Group(Now);
     Apply();
     EXPECT_EQ(Model.ShownEntries().size(), 4u);
+}
+
+TEST(ResultsModelKinds, AFilterTextThatNamesAKindOfFileInWholeWordsShowsThatKindsRows) {
+    // A cookie, a cache and a copied file whose path does not tell its kind: its first record, read again
+    // from the file, tells it is the main history's.
+    TTempFolder Temp;
+    const std::wstring Copied = (Temp / "copy.dat").wstring();
+    TIndexDatWriter().Url("Visited: someone@http://visited.example/").Save((Temp / "copy.dat").string());
+    TUrlEntryStore Entries = MakeEntries({
+        {L"someone@cookie.example/", At(2026, 12, 17, 10)},
+        {L"http://cached.example/", At(2026, 12, 17, 9)},
+        {L"http://visited.example/", At(2026, 12, 17, 8)},
+    });
+    Entries[0].Source = 0;
+    Entries[1].Source = 1;
+    Entries[2].Source = 2;
+    Entries[2].SetFileOffset(0);
+    TResultsModel Model;
+    ASSERT_TRUE(Model.TakeOver(
+        Entries, {L"C:\\p\\Cookies\\index.dat", L"C:\\p\\Content.IE5\\index.dat", Copied}, 1252));
+    Model.Group(Now);
+    const struct {
+        const wchar_t* Text;
+        std::vector<std::wstring> Shown;
+    } Cases[] = {
+        {L"Cookies", {L"someone@cookie.example/"}},
+        {L"CACHE", {L"http://cached.example/"}},
+        {L"history", {L"http://visited.example/"}},
+        {L"example", {L"someone@cookie.example/", L"http://cached.example/", L"http://visited.example/"}},
+        {L"daily", {}},
+        // part of a word names no kind: these are typed on the way to an address
+        {L"c", {L"someone@cookie.example/", L"http://cached.example/"}},
+        {L"cook", {L"someone@cookie.example/"}},
+        {L"story", {}},
+        {L"", {L"someone@cookie.example/", L"http://cached.example/", L"http://visited.example/"}},
+    };
+    for (const auto& C : Cases) {
+        Model.SetFilterText(C.Text);
+        Model.Apply(nullptr);
+        EXPECT_EQ(Addresses(Model.ShownEntries()), C.Shown) << testing::PrintToString(std::wstring(C.Text));
+    }
 }
 
 } // namespace
