@@ -45,14 +45,6 @@ std::string_view AccountInData(std::string_view Data) {
     return {};
 }
 
-// The two stored times, where the record's bytes hold them whole.
-void DecodeStoredTimes(const uint8_t* Record, uint32_t Length, TRecordValues& Values) {
-    if (Length >= LastAccessedAt + 8) {
-        Values.StoredModified = Le64(Record + LastModifiedAt);
-        Values.StoredAccessed = Le64(Record + LastAccessedAt);
-    }
-}
-
 // A cache record's data begins with the server's response headers, ended by a blank line.
 std::string_view HttpHeadersInData(std::string_view Data) {
     if (Data.substr(0, 4) != "HTTP")
@@ -98,6 +90,11 @@ bool FatTimeToCalendar(uint32_t FatTime, TCalendarTime& T) {
            !(T.Month == 2 && T.Day == 29 && !Leap) && T.Hour <= 23 && T.Minute <= 59 && T.Second <= 59;
 }
 
+bool IsFatTime(uint32_t FatTime) {
+    TCalendarTime Unused;
+    return FatTimeToCalendar(FatTime, Unused);
+}
+
 bool FatTimeToDateTime(uint32_t FatTime, double& DateValue) {
     TCalendarTime T;
     if (!FatTimeToCalendar(FatTime, T))
@@ -109,32 +106,15 @@ bool FatTimeToDateTime(uint32_t FatTime, double& DateValue) {
 TRecordFields DecodeRecordFields(const uint8_t* Record, uint32_t Length, std::u16string& TitleBuffer) {
     TRecordFields F;
     const auto Holds = [Length](uint32_t At, uint32_t Size) { return At + Size <= Length; };
-    TCalendarTime Unused;
-    DecodeStoredTimes(Record, Length, F);
-    if (Holds(ExpiresAt, 4)) {
-        F.Expires = Le32(Record + ExpiresAt);
-        F.HasExpires = FatTimeToCalendar(F.Expires, Unused);
-    }
-    if (Holds(LastCheckedAt, 4)) {
-        F.LastChecked = Le32(Record + LastCheckedAt);
-        F.HasLastChecked = FatTimeToCalendar(F.LastChecked, Unused);
-    }
-    if (Holds(HitsAt, 4)) {
-        F.Hits = Le32(Record + HitsAt);
-        F.HasHits = true;
-    }
+    DecodeRecordValues(Record, Length, F);
     if (Holds(CacheFolderAt, 1) && Record[CacheFolderAt] != NoCachedFile)
         F.CacheFolder = Record[CacheFolderAt];
     if (Holds(CacheFileOffsetAt, 4))
         F.CacheFile = TextAt(Record, Le32(Record + CacheFileOffsetAt), Length);
     // The size is of the cached file: a record that names none has none.
-    if (Holds(CacheFileSizeAt, 8) && !F.CacheFile.empty()) {
-        F.CacheFileSize = Le64(Record + CacheFileSizeAt);
-        F.HasCacheFileSize = true;
-    }
-    if (Holds(FlagsAt, 4)) {
-        F.Flags = Le32(Record + FlagsAt);
-        F.HasFlags = true;
+    if (F.CacheFile.empty()) {
+        F.CacheFileSize = 0;
+        F.HasCacheFileSize = false;
     }
     if (Holds(DataSizeAt, 4)) {
         const uint32_t DataOffset = Le32(Record + DataOffsetAt), DataSize = Le32(Record + DataSizeAt);
@@ -166,7 +146,11 @@ TRawDetails DecodeRawDetails(const uint8_t* Record, uint32_t Length, const TFile
                              std::wstring_view Address, std::u16string& TitleBuffer) {
     TRawDetails R;
     if (!Header.KnownFormat()) {
-        DecodeStoredTimes(Record, Length, R.Fields); // they lie where every format keeps them
+        // The two times lie where every format keeps them; the other values may lie elsewhere.
+        TRecordValues Times;
+        DecodeRecordValues(Record, std::min<uint32_t>(Length, layout::LastAccessedAt + 8), Times);
+        R.Fields.StoredModified = Times.StoredModified;
+        R.Fields.StoredAccessed = Times.StoredAccessed;
         return R;
     }
     R.Fields = DecodeRecordFields(Record, Length, TitleBuffer);

@@ -8,10 +8,10 @@ namespace layout {
 
 constexpr uint32_t BlockSize = 128;
 constexpr uint32_t HeaderSize = 8;
-// Where URL and LEAK records hold their fields, from the record's first byte.
-constexpr uint32_t LastModifiedAt = 8, LastAccessedAt = 16, ExpiresAt = 24, CacheFileSizeAt = 32,
-                   TextOffsetAt = 52, CacheFolderAt = 56, CacheFileOffsetAt = 60, FlagsAt = 64,
-                   DataOffsetAt = 68, DataSizeAt = 72, LastCheckedAt = 80, HitsAt = 84;
+// Where URL and LEAK records hold their times, texts and data, from the record's first byte (their plain
+// values are placed where they are decoded, in RecordValues.h).
+constexpr uint32_t LastModifiedAt = 8, LastAccessedAt = 16, TextOffsetAt = 52, CacheFolderAt = 56,
+                   CacheFileOffsetAt = 60, DataOffsetAt = 68, DataSizeAt = 72;
 // A redirect holds flags and a hash before its address, and no times.
 constexpr uint32_t RedirectTextAt = 16;
 constexpr uint32_t NoText = 0x0BADF00D;
