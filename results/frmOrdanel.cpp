@@ -68,7 +68,8 @@ void TOrdanel2::FormShow(TObject*) {
 }
 
 void TOrdanel2::StartReading(const std::wstring& Folder, const std::wstring& File) {
-    // No thread will report the end of this reading: the window ends it here, keeping what it shows.
+    // Without a thread nothing will report the end of this reading: the window ends it here, keeping what
+    // it shows.
     if (!FReadings.Read(Folder, File))
         CompleteReading();
 }
@@ -314,8 +315,8 @@ void TOrdanel2::SetFilterText(const std::wstring& Text) {
         Refilter();
 }
 
-// The filter's thread tells the window where it was told to as it ends. Told where only now, it may
-// have ended already: the window then shows the rows at once.
+// The filter's thread posts WM_FILTER_READY to FFilterReadyTo as it ends. It may have ended before the
+// window set where: the window then shows the rows at once.
 void TOrdanel2::AwaitFilter(bool Waiting) noexcept {
     if (Waiting && !FFilterWaiting && HandleAllocated()) {
         FFilterReadyTo = WindowHandle();
