@@ -55,10 +55,6 @@ void TRecordedUrlThread::DoProgress() {
 
 void TRecordedUrlThread::DoDone() {
     Synchronize([this] {
-        if (OnDone) {
-            std::vector<std::wstring> Texts = Urls();
-            OnDone(this, Texts, FElapsed);
-        }
         if (OnDoneEx)
             OnDoneEx(this, FEntries, FElapsed);
     });

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "forms/Thread.h"
 #include "reader/IndexDatReading.h"
@@ -11,8 +10,6 @@ class TRecordedUrlThread;
 
 using TUrlProgressEvent = std::function<void(TRecordedUrlThread* Sender, int32_t Percent, int32_t EntryCount,
                                              const std::wstring& FileName)>;
-using TUrlListDoneEvent =
-    std::function<void(TRecordedUrlThread* Sender, std::vector<std::wstring>& Urls, uint32_t Elapsed)>;
 using TUrlEntriesFoundEvent = std::function<void(TRecordedUrlThread* Sender, size_t Count)>;
 // The receiver may take the whole store (std::move) to keep it; whatever is left in it when the thread
 // ends is freed with it.
@@ -27,7 +24,6 @@ class TRecordedUrlThread : public forms::TThread, public TIndexDatReading {
     ~TRecordedUrlThread() override;
 
     TUrlProgressEvent OnProgress;
-    TUrlListDoneEvent OnDone;
     TUrlEntriesDoneEvent OnDoneEx;
     // Told once every file is read, with how many entries were found, before they are put in order and
     // handed over: the receiver may ready itself for them meanwhile.

@@ -1,7 +1,5 @@
 #include "ReadingProblems.h"
 
-#include <windows.h>
-
 #include <algorithm>
 
 namespace {
@@ -10,7 +8,6 @@ std::wstring Counted(size_t Count, const wchar_t* One, const wchar_t* Many) {
     return std::to_wstring(Count) + L" " + (Count == 1 ? One : Many);
 }
 
-// A path told again with another reason (a file whose read failed part-way, say) is one problem.
 void Add(std::vector<TReadingProblem>& List, const std::wstring& Path, const std::wstring& Reason,
          bool Folder) {
     if (!List.empty() && List.back().Path == Path) {
@@ -66,12 +63,10 @@ std::wstring ReadingProblemsDetails(const TReadingProblems& Problems, size_t Mos
     return Text;
 }
 
-void TWindowReading::DoReadError(const std::wstring& Path, const std::wstring& Reason) {
-    const DWORD Attributes = GetFileAttributesW(Path.c_str());
-    const bool Folder = Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY);
-    Add(Problems.NotRead, Path, Reason, Folder);
+void TReadingProblems::AddNotRead(const std::wstring& Path, const std::wstring& Reason, bool Folder) {
+    Add(NotRead, Path, Reason, Folder);
 }
 
-void TWindowReading::DoFileDamaged(const std::wstring& Path, const std::wstring& What) {
-    Add(Problems.Damaged, Path, What, false);
+void TReadingProblems::AddDamaged(const std::wstring& Path, const std::wstring& What) {
+    Add(Damaged, Path, What, false);
 }

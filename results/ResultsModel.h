@@ -55,6 +55,9 @@ class TResultsModel {
     // Whether Apply would show the text's rows at once: false while the filter is still making its copy
     // of a large reading's addresses, which Apply would wait for.
     bool FilterReady() const { return FRowFilter.Ready(); }
+    // Calls Ready on the filter's own thread each time its copy of a large reading's addresses is made
+    // (or could not be): FilterReady is then true. Set before the first TakeOver; Ready must not throw.
+    void SetOnFilterReady(std::function<void()> Ready) { FRowFilter.OnLowered = std::move(Ready); }
     // Only the rows last accessed on the days from FirstDay to LastDay (day numbers of the activity
     // strip), or on any day again; the rows follow at the next Apply.
     void ChooseDays(int64_t FirstDay, int64_t LastDay);

@@ -192,6 +192,8 @@ void TRowFilter::StartLowering() {
                     FLoweringFailed = true;
                 }
                 FLoweringEnded = true;
+                if (OnLowered)
+                    OnLowered();
             });
             return;
         } catch (const std::system_error&) {

@@ -50,6 +50,9 @@ class TRowFilter {
     // Whether an Apply with a text would search at once: false while the rows are being lowered on a
     // thread of their own (or are yet to be, and are many), which the search would wait for.
     bool Ready() const;
+    // Told on the lowering's own thread as each lowering there ends, once, also when it failed: Ready is
+    // then true. Set before the first Reset; it must not throw.
+    std::function<void()> OnLowered;
 
   private:
     // A matched row and where its lowered address starts in its block.

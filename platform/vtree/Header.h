@@ -18,8 +18,6 @@ enum class TVTColumnOption {
     coResizable,
     coShowDropMark,
     coVisible,
-    coAutoSpring,
-    coFixed,
     coSmartResize,
     coAllowFocus,
 };
@@ -31,15 +29,8 @@ enum class TVTHeaderOption {
     hoColumnResize,
     hoDblClickResize,
     hoDrag,
-    hoHotTrack,
-    hoOwnerDraw,
-    hoRestrictDrag,
-    hoShowHint,
-    hoShowImages,
     hoShowSortGlyphs,
     hoVisible,
-    hoAutoSpring,
-    hoFullRepaintOnResize,
 };
 using enum TVTHeaderOption;
 using TVTHeaderOptions = TOptionSet<TVTHeaderOption>;

@@ -39,16 +39,7 @@ using enum TBiDiMode;
 
 enum class TVTMiscOption {
     toCheckSupport,
-    toEditable,
-    toGridExtensions,
-    toReportMode,
     toToggleOnDblClick,
-    toReadOnly,
-    toVariableNodeHeight,
-    toFullRowDrag,
-    toNodeHeightResize,
-    toNodeHeightDblClickResize,
-    toEditOnDblClick,
 };
 using enum TVTMiscOption;
 using TVTMiscOptions = TOptionSet<TVTMiscOption>;
@@ -56,17 +47,10 @@ using TVTMiscOptions = TOptionSet<TVTMiscOption>;
 enum class TVTPaintOption {
     toHideFocusRect,
     toHideSelection,
-    toHotTrack,
     toPopupMode,
-    toShowBackground,
     toShowButtons,
-    toShowHorzGridLines,
     toShowRoot,
-    toShowVertGridLines,
-    toGhostedIfUnfocused,
-    toFullVertGridLines,
     toAlwaysHideSelection,
-    toUseBlendedSelection,
 };
 using enum TVTPaintOption;
 using TVTPaintOptions = TOptionSet<TVTPaintOption>;
@@ -75,13 +59,9 @@ enum class TVTSelectionOption {
     toDisableDrawSelection,
     toExtendedFocus,
     toFullRowSelect,
-    toLevelSelectConstraint,
     toMiddleClickSelect,
     toMultiSelect,
     toRightClickSelect,
-    toSiblingSelectConstraint,
-    toCenterScrollIntoView,
-    toSimpleDrawSelection,
 };
 using enum TVTSelectionOption;
 using TVTSelectionOptions = TOptionSet<TVTSelectionOption>;

@@ -283,8 +283,8 @@ void Run(int Count) {
     // As a reading goes on once it has found its entries: the window readies its rows' room, and the
     // reading's threads put the entries in the order shown meanwhile.
     auto* Window = new TOrdanel2(nullptr);
-    Window
-        ->Handle(); // a window, as the program's: a text typed before the filter is ready waits on its timer
+    // A window, as the program's: a text typed before the filter is ready waits for the filter's message.
+    Window->Handle();
     T = Clock::now();
     Window->ThreadFound(nullptr, Entries.size());
     {
@@ -414,7 +414,7 @@ void SaveWithDetails(size_t MiB) {
     auto* Window = new TOrdanel2(nullptr);
     Window->StartReading(Folder);
     MSG Msg;
-    while (!Window->Savelistas1->Enabled()) {
+    while (!Window->mnuSaveList->Enabled()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&Msg);

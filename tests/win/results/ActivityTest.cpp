@@ -221,7 +221,7 @@ TEST_F(TActivityWindow, ABarNarrowsTheRowsToItsDaysWithTheText) {
 
     Window.Activity->ClickBar(3);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"http://a.example/1", L"http://b.example/2"}));
-    EXPECT_TRUE(Window.Showalldays1->Visible());
+    EXPECT_TRUE(Window.mnuShowAllDays->Visible());
     Window.SetFilterText(L"a.example");
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"http://a.example/1"}));
     Window.Activity->ClickBar(1); // a day without entries
@@ -229,7 +229,7 @@ TEST_F(TActivityWindow, ABarNarrowsTheRowsToItsDaysWithTheText) {
     Window.Activity->ClickBar(1);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"http://a.example/1", L"http://a.example/3",
                                                   L"http://a.example/4"}));
-    EXPECT_FALSE(Window.Showalldays1->Visible());
+    EXPECT_FALSE(Window.mnuShowAllDays->Visible());
     Window.SetFilterText(L"");
     EXPECT_EQ(Names().size(), 5u);
 

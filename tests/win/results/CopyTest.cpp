@@ -49,7 +49,7 @@ TEST_F(TCopyingWindow, CopiesEachSelectedEntryOnceInTheTreesOrderAsTheCellsShowI
     // An entry, and a group row standing for its entries.
     Tree.SetSelected(Entry(0, 2), true);
     Tree.SetSelected(Group(1), true);
-    Window.Copy1->Click();
+    Window.mnuCopy->Click();
     EXPECT_EQ(forms::ClipboardText(), Line(Entry(0, 2), L"http://today.example/three") +
                                           Line(Entry(1, 0), L"http://old.example/keep") +
                                           Line(Entry(1, 1), L"http://gone.test/drop"));
@@ -60,20 +60,20 @@ TEST_F(TCopyingWindow, CopiesEachSelectedEntryOnceInTheTreesOrderAsTheCellsShowI
     Tree.SetSelected(Group(1), true);
     Tree.SetSelected(Entry(0, 1), true);
     Tree.SetSelected(Group(0), true);
-    Window.Copy1->Click();
+    Window.mnuCopy->Click();
     EXPECT_EQ(forms::ClipboardText(), Line(Entry(0, 0), LongUrl) +
                                           Line(Entry(0, 1), L"http://today.example/two") +
                                           Line(Entry(0, 2), L"http://today.example/three") +
                                           Line(Entry(1, 0), L"http://old.example/keep"));
     EXPECT_NE(Tree.GetText(Entry(0, 0), 1), L"") << "a time is shown and copied";
 
-    Window.Copyaddress1->Click();
+    Window.mnuCopyAddress->Click();
     EXPECT_EQ(forms::ClipboardText(), LongUrl +
                                           L"\r\nhttp://today.example/two\r\nhttp://today.example/three\r\n"
                                           L"http://old.example/keep\r\n");
 
     Tree.ClearSelection();
-    Window.Copy1->Click();
+    Window.mnuCopy->Click();
     EXPECT_EQ(forms::ClipboardText(), LongUrl +
                                           L"\r\nhttp://today.example/two\r\nhttp://today.example/three\r\n"
                                           L"http://old.example/keep\r\n")
@@ -82,8 +82,8 @@ TEST_F(TCopyingWindow, CopiesEachSelectedEntryOnceInTheTreesOrderAsTheCellsShowI
 
 TEST_F(TCopyingWindow, SelectAllTakesEveryShownRow) {
     Window.SetFilterText(L"today");
-    Window.Selectall1->Click();
-    Window.Copyaddress1->Click();
+    Window.mnuSelectAll->Click();
+    Window.mnuCopyAddress->Click();
     EXPECT_EQ(forms::ClipboardText(),
               LongUrl + L"\r\nhttp://today.example/two\r\nhttp://today.example/three\r\n");
 }
@@ -119,14 +119,16 @@ TEST(CopiedRows, ATabOrLineBreakInAFieldBecomesASpaceSoEveryRowKeepsItsLineAndCo
 
 TEST(ResultsWindowCommands, WaitForAFinishedReading) {
     TOrdanel2 Window(nullptr);
-    for (forms::TMenuItem* Item : {Window.Copy1, Window.Copyaddress1, Window.Selectall1, Window.Savelistas1})
+    for (forms::TMenuItem* Item :
+         {Window.mnuCopy, Window.mnuCopyAddress, Window.mnuSelectAll, Window.mnuSaveList})
         EXPECT_FALSE(Item->Enabled());
     TUrlEntryStore None;
     Window.ThreadDoneEx(nullptr, None, 0);
-    for (forms::TMenuItem* Item : {Window.Copy1, Window.Copyaddress1, Window.Selectall1, Window.Savelistas1})
+    for (forms::TMenuItem* Item :
+         {Window.mnuCopy, Window.mnuCopyAddress, Window.mnuSelectAll, Window.mnuSaveList})
         EXPECT_TRUE(Item->Enabled());
-    EXPECT_EQ(forms::ShortCutToText(Window.Copy1->ShortCut()), L"Ctrl+C");
-    EXPECT_EQ(forms::ShortCutToText(Window.Savelistas1->ShortCut()), L"Ctrl+S");
+    EXPECT_EQ(forms::ShortCutToText(Window.mnuCopy->ShortCut()), L"Ctrl+C");
+    EXPECT_EQ(forms::ShortCutToText(Window.mnuSaveList->ShortCut()), L"Ctrl+S");
 }
 
 } // namespace

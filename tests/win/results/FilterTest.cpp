@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 
 #include "ResultsTestSupport.h"
@@ -253,6 +254,29 @@ TEST(RowFilter, FindsEveryRowOfAReadingLoweredOnAThreadOfItsOwn) {
                 << "blocks of " << BlockBytes << ", filter " << testing::PrintToString(Typed);
         }
     }
+}
+
+// A lowering on a thread of its own tells that it has ended, once, also when the filter lets go of it
+// before it ends; a few rows are lowered at once and tell nothing.
+TEST(RowFilter, TellsOnceAsEachLoweringOnAThreadOfItsOwnEnds) {
+    TUrlEntryStore Many, Few;
+    for (size_t i = 0; i < TwoThreadsFrom; ++i)
+        Many.Add(L"http://site/" + std::to_wstring(i));
+    Few.Add(L"http://site/");
+    std::atomic<int> Told{0};
+    TRowFilter Filter;
+    Filter.OnLowered = [&] { ++Told; };
+    Filter.Reset(Many);
+    Filter.Apply(L"", nullptr);
+    Filter.Apply(L"site/7", [](size_t, bool) {});
+    EXPECT_EQ(Told, 1) << "searched once lowered";
+    Filter.Reset(Many);
+    Filter.Apply(L"", nullptr);
+    Filter.Clear();
+    EXPECT_EQ(Told, 2) << "let go of while lowering";
+    Filter.Reset(Few);
+    Filter.Apply(L"site", [](size_t, bool) {});
+    EXPECT_EQ(Told, 2) << "lowered at once";
 }
 
 } // namespace

@@ -78,7 +78,7 @@ inline std::wstring ThroughAnsi(const std::wstring& Text, int MaxBytes) {
 
 // Whether the window has finished a reading: its list can then be saved.
 inline bool ReadingFinished(const TOrdanel2& Window) {
-    return Window.Savelistas1->Enabled();
+    return Window.mnuSaveList->Enabled();
 }
 
 // Handles this thread's messages (a reader's reports arrive as messages) until Done or Limit ms.
