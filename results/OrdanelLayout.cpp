@@ -39,8 +39,6 @@ void TOrdanel2::BuildLayout() {
     Bevel2->SetAlign(alBottom);
     Bevel2->SetShape(bsBottomLine);
 
-    BuildHiddenControls();
-
     txtFilter = Place<TButtonedEdit>(this, PanelTop, 448, 32, 145, 21);
     txtFilter->SetAnchors(akTop | akRight);
     txtFilter->SetTextHint(L"Enter text to search for");
@@ -63,26 +61,6 @@ void TOrdanel2::BuildLayout() {
     BuildCount();
     BuildListMenu();
     BuildSaveDialog();
-}
-
-// The period filter: kept hidden, nothing shows it.
-void TOrdanel2::BuildHiddenControls() {
-    Label6 = Place<TLabel>(this, PanelTop, 8, 40, 28, 13);
-    Label6->SetCaption(L"Filter:");
-    btnFilter = Place<TButton>(this, PanelTop, 48, 36, 73, 22);
-    btnFilter->SetCaption(L"All entries");
-    btnFilter->OnClick = [this](TObject* Sender) { btnFilterClick(Sender); };
-    PopupMenuFilter = new TPopupMenu(this);
-    for (const wchar_t* Caption :
-         {L"All entries", L"Today", L"Yesterday", L"This week", L"Last week", L"This month", L"Last month"}) {
-        auto* Item = new TMenuItem(this);
-        Item->SetCaption(Caption);
-        PopupMenuFilter->Items().Add(Item);
-    }
-    for (TControl* C : std::initializer_list<TControl*>{Label6, btnFilter}) {
-        C->SetAnchors(akLeft | akTop);
-        C->SetVisible(false);
-    }
 }
 
 void TOrdanel2::BuildTree() {

@@ -375,12 +375,6 @@ void TOrdanel2::btnCloseClick(TObject*) {
     Close();
 }
 
-void TOrdanel2::btnFilterClick(TObject*) {
-    POINT At;
-    if (GetCursorPos(&At))
-        PopupMenuFilter->Popup(At.x, At.y);
-}
-
 void TOrdanel2::GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node,
                             vtree::TColumnIndex Column, vtree::TVSTTextType, std::wstring& CellText) {
     if (Node && Node->Parent == Sender->RootNode()) {

@@ -39,10 +39,6 @@ class TOrdanel2 : public forms::TForm {
     forms::TBevel* Bevel2;
     // The filter: the rows whose address holds its text, whatever the case.
     forms::TButtonedEdit* txtFilter;
-    // The period filter, label, button and menu: kept hidden, nothing shows them.
-    forms::TLabel* Label6;
-    forms::TButton* btnFilter;
-    forms::TPopupMenu* PopupMenuFilter;
     // Everything under the band: the strip, the list, the pane and the count.
     forms::TPanel* PanelMain;
     // Over the tree: the entries by day of last access; a bar clicked narrows the rows to its days.
@@ -137,7 +133,6 @@ class TOrdanel2 : public forms::TForm {
     void BuildDetails();
     void BuildReadingPanel();
     void BuildCount();
-    void BuildHiddenControls();
     void BuildListMenu();
     void BuildSaveDialog();
     void FitTimeColumns();
@@ -152,7 +147,6 @@ class TOrdanel2 : public forms::TForm {
     void FormShow(forms::TObject* Sender);
     void btnCloseClick(forms::TObject* Sender);
     void btnCancelClick(forms::TObject* Sender);
-    void btnFilterClick(forms::TObject* Sender);
     void txtFilterChange(forms::TObject* Sender);
     void GVSTGetText(vtree::TBaseVirtualTree* Sender, vtree::PVirtualNode Node, vtree::TColumnIndex Column,
                      vtree::TVSTTextType TextType, std::wstring& CellText);
