@@ -1,7 +1,7 @@
 #include "app/WebPage.h"
 
-#include "forms/Handles.h"
 #include "support/ShellCall.h"
+#include "support/UniqueHandle.h"
 #include "support/VersionInfo.h"
 
 #include <windows.h>
@@ -17,7 +17,7 @@ std::wstring ReadBrowserCommand() {
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", 0, KEY_READ, &opened) !=
         ERROR_SUCCESS)
         return L"";
-    const forms::TRegistryKey key(opened);
+    const TRegistryKey key(opened);
     DWORD type = 0;
     DWORD size = 0;
     if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)

@@ -1,5 +1,4 @@
 #include "frmMain.h"
-#include "forms/Handles.h"
 
 #include <windows.h>
 
@@ -11,6 +10,7 @@
 #include "reader/FileSystem.h"
 #include "reader/IndexDatReading.h"
 #include "results/frmOrdanel.h"
+#include "support/UniqueHandle.h"
 
 using namespace forms;
 
@@ -57,7 +57,7 @@ std::wstring InternetExplorerVersionText() {
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Internet Explorer", 0, KEY_READ, &Opened) !=
         ERROR_SUCCESS)
         return L"";
-    const forms::TRegistryKey Key(Opened);
+    const TRegistryKey Key(Opened);
     if (RegQueryValueExW(Key.get(), L"svcVersion", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
         return ReadText(Key.get(), L"svcVersion");
     return ReadText(Key.get(), L"Version");

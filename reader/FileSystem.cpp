@@ -7,7 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/forms/Handles.h"
+#include "support/UniqueHandle.h"
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -106,7 +106,7 @@ TPathKind KindOfPath(const std::wstring& Path, std::wstring* Why) {
 
 bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow) {
     WIN32_FIND_DATAW Data;
-    const forms::TSearchHandle Find(FindFirstFileW(LongPathForm(Path).c_str(), &Data));
+    const TSearchHandle Find(FindFirstFileW(LongPathForm(Path).c_str(), &Data));
     if (!Find)
         return false;
     SizeLow = Data.nFileSizeLow;
@@ -116,7 +116,7 @@ bool FindEntrySize(const std::wstring& Path, uint32_t& SizeLow) {
 bool ListFolder(const std::wstring& Folder, const std::function<void(const TFolderEntry&)>& Visit,
                 std::wstring* Why) {
     WIN32_FIND_DATAW Data;
-    const forms::TSearchHandle Find(FindFirstFileW(LongPathForm(Folder + L"\\*.*").c_str(), &Data));
+    const TSearchHandle Find(FindFirstFileW(LongPathForm(Folder + L"\\*.*").c_str(), &Data));
     if (!Find) {
         const DWORD Error = GetLastError();
         if (Why)

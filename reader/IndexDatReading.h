@@ -45,8 +45,15 @@ class TPercentOf {
 };
 
 // One whole reading of index.dat files: the measuring walk and the record scan of each file. Portable; the
-// reader thread runs it on Windows and the exporter runs it directly. Progress goes through DoProgress, which
-// a subclass routes where it needs.
+// reader thread runs it on Windows and the exporter runs it directly.
+//
+// A reading tells what happens to it (progress, a file not read, a file damaged, ...) through the virtual
+// Do... hooks below, each empty here, which a kind of reading overrides: the reader thread, the window's
+// reading, the reading of rows again, the exporter's and the tests'. A hook runs on the reading's own
+// thread, in the middle of its work, and sees its counters as they stand. The On... members of the reader
+// thread (OnProgress, OnFound, OnDoneEx) are events instead: set by whoever starts the thread, from outside,
+// and raised on the window's thread. A new report a subclass needs is a hook; one the window needs is an
+// event of the reader thread, raised from that thread's hook.
 class TIndexDatReading {
   public:
     virtual ~TIndexDatReading() = default;

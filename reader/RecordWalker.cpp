@@ -6,17 +6,12 @@
 #include <new>
 #include <type_traits>
 
-// SSE2 where the target has it (every x86-64), else the plain code beside each use of it.
-#if defined(__SSE2__) || defined(_M_X64)
-#define ORDANEL_SSE2 1
-#include <emmintrin.h>
-#endif
-
 #include "AddressPrefix.h"
 #include "AnsiText.h"
 #include "FileHeader.h"
 #include "IndexTime.h"
 #include "RecordLayout.h"
+#include "Simd.h"
 
 using namespace layout;
 

@@ -10,14 +10,9 @@
 #include <string_view>
 #include <system_error>
 
-// SSE2 where the target has it (every x86-64), else the plain code beside each use of it.
-#if defined(__SSE2__) || defined(_M_X64)
-#define ORDANEL_SSE2 1
-#include <emmintrin.h>
-#endif
-
 #include "reader/AsciiFold.h"
 #include "reader/HelperThread.h"
+#include "reader/Simd.h"
 
 namespace {
 
@@ -321,7 +316,6 @@ void TRowFilter::Note(size_t Row, const char* Start, const TBlock& Block, std::v
 void TRowFilter::Scan(size_t First, size_t Last, std::string_view Needle, std::vector<uint64_t>& Hit,
                       TListing& List) const {
     const std::string_view Zero("", 1);
-    const size_t Rest = Needle.size() - 1;
     for (size_t Index = First; Index < Last; ++Index) {
         const TBlock& Block = FBlocks[Index];
         const char* const End = Block.End();
@@ -330,6 +324,7 @@ void TRowFilter::Scan(size_t First, size_t Last, std::string_view Needle, std::v
         const char* At = RowStart;
         size_t Row = Block.FirstRow;
 #ifdef ORDANEL_SSE2
+        const size_t Rest = Needle.size() - 1;
         const __m128i FirstByte = _mm_set1_epi8(Needle[0]);
         const __m128i FinalByte = _mm_set1_epi8(Needle[Rest]);
         const __m128i ZeroByte = _mm_setzero_si128();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "forms/Handles.h"
+#include "support/UniqueHandle.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ DWORD SaveWholeFile(const std::wstring& Path, const std::function<void(const TWr
     }
     DWORD Error = 0;
     {
-        forms::TFileHandle File(
+        TFileHandle File(
             CreateFileW(Temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!File)
             Error = GetLastError();

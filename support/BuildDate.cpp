@@ -1,7 +1,7 @@
 #include "support/BuildDate.h"
 
-#include "forms/Handles.h"
 #include "forms/SysUtils.h"
+#include "support/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -13,23 +13,23 @@ namespace {
 
 // Opens the file through its wide-character path, so that names the ANSI code page cannot express are
 // read like any other.
-forms::TMappedView MapWholeFile(const std::wstring& FileName, uint64_t& Size) {
+TMappedView MapWholeFile(const std::wstring& FileName, uint64_t& Size) {
     HANDLE file =
         CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         forms::RaiseLastOSError();
-    const forms::TFileHandle fileGuard(file);
+    const TFileHandle fileGuard(file);
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size))
         forms::RaiseLastOSError();
     // An empty file cannot be mapped, and it is no image either.
     if (size.QuadPart < static_cast<LONGLONG>(sizeof(IMAGE_DOS_HEADER)))
         forms::RaiseLastOSError(ERROR_BAD_EXE_FORMAT);
-    forms::TObjectHandle mapping(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
+    TObjectHandle mapping(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
     if (!mapping)
         forms::RaiseLastOSError();
-    forms::TMappedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+    TMappedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
     if (!view)
         forms::RaiseLastOSError();
     Size = static_cast<uint64_t>(size.QuadPart);
@@ -58,7 +58,7 @@ DWORD TimeDateStampOf(const void* View, uint64_t Size) {
 
 double GetFileBuildDate(const std::wstring& FileName) {
     uint64_t size = 0;
-    forms::TMappedView view = MapWholeFile(FileName, size);
+    TMappedView view = MapWholeFile(FileName, size);
     DWORD stamp = TimeDateStampOf(view.get(), size);
     // Seconds since 1 January 1970; that day is day 25569 of the date values.
     return static_cast<double>(stamp) / 86400.0 + 25569.0;

@@ -8,9 +8,10 @@
 namespace forms {
 
 // What the objects that tell assistive tools about our controls share: reference counting, no
-// IDispatch, no help, names and values that cannot be set, the parent from the system's standard object
-// of the window's client area, and disconnection: a tool may hold the object longer than the control
-// lives, and every call after the control has gone answers CO_E_OBJNOTCONNECTED.
+// IDispatch, no help, names and values that cannot be set, and disconnection: a tool may hold the object
+// longer than the control lives, and every call after the control has gone answers CO_E_OBJNOTCONNECTED.
+// Everything else is the answer of the system's standard object of the window's client area, unless a
+// control's object says otherwise: each overrides what it tells in its own way.
 class TAccessibleObject : public IAccessible {
   public:
     // The control goes.
@@ -30,6 +31,24 @@ class TAccessibleObject : public IAccessible {
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT Child, BSTR* Shortcut) override;
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override;
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override;
+
+    // The standard object's answers.
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* Count) override;
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT Child, IDispatch** Object) override;
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT Child, BSTR* Name) override;
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT Child, BSTR* Value) override;
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Child, BSTR* Description) override;
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT Child, VARIANT* Role) override;
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT Child, VARIANT* State) override;
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Focus) override;
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* Selection) override;
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT Child, BSTR* Action) override;
+    HRESULT STDMETHODCALLTYPE accSelect(long Flags, VARIANT Child) override;
+    HRESULT STDMETHODCALLTYPE accLocation(long* Left, long* Top, long* Width, long* Height,
+                                          VARIANT Child) override;
+    HRESULT STDMETHODCALLTYPE accNavigate(long Direction, VARIANT Start, VARIANT* End) override;
+    HRESULT STDMETHODCALLTYPE accHitTest(long X, long Y, VARIANT* Child) override;
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT Child) override;
 
   protected:
     TAccessibleObject() = default;
@@ -51,6 +70,10 @@ class TAccessibleObject : public IAccessible {
     }
 
   private:
+    // The standard object's answer through Call; what a call gives back (Out) is cleared first, so that a
+    // caller finds nothing stale in it when the control has gone.
+    template <typename TOut, typename TCall> HRESULT Forward(TOut* Out, TCall Call);
+
     LONG FReferences = 1;
     IAccessible* FStandard = nullptr;
 };

@@ -163,14 +163,6 @@ HRESULT TControlsAccessible::get_accState(VARIANT Child, VARIANT* State) {
     return Std ? Std->get_accState(Child, State) : S_FALSE;
 }
 
-HRESULT TControlsAccessible::get_accFocus(VARIANT* Focus) {
-    if (!Focus)
-        return E_POINTER;
-    VariantInit(Focus);
-    IAccessible* Std = Standard();
-    return Std ? Std->get_accFocus(Focus) : CO_E_OBJNOTCONNECTED;
-}
-
 HRESULT TControlsAccessible::get_accSelection(VARIANT* Selection) {
     if (!Selection)
         return E_POINTER;

@@ -21,7 +21,6 @@ class TControlsAccessible final : public TAccessibleObject {
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Child, BSTR* Description) override;
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT Child, VARIANT* Role) override;
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT Child, VARIANT* State) override;
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Focus) override;
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* Selection) override;
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT Child, BSTR* Action) override;
     HRESULT STDMETHODCALLTYPE accSelect(long Flags, VARIANT Child) override;

@@ -429,6 +429,22 @@ bool InMenu(HWND Window) {
            (Info.flags & GUI_INMENUMODE) != 0;
 }
 
+// The menus the window's thread shows open: a key that opens or closes one changes them.
+std::vector<HWND> OpenMenus(HWND Window) {
+    std::vector<HWND> Menus;
+    EnumThreadWindows(
+        GetWindowThreadProcessId(Window, nullptr),
+        [](HWND Menu, LPARAM Param) -> BOOL {
+            wchar_t Class[16] = {};
+            GetClassNameW(Menu, Class, 16);
+            if (IsWindowVisible(Menu) && wcscmp(Class, L"#32768") == 0)
+                reinterpret_cast<std::vector<HWND>*>(Param)->push_back(Menu);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&Menus));
+    return Menus;
+}
+
 } // namespace
 
 void TApp::ChooseMenu(const TMenuCommand& Command) {
@@ -447,8 +463,11 @@ void TApp::ChooseMenu(const TMenuCommand& Command) {
             continue;
         size_t Pressed = 0;
         for (; Pressed < Command.Keys.size() && InMenu(Main); ++Pressed) {
+            const std::vector<HWND> Before = OpenMenus(Main);
             PressKeys({Command.Keys[Pressed]});
-            Sleep(300);
+            // A key that opens a menu, or chooses a command, is taken once that shows. One that only moves
+            // the highlight shows another process nothing: it is given as long as the others at most.
+            WaitUntil([&] { return !InMenu(Main) || OpenMenus(Main) != Before; }, 300ms);
         }
         if (Pressed == Command.Keys.size() && WaitUntil([&] { return !InMenu(Main); }, 5s))
             return;

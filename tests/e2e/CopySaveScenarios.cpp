@@ -71,6 +71,19 @@ TRowsArea RowsArea(TApp& App) {
     return {Tree.left, Tree.top, Tree.bottom - Tree.top};
 }
 
+// Whether the filter has narrowed the tree's rows, of which there were Unfiltered, to those holding Text:
+// fewer rows, and every entry row among them (group rows are of level 0) holding it.
+bool ShowsOnlyRowsHolding(HWND Tree, const std::wstring& Text, long Unfiltered) {
+    const TClient Rows(Tree);
+    const long Count = Rows.Count();
+    if (Count >= Unfiltered)
+        return false;
+    for (long Id = 1; Id <= Count; ++Id)
+        if (Rows.Value(Id) != L"0" && Rows.Name(Id).find(Text) == std::wstring::npos)
+            return false;
+    return true;
+}
+
 bool MenuShown(TApp& App, TDuration Timeout) {
     return App.WaitForWindow(nullptr, L"#32768", Timeout) != nullptr;
 }
@@ -84,7 +97,8 @@ TEST(CopyAndSave, CtrlCCopiesTheSelectedRowsInTheTreesOrderAsTabSeparatedLines) 
     // Tall enough to show a second period's group row below the first period's entries.
     ShowWindow(App.MainWindow(), SW_MAXIMIZE);
     SetForegroundWindow(App.MainWindow());
-    Sleep(500);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return IsZoomed(App.MainWindow()) && GetForegroundWindow() == App.MainWindow(); }, 10s));
     const TRowsArea Rows = RowsArea(App);
 
     // Every row: address, last-modified text and last-accessed text, in the exporter's order.
@@ -196,8 +210,10 @@ TEST(CopyAndSave, SaveListAsWritesWhatTheExporterWritesAndWithAFilterOnlyTheRows
     // The filter box has the focus: Ctrl+S is the main menu's there.
     const TElement Filter = Find(App.ReadMain(), {.Class = L"Edit", .Name = L"Filter"});
     TApp::MouseClickAt(TApp::Centre(Filter.Screen));
+    const HWND Tree = Find(App.ReadMain(), {.Role = ROLE_SYSTEM_OUTLINE}).Window;
+    const long Unfiltered = TClient(Tree).Count();
     TApp::TypeInto(Filter.Window, L"weather");
-    Sleep(500);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsOnlyRowsHolding(Tree, L"weather", Unfiltered); }, 10s));
     const std::wstring Shown = SaveWithCtrlS(App, L"ordanel-e2e-weather.csv");
     std::istringstream Lines(Exported);
     std::string Expected, Line;

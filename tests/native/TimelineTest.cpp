@@ -282,10 +282,11 @@ TEST(Timeline, MactimeShowsEveryAddressExactlyAndLosesNoRow) {
         const size_t Meta = Line.rfind(',', Name - 1);
         Shown.insert({Line.substr(Meta + 1, Name - Meta - 1), Line.substr(Name + 2, Line.size() - Name - 3)});
     }
-    std::set<std::pair<std::string, std::string>> Expected;
-    for (size_t i = 0; i < Addresses.size(); ++i)
-        Expected.insert({std::to_string(16384 + 128 * i), Addresses[i] + " (" + File.string() + ")"});
-    EXPECT_EQ(Shown, Expected);
+    const std::string InFile = " (" + File.string() + ")";
+    EXPECT_EQ(Shown, (std::set<std::pair<std::string, std::string>>{{"16384", "http://a/x%20y" + InFile},
+                                                                    {"16512", "http://b/|z%" + InFile},
+                                                                    {"16640", "http://c/100%25" + InFile},
+                                                                    {"16768", "http://a/x%20y" + InFile}}));
 }
 
 // On the public samples every stored time of every row has its event, in UTC.
@@ -294,23 +295,17 @@ TEST(Timeline, EveryStoredTimeOfTheSamplesHasItsEvent) {
     if (!Fixtures || !std::filesystem::exists(Fixtures))
         GTEST_SKIP() << "the public samples are not here";
     TTempFolder T;
-    for (const char* Name :
-         {"content-ie5-index.dat", "history-ie5-index.dat", "mshist-2013031020130311-index.dat"}) {
+    // Each file's rows, and their events: one for each stored time a row holds (a history file's two
+    // equal times are one visit, a daily file's row is one visit), one for its expiry and one for its last
+    // check.
+    const struct {
+        const char* Name;
+        size_t Rows, Events;
+    } Samples[] = {{"content-ie5-index.dat", 35, 68},
+                   {"history-ie5-index.dat", 17, 51},
+                   {"mshist-2013031020130311-index.dat", 23, 60}};
+    for (const auto& [Name, Rows, Expected] : Samples) {
         const std::string File = (std::filesystem::path(Fixtures) / Name).string();
-        const TRun Rows = RunExporter("--details " + File, T);
-        size_t Expected = 0;
-        for (const std::string& Row : Lines(Rows.Out)) {
-            const bool Daily = std::string(Name).rfind("mshist", 0) == 0,
-                       History = std::string(Name).rfind("history", 0) == 0;
-            const bool Has8 = Value(Row, "last_modified") != "null",
-                       Has16 = Value(Row, "last_accessed") != "null";
-            Expected += Daily ? (Has8 || Has16)
-                              : Has8 + Has16 -
-                                    (History && Has8 && Has16 &&
-                                     Value(Row, "last_modified") == Value(Row, "last_accessed"));
-            const std::string Expires = Value(Row, "expires");
-            Expected += (Expires != "null" && Expires != "never") + (Value(Row, "last_checked") != "null");
-        }
         const TRun Events = RunExporter("--format timesketch " + File, T);
         EXPECT_EQ(Events.Code, 0) << Events.Err;
         const std::vector<std::string> Got = Lines(Events.Out);
@@ -324,7 +319,7 @@ TEST(Timeline, EveryStoredTimeOfTheSamplesHasItsEvent) {
             EXPECT_FALSE(Value(Line, "timestamp_desc").empty());
         }
         const TRun Body = RunExporter("--format bodyfile " + File, T);
-        EXPECT_EQ(Lines(Body.Out).size(), Lines(Rows.Out).size()) << Name;
+        EXPECT_EQ(Lines(Body.Out).size(), Rows) << Name;
     }
 }
 
