@@ -79,23 +79,32 @@ build() {
     cmake --build "$dir" -j "$jobs" "$@" | { grep -v '^ninja: no work to do\.$' || true; }
 }
 
+# configure DIR [cmake options]: configures a build tree with ninja, once: a tree already configured is left
+# to ninja, which runs cmake again itself when a CMakeLists.txt has changed.
+configure() {
+    local dir=$1
+    shift
+    [ -f "$dir/build.ninja" ] && return 0
+    cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+}
+
 build_native() {
-    cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+    configure "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
     build "$build/native"
 }
 
 # The exporter and the benchmarks run from an optimised build without the sanitizers the tests use.
 build_release() {
-    cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORDANEL_SANITIZE=OFF \
-        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+    configure "$build/release" -DCMAKE_BUILD_TYPE=Release -DORDANEL_SANITIZE=OFF \
+        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
     build "$build/release" --target ordanel-export make-bench-file ${1:-}
 }
 
 # The reader core, the exporter and their tests for 64-bit ARM, with Debian's cross compiler: optimised as
 # the release tree is, without the sanitizers (too slow under qemu), the benchmarks or the fuzz target.
 build_arm64() {
-    cmake -S "$root" -B "$build/arm64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORDANEL_SANITIZE=OFF \
-        -DORDANEL_BENCH_AND_FUZZ=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" >/dev/null
+    configure "$build/arm64" -DCMAKE_BUILD_TYPE=Release -DORDANEL_SANITIZE=OFF \
+        -DORDANEL_BENCH_AND_FUZZ=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
     build "$build/arm64" --target ordanel-export reader_native_tests
 }
 
@@ -133,10 +142,21 @@ compare_arm64_exports() {
     return $differs
 }
 
+# build_windows [TARGET...]: the Windows tree, every target of it or only those named.
 build_windows() {
-    cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-    build "$build/win"
+    configure "$build/win" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+    local targets=()
+    [ $# -eq 0 ] || targets=(--target "$@")
+    build "$build/win" "${targets[@]}"
+}
+
+# setup_once: scripts/setup, unless it has passed since it last changed (build/setup.passed says when).
+setup_once() {
+    local passed=$build/setup.passed
+    [ -f "$passed" ] && [ "$passed" -nt "$root/scripts/setup" ] && return 0
+    "$root/scripts/setup"
+    mkdir -p "$build"
+    touch "$passed"
 }
 
 # prepare_demo_prefix DIR [extra entries]: a Windows 7 prefix with Internet Explorer 8 in the registry

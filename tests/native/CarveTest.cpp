@@ -142,8 +142,8 @@ TEST(Carve, RecordsOfEachKindAreFoundAtTheirOffsets) {
     W::TUrl Large = UrlOf("http://example.com/large");
     Large.Blocks = 8192;
     Records.Url(Large);
-    std::vector<uint8_t> Bytes(512, 0x5A);
-    Bytes.insert(Bytes.end(), Records.Bytes().begin(), Records.Bytes().end());
+    std::vector<uint8_t> Bytes(512 + Records.Bytes().size(), 0x5A);
+    std::copy(Records.Bytes().begin(), Records.Bytes().end(), Bytes.begin() + 512);
     TTempFolder T;
     const std::string Path = (T / "kinds.bin").string();
     Save(Path, Bytes);

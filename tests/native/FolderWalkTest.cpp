@@ -117,7 +117,7 @@ TEST(FolderWalk, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
             .Save((T.MakeFolder(fs::path(File).parent_path().string()) / "index.dat").string());
 
     TReadingProbe R;
-    R.Read({Wide(Cookies.string()), Wide(History.string()), Wide(Cache.string())});
+    R.Read({Wide(Cookies.string()), Wide(History.string()), Wide(Cache.string()), {}});
     std::vector<std::wstring> Expected;
     for (const std::string& File : Sources)
         Expected.push_back(Wide((T / File).string()));
@@ -129,7 +129,7 @@ TEST(FolderWalk, DefaultModeReadsTheUsualSourcesThenTheProtectedModeOnes) {
 
     // A folder the system could not name is skipped, not probed as a path built from nothing.
     TReadingProbe Unnamed;
-    Unnamed.Read({L"", L"", Wide(Cache.string())});
+    Unnamed.Read({L"", L"", Wide(Cache.string()), {}});
     EXPECT_EQ(FilesReported(Unnamed), (std::vector<std::wstring>{Expected[2], Expected[4]}));
 
     TReadingProbe Nothing;

@@ -270,8 +270,9 @@ TEST(Scanner, NamesAFileCutShortWhileItIsRead) {
         off_t CutTo = 0;
         void DoProgress() override {
             TReadingProbe::DoProgress();
-            if (FPercent == 50)
+            if (FPercent == 50) {
                 ASSERT_EQ(::truncate(Path.c_str(), CutTo), 0);
+            }
         }
     } Reading;
     TTempFolder Folder;

@@ -84,13 +84,15 @@ TEST(UrlStore, TextsCompareAsTheirUtf16UnitsWhateverTheyAreKeptIn) {
 TEST(UrlStore, KeepsDetailTextsOfEveryLengthNarrowOrWide) {
     // Texts of none, one, the most a byte can tell and more units, kept a byte a unit or two, in every
     // place: each comes back as it went in, whatever the others are.
+    std::u16string LongMixed(300, u'\u20ac');
+    LongMixed += u'x';
     const std::u16string Kinds[] = {u"",
                                     u"a",
                                     std::u16string(127, u'n'),
                                     std::u16string(128, u'n'),
                                     u"\u20ac",
                                     std::u16string(127, u'\u20ac'),
-                                    std::u16string(300, u'\u20ac') + u"x"};
+                                    LongMixed};
     TUrlEntryStore Store;
     for (const std::u16string& First : Kinds)
         for (const std::u16string& Other : Kinds) {
@@ -145,8 +147,9 @@ TEST(UrlStore, ReorderPutsEachEntryWhereTheOrderSays) {
                 EXPECT_EQ(Store[Row].LastAccessed, static_cast<double>(From));
                 EXPECT_EQ(Store[Row].Url.Wide(),
                           std::wstring(L"http://x/") + (From % 2 ? L"\u20ac" : L"") + std::to_wstring(From));
-                if (Details)
+                if (Details) {
                     EXPECT_EQ(Store.DetailsOf(Store[Row])->Hits, From);
+                }
             }
         }
 }

@@ -207,7 +207,7 @@ class TIndexDatWriter {
 
     size_t Grow(uint32_t Blocks) {
         const size_t At = FBytes.size();
-        FBytes.resize(At + size_t{Blocks} * Block, 0);
+        FBytes.resize(At + size_t{Blocks} * Block); // the new blocks are zeros
         return At;
     }
     // A record's blocks, in use unless it is marked deleted.

@@ -99,7 +99,7 @@ TEST_F(TFilteredWindow, ATextTypedBeforeTheFilterIsReadyShowsItsRowsOnceItIs) {
     std::vector<TEntrySpec> Specs;
     for (int i = 0; i < 100000; ++i)
         Specs.push_back(
-            {L"http://site" + std::to_wstring(i % 7) + L".example/" + std::to_wstring(i), 1 + i % 30});
+            {L"http://site" + std::to_wstring(i % 7) + L".example/" + std::to_wstring(i), 1.0 + i % 30});
     Window.Handle();
     Load(Specs);
     const auto Shown = [this] {
