@@ -11,10 +11,7 @@
 #include <thread>
 
 #include "reader/HelperThread.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include "reader/Simd.h"
 
 namespace {
 
@@ -33,7 +30,7 @@ class TCounter {
         for (unsigned Look = 1;; ++Look) {
             if (const size_t Now = Load(); Now > Least)
                 return Now;
-#if defined(__SSE2__) || defined(_M_X64)
+#ifdef ORDANEL_SSE2
             _mm_pause();
 #elif defined(__aarch64__)
             __asm__ volatile("yield");

@@ -4,11 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-// SSE2 where the target has it (every x86-64), else the plain code beside each use of it.
-#if defined(__SSE2__) || defined(_M_X64)
-#define ORDANEL_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "reader/Simd.h"
 
 namespace {
 
