@@ -220,8 +220,23 @@ TEST(ReaderThread, SearchesAFileForRecordsAndStopsWhenAsked) {
     EXPECT_TRUE(std::is_sorted(Run.Reports.begin(), Run.Reports.end(),
                                [](const TReport& A, const TReport& B) { return A.Percent < B.Percent; }));
 
+    // Stopped at the first progress past 0: a file large enough that neither half can reach the next
+    // record between that report and the stop, however the threads are scheduled (a sparse file of
+    // 4 GiB: its bytes cost nothing on disk).
+    const uint64_t Large = uint64_t{4} << 30;
+    const std::vector<uint64_t> Far = {4096, Large / 2 - 128, Large - 4096};
+    {
+        std::ofstream Out(T / "large.dmp", std::ios::binary);
+        for (const uint64_t At : Far) {
+            Out.seekp(static_cast<std::streamoff>(At));
+            Out.write(reinterpret_cast<const char*>(Record.Bytes().data()),
+                      static_cast<std::streamsize>(Record.Bytes().size()));
+        }
+        Out.seekp(static_cast<std::streamoff>(Large - 1));
+        Out.put('\0');
+    }
     TRun Stopped(L"", [&](TRecordedUrlThread& Thread) {
-        Thread.SearchedFile = Path;
+        Thread.SearchedFile = P(T / "large.dmp");
         Thread.OnProgress = [Stop = Thread.StopCarving](TRecordedUrlThread*, int32_t Percent, int32_t,
                                                         const std::wstring&) {
             if (Percent > 0)
@@ -229,7 +244,7 @@ TEST(ReaderThread, SearchesAFileForRecordsAndStopsWhenAsked) {
         };
     });
     ASSERT_EQ(Stopped.Entries.size(), 1u) << "the first record only";
-    EXPECT_EQ(Stopped.Entries[0].FileOffset(), Offsets[0]);
+    EXPECT_EQ(Stopped.Entries[0].FileOffset(), Far[0]);
 }
 
 std::wstring Lower(std::wstring Text) {
