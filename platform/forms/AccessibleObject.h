@@ -5,6 +5,27 @@
 
 #include <string>
 
+// The answers about the client area and its children, which an object may give in its own way: the base
+// gives the standard object's, and an object that tells its children itself declares them all with this
+// one list.
+#define ORDANEL_ACCESSIBLE_ANSWERS                                                                           \
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* Count) override;                                       \
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT Child, IDispatch** Object) override;                      \
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT Child, BSTR* Name) override;                               \
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT Child, BSTR* Value) override;                             \
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Child, BSTR* Description) override;                 \
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT Child, VARIANT* Role) override;                            \
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT Child, VARIANT* State) override;                          \
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Focus) override;                                         \
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* Selection) override;                                 \
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT Child, BSTR* Action) override;                    \
+    HRESULT STDMETHODCALLTYPE accSelect(long Flags, VARIANT Child) override;                                 \
+    HRESULT STDMETHODCALLTYPE accLocation(long* Left, long* Top, long* Width, long* Height, VARIANT Child)   \
+        override;                                                                                            \
+    HRESULT STDMETHODCALLTYPE accNavigate(long Direction, VARIANT Start, VARIANT* End) override;             \
+    HRESULT STDMETHODCALLTYPE accHitTest(long X, long Y, VARIANT* Child) override;                           \
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT Child) override;
+
 namespace forms {
 
 // What the objects that tell assistive tools about our controls share: reference counting, no
@@ -33,22 +54,7 @@ class TAccessibleObject : public IAccessible {
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override;
 
     // The standard object's answers.
-    HRESULT STDMETHODCALLTYPE get_accChildCount(long* Count) override;
-    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT Child, IDispatch** Object) override;
-    HRESULT STDMETHODCALLTYPE get_accName(VARIANT Child, BSTR* Name) override;
-    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT Child, BSTR* Value) override;
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Child, BSTR* Description) override;
-    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT Child, VARIANT* Role) override;
-    HRESULT STDMETHODCALLTYPE get_accState(VARIANT Child, VARIANT* State) override;
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Focus) override;
-    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* Selection) override;
-    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT Child, BSTR* Action) override;
-    HRESULT STDMETHODCALLTYPE accSelect(long Flags, VARIANT Child) override;
-    HRESULT STDMETHODCALLTYPE accLocation(long* Left, long* Top, long* Width, long* Height,
-                                          VARIANT Child) override;
-    HRESULT STDMETHODCALLTYPE accNavigate(long Direction, VARIANT Start, VARIANT* End) override;
-    HRESULT STDMETHODCALLTYPE accHitTest(long X, long Y, VARIANT* Child) override;
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT Child) override;
+    ORDANEL_ACCESSIBLE_ANSWERS
 
   protected:
     TAccessibleObject() = default;

@@ -163,6 +163,10 @@ HRESULT TControlsAccessible::get_accState(VARIANT Child, VARIANT* State) {
     return Std ? Std->get_accState(Child, State) : S_FALSE;
 }
 
+HRESULT TControlsAccessible::get_accFocus(VARIANT* Focus) {
+    return TAccessibleObject::get_accFocus(Focus); // the standard object knows which window has it
+}
+
 HRESULT TControlsAccessible::get_accSelection(VARIANT* Selection) {
     if (!Selection)
         return E_POINTER;

@@ -15,22 +15,7 @@ class TTreeAccessible final : public forms::TAccessibleObject {
   public:
     explicit TTreeAccessible(TCustomVirtualStringTree& Tree);
 
-    HRESULT STDMETHODCALLTYPE get_accChildCount(long* Count) override;
-    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT Child, IDispatch** Object) override;
-    HRESULT STDMETHODCALLTYPE get_accName(VARIANT Child, BSTR* Name) override;
-    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT Child, BSTR* Value) override;
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Child, BSTR* Description) override;
-    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT Child, VARIANT* Role) override;
-    HRESULT STDMETHODCALLTYPE get_accState(VARIANT Child, VARIANT* State) override;
-    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Focus) override;
-    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* Selection) override;
-    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT Child, BSTR* Action) override;
-    HRESULT STDMETHODCALLTYPE accSelect(long Flags, VARIANT Child) override;
-    HRESULT STDMETHODCALLTYPE accLocation(long* Left, long* Top, long* Width, long* Height,
-                                          VARIANT Child) override;
-    HRESULT STDMETHODCALLTYPE accNavigate(long Direction, VARIANT Start, VARIANT* End) override;
-    HRESULT STDMETHODCALLTYPE accHitTest(long X, long Y, VARIANT* Child) override;
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT Child) override;
+    ORDANEL_ACCESSIBLE_ANSWERS
 
   private:
     HWND ClientWindow() const override;
