@@ -110,26 +110,14 @@ std::vector<TFileClock> ReadFileClocks(const TIndexDatReading& Reading, std::opt
     std::vector<TFileClock> Clocks(Sources.size());
     // Each file's first address record: the one whose stored address tells its kind where its path does not.
     std::vector<const TUrlEntry*> First(Sources.size(), nullptr);
-    Reading.ForEachEntry([&](const TUrlEntry& Entry) {
-        if (Entry.Record == rtRedirect || Entry.Source >= Sources.size())
-            return;
-        const TUrlEntry*& F = First[Entry.Source];
-        if (!F || Entry.FileOffset() < F->FileOffset())
-            F = &Entry;
-    });
+    Reading.ForEachEntry([&](const TUrlEntry& Entry) { NoteFirstRecord(Entry, First); });
     bool AnyDaily = false;
     for (size_t s = 0; s < Sources.size(); ++s) {
         if (Reading.CarvedKind(s, Clocks[s].Kind)) {
             Clocks[s].Carved = true;
             continue;
         }
-        TIndexFileKind Kind = KindOfIndexFile(Sources[s], {});
-        if (Kind == TIndexFileKind::Unknown && First[s]) {
-            TRecordDetails Stored;
-            std::wstring Why;
-            if (ReadRecordDetails(Sources[s], First[s]->FileOffset(), Reading.CodePage, Stored, Why))
-                Kind = KindOfIndexFile(Sources[s], Stored.Address);
-        }
+        const TIndexFileKind Kind = KindOfSource(Sources[s], First[s], Reading.CodePage);
         Clocks[s].Kind = Kind;
         AnyDaily = AnyDaily || Kind == TIndexFileKind::DailyHistory;
     }

@@ -236,3 +236,24 @@ bool ReadRecordDetails(const std::wstring& Path, uint64_t Offset, uint32_t CodeP
     DecodeDetails(Record.get(), D.Length, Header, CodePage, Trimmed, D, TitleBuffer);
     return true;
 }
+
+void NoteFirstRecord(const TUrlEntry& Entry, std::vector<const TUrlEntry*>& First) {
+    if (Entry.Record == rtRedirect || Entry.Source >= First.size())
+        return;
+    const TUrlEntry*& F = First[Entry.Source];
+    if (!F || Entry.FileOffset() < F->FileOffset())
+        F = &Entry;
+}
+
+TIndexFileKind KindOfSource(const std::wstring& Path, const TUrlEntry* First, uint32_t CodePage) {
+    // Records searched for in bytes of any kind: the path is not an index.dat file's.
+    const bool Carved = First && First->State == rsCarved;
+    const std::wstring_view Named = Carved ? std::wstring_view() : std::wstring_view(Path);
+    TIndexFileKind Kind = KindOfIndexFile(Named, {});
+    TRecordDetails Stored;
+    std::wstring Why;
+    if (Kind == TIndexFileKind::Unknown && First &&
+        ReadRecordDetails(Path, First->FileOffset(), CodePage, Stored, Why, Carved))
+        Kind = KindOfIndexFile(Named, Stored.Address);
+    return Kind;
+}

@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "IndexFileKind.h"
 #include "RecordValues.h"
 #include "UrlEntry.h"
 
@@ -66,6 +68,14 @@ void DecodeDetails(const uint8_t* Record, uint32_t Length, const TFileHeader& He
 // not its own, and the file may be a device.
 bool ReadRecordDetails(const std::wstring& Path, uint64_t Offset, uint32_t CodePage, TRecordDetails& Details,
                        std::wstring& Why, bool Carved = false);
+
+// Notes Entry in First (indexed by source) where it is the first URL or LEAK record of its source so far,
+// by offset: the record whose stored address tells the source's kind where its path does not.
+void NoteFirstRecord(const TUrlEntry& Entry, std::vector<const TUrlEntry*>& First);
+// The kind of a reading's source file at Path, whose first URL or LEAK entry is First (null: none): told by
+// its path, or where the path does not tell (a copied file, bytes searched for records) by that record's
+// stored address, read again.
+TIndexFileKind KindOfSource(const std::wstring& Path, const TUrlEntry* First, uint32_t CodePage);
 
 // The calendar fields of a FAT date (low 16 bits) and time (high 16 bits); false for 0, 0xFFFFFFFF and
 // values whose fields make no date or time.

@@ -91,19 +91,10 @@ const std::vector<std::wstring>& TResultsModel::SourceKinds() {
     if (FSourceKinds.size() != FSources.size()) {
         std::vector<const TUrlEntry*> First(FSources.size(), nullptr);
         for (const TUrlEntry& Entry : FEntries)
-            if (Entry.Source < First.size() && Entry.Record != rtRedirect &&
-                (!First[Entry.Source] || Entry.FileOffset() < First[Entry.Source]->FileOffset()))
-                First[Entry.Source] = &Entry;
+            NoteFirstRecord(Entry, First);
         FSourceKinds.assign(FSources.size(), std::wstring());
         for (size_t s = 0; s < FSources.size(); ++s) {
-            const bool Carved = First[s] && First[s]->State == rsCarved;
-            TIndexFileKind Kind = KindOfIndexFile(Carved ? std::wstring() : FSources[s], {});
-            // The address as stored tells the kind: read again, as the details pane reads it.
-            TRecordDetails Stored;
-            std::wstring Why;
-            if (Kind == TIndexFileKind::Unknown && First[s] &&
-                ReadRecordDetails(FSources[s], First[s]->FileOffset(), FCodePage, Stored, Why, Carved))
-                Kind = KindOfIndexFile(L"", Stored.Address);
+            const TIndexFileKind Kind = KindOfSource(FSources[s], First[s], FCodePage);
             const std::string_view Name = RulesOf(Kind).Name;
             FSourceKinds[s] = LowerCase(std::wstring(Name.begin(), Name.end()));
         }
